@@ -1,0 +1,49 @@
+# The two commands: `make play` plays the game, `make test` runs every test.
+# Both install the Debian packages they need when they are missing.
+
+BUILD      ?= build
+BUILD_SAN  ?= build-san
+JOBS       ?= $(shell nproc)
+GENERATOR  := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
+
+PLAY_PACKAGES := cmake ninja-build g++ pkg-config nlohmann-json3-dev libgtest-dev libgmock-dev \
+                 libbenchmark-dev libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev \
+                 fonts-dejavu-core
+TEST_PACKAGES := $(PLAY_PACKAGES) xvfb xauth emscripten
+
+.PHONY: play test build build-san deps-play deps-test check-web format bench clean
+
+play: deps-play build
+	./$(BUILD)/escape-room
+
+test: deps-test build build-san
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_SAN) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory check-web
+
+build:
+	cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+build-san:
+	cmake -S . -B $(BUILD_SAN) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DESCAPE_SANITIZE=ON >/dev/null
+	cmake --build $(BUILD_SAN) -j $(JOBS)
+
+# The engine core must keep compiling for the web build (em++, clang with libc++).
+check-web:
+	tools/check-web.sh
+
+deps-play:
+	@tools/install-packages.sh $(PLAY_PACKAGES)
+
+deps-test:
+	@tools/install-packages.sh $(TEST_PACKAGES)
+
+bench: build
+	tools/run-benchmarks.sh $(BUILD)
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+clean:
+	rm -rf $(BUILD) $(BUILD_SAN) build-web

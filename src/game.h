@@ -1,0 +1,28 @@
+// The game as the program sees it: its script types and the hooks through
+// which the automation driver reads the shared state.
+#pragma once
+
+#include "platform/program.h"
+
+namespace game {
+
+// Registers every script type of the game.
+void register_scripts(eng::ScriptRegistry& registry);
+// Hooks for run_program: scripts, state read-out for the driver, bundled scene.
+eng::GameHooks hooks(const std::string& asset_dir);
+
+// One registration function per subsystem folder.
+void register_state_scripts(eng::ScriptRegistry& r);   // state/
+void register_scene_scripts(eng::ScriptRegistry& r);   // scene/
+void register_items_scripts(eng::ScriptRegistry& r);   // items/
+void register_device_scripts(eng::ScriptRegistry& r);  // device/
+void register_ads_scripts(eng::ScriptRegistry& r);     // ads/
+void register_promo_scripts(eng::ScriptRegistry& r);   // promo/
+
+}  // namespace game
+
+namespace game {
+// The driver's view of the shared state (state/): "obj_arr[7]" -> "true".
+bool read_global_state(eng::World& world, const std::string& field, std::string& value);
+std::string dump_global_state(eng::World& world);
+}  // namespace game

@@ -1,0 +1,42 @@
+// A backend runs frames: it feeds the World its input, renders the draw list
+// and provides the platform services. Headless, desktop (SDL2) and web
+// backends share this interface.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "draw_list.h"
+#include "services.h"
+#include "world.h"
+
+namespace eng {
+
+struct BackendOptions {
+    int width = 1280, height = 720;  // window or virtual screen, pixels
+    std::string title = "Escape Room";
+    bool vsync = true;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    // Opens the window (if any) and fills the services it provides. false
+    // with a log line when it cannot (no display, say).
+    virtual bool open(Services& services, const BackendOptions& options) = 0;
+    // Called once the scene is loaded, so images can be prepared.
+    virtual void scene_loaded(World& /*world*/) {}
+    // Reads events into the World (pointer, keys); false when the player closed the window.
+    virtual bool poll(World& world) = 0;
+    // Renders the frame's draw list and presents it.
+    virtual void present(World& world, const DrawList& list) = 0;
+    // Seconds to advance this frame (fixed 1/60 headless, measured otherwise).
+    virtual float frame_time() = 0;
+    virtual bool headless() const = 0;
+};
+
+std::unique_ptr<Backend> make_headless_backend();
+// nullptr when the desktop backend is not compiled in.
+std::unique_ptr<Backend> make_desktop_backend();
+
+}  // namespace eng

@@ -1,0 +1,36 @@
+// The automation driver: plays a text script of commands against a running
+// game, one command a line (see docs/automation.md).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "program.h"
+
+namespace eng {
+
+struct DriverResult {
+    bool ok = true;
+    int line = 0;         // line of the failing command
+    std::string message;  // "line 12: expected ... found ..."
+};
+
+class Driver {
+public:
+    // `frame` runs one frame of the game (poll, step, draw); the driver sets
+    // the pointer and keys on the world before calling it.
+    Driver(World& world, const GameHooks& hooks, std::function<bool()> frame);
+    DriverResult run_file(const std::string& path);
+    DriverResult run_text(const std::string& text);
+
+private:
+    bool command(const std::vector<std::string>& words, std::string& error);
+    World& world_;
+    const GameHooks& hooks_;
+    std::function<bool()> frame_;
+    size_t log_mark_ = 0;
+    size_t sound_mark_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,255 @@
+// Scene objects and their optional parts.
+//
+// An Object is a node of the one scene: a name, an active flag, a parent with
+// ordered children, a local transform and a handful of optional parts (sprite,
+// collider, text, ...). Parts are plain structs; the World reads them each
+// frame to route input, find overlaps and build the draw list.
+//
+// Objects are owned by their World. A destroyed object is detached at the end
+// of the frame and keeps its memory until the World goes away, so a pointer a
+// script still holds stays safe to test with alive().
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include "math.h"
+
+namespace eng {
+
+class World;
+class Script;
+class Object;
+
+// How a sprite reacts to sprite masks whose sorting range covers it.
+enum class MaskInteraction { None, VisibleInside, VisibleOutside };
+
+struct Sprite {
+    std::string image;   // resource name; "" draws nothing
+    int image_id = -1;   // resolved by the World from `image`
+    Vec2 size{1, 1};     // local size in units (image pixels / 100 unless the scene sets it)
+    Color color{};
+    float material_alpha = 1;  // multiplies color.a; faded separately by tweens
+    int sorting_order = 0;
+    bool visible = true;  // the renderer's own enabled flag
+    MaskInteraction mask = MaskInteraction::None;
+};
+
+struct BoxCollider {
+    Vec2 size{1, 1};
+    Vec2 offset{0, 0};
+    bool enabled = true;
+    bool overlap_only = false;  // reports overlaps, never blocks
+    // A "body" collider is one that moves: overlaps are only looked for between
+    // a body and the other colliders, which keeps the pair test small.
+    bool body = false;
+};
+
+enum class TextAlign { Left, Center, Right };
+
+struct Text {
+    std::string text;
+    float font_size = 32;  // local units
+    Color color{0, 0, 0, 1};
+    TextAlign align = TextAlign::Center;
+    int sorting_order = 0;
+};
+
+struct Image {
+    std::string image;
+    int image_id = -1;
+    Color color{};
+    int sorting_order = 0;
+};
+
+// Shows a texture made at run time (a screen capture); size is the object's rect.
+struct RawImage {
+    int texture = -1;  // backend texture handle, -1 for none
+    int texture_width = 0, texture_height = 0;
+    Color color{};
+    int sorting_order = 0;
+};
+
+// A listener set in the scene: call `method` on the `script` of `target`.
+struct ClickListener {
+    Object* target = nullptr;
+    std::string script;
+    std::string method;
+};
+
+struct Button {
+    std::vector<ClickListener> on_click;
+    std::vector<std::function<void()>> callbacks;  // added by code
+    bool interactable = true;
+};
+
+struct ScrollBar {
+    float value = 0;  // 0..1
+};
+
+// Rectangular sprite mask: sprites with a mask interaction whose sorting order
+// lies in (back_order, front_order] are clipped to the mask's world bounds.
+struct SpriteMask {
+    Vec2 size{1, 1};
+    int front_order = 0;
+    int back_order = -1;
+};
+
+// A keyframed clip played on the object. Each track animates one property.
+enum class AnimProperty { LocalPosition, LocalScale, LocalRotation, Alpha, Active };
+struct AnimKey {
+    float time = 0;
+    Vec3 value{};
+};
+struct AnimTrack {
+    AnimProperty property = AnimProperty::LocalScale;
+    std::string child;  // "" animates the object itself, otherwise a child path
+    std::vector<AnimKey> keys;
+};
+struct Animation {
+    std::string clip;  // clip name, informative
+    std::vector<AnimTrack> tracks;
+    float length = 0;  // seconds, last key time
+    bool play_on_start = false;
+    bool playing = false;
+    float time = 0;
+};
+
+struct ParticleEffect {
+    std::string image;
+    int image_id = -1;
+    Color color{1, 1, 1, 1};
+    int count = 12;
+    float lifetime = 0.8f;
+    float speed = 1.5f;      // units per second
+    float start_size = 0.2f;  // units
+    bool playing = false;
+    double started_at = 0;  // world time of the last play
+    uint32_t seed = 0;      // per play, so a burst looks the same in every backend
+    int plays = 0;          // how many times play() was called
+};
+
+struct AudioPlayer {
+    std::string clip;  // sound resource name
+    int sound_id = -1;
+    float volume = 1;
+    float pitch = 1;
+    bool loop = false;
+};
+
+class Object {
+public:
+    Object(World& world, std::string name);
+    ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    World& world() const { return *world_; }
+    uint32_t id() const { return id_; }
+
+    std::string name;
+    std::string tag;
+
+    // --- activation -------------------------------------------------------
+    bool active_self() const { return active_self_; }
+    bool active_in_hierarchy() const { return active_in_hierarchy_; }
+    // Switches the object; the activation and deactivation work of every
+    // script that changes state runs before this call returns.
+    void set_active(bool on);
+    bool alive() const { return !destroyed_; }
+    bool destroy_pending() const { return destroy_pending_; }
+
+    // --- hierarchy --------------------------------------------------------
+    Object* parent() const { return parent_; }
+    const std::vector<Object*>& children() const { return children_; }
+    int child_count() const { return static_cast<int>(children_.size()); }
+    Object* child(int index) const;  // nullptr when out of range
+    int sibling_index() const;
+    Object* root();
+    // Direct child by name, or a slash-separated path ("i_btn/ipanel_down").
+    Object* find(std::string_view path) const;
+    void set_parent(Object* parent, bool keep_world_position = false);
+    void set_sibling_index(int index);
+    // "Canvas/inventory/Boxes": the names from the root down.
+    std::string path() const;
+
+    // --- transform --------------------------------------------------------
+    Vec3 local_position{};
+    Vec3 local_scale{1, 1, 1};
+    Vec3 local_rotation{};  // degrees; only z turns the drawing
+    Vec2 rect_size{0, 0};   // size of UI elements (image, raw image, text) in local units
+
+    Affine local_matrix() const;
+    Affine world_matrix() const;
+    Vec3 world_position() const;
+    void set_world_position(Vec3 p);
+    Vec3 lossy_scale() const;
+    float world_rotation() const;
+
+    // --- parts --------------------------------------------------------------
+    std::unique_ptr<Sprite> sprite;
+    std::unique_ptr<BoxCollider> collider;
+    std::unique_ptr<Text> text;
+    std::unique_ptr<Image> image;
+    std::unique_ptr<RawImage> raw_image;
+    std::unique_ptr<Button> button;
+    std::unique_ptr<ScrollBar> scroll_bar;
+    std::unique_ptr<SpriteMask> mask;
+    std::unique_ptr<Animation> animation;
+    std::unique_ptr<ParticleEffect> particles;
+    std::vector<std::unique_ptr<AudioPlayer>> audio;
+
+    BoxCollider& add_collider();  // returns the existing one when present
+    bool has_animation() const { return animation && !animation->tracks.empty(); }
+    void play_animation();
+    // Plays the particle burst at a world position (the object moves there).
+    void play_particles();
+    // World bounds of the sprite (or of the rect for UI parts); empty rect if none.
+    Rect bounds() const;
+    // World bounds of the collider.
+    Rect collider_bounds() const;
+    // Sorting order used for drawing and hit tests.
+    int sorting_order() const;
+
+    // --- scripts ------------------------------------------------------------
+    const std::vector<std::unique_ptr<Script>>& scripts() const { return scripts_; }
+    template <class T>
+    T* get() const {
+        for (auto& s : scripts_)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    T* add() {
+        auto s = std::make_unique<T>();
+        T* raw = s.get();
+        attach_script(std::move(s));
+        return raw;
+    }
+    Script* attach_script(std::unique_ptr<Script> script);
+    Script* get_script(std::string_view type_name) const;
+
+private:
+    friend class World;
+    World* world_;
+    uint32_t id_ = 0;
+    Object* parent_ = nullptr;
+    std::vector<Object*> children_;
+    std::vector<std::unique_ptr<Script>> scripts_;
+    bool active_self_ = true;
+    bool active_in_hierarchy_ = false;
+    bool in_scene_ = false;  // false for templates kept outside the scene
+    bool destroy_pending_ = false;
+    bool destroyed_ = false;
+    int hierarchy_order_ = 0;  // depth-first index, refreshed each frame
+    Affine world_cache_{};     // refreshed each frame before hit tests and drawing
+};
+
+inline bool alive(const Object* o) { return o && o->alive(); }
+
+}  // namespace eng

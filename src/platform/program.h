@@ -1,0 +1,61 @@
+// The escape-room program: command line, services, backend, scene and the
+// per-frame callback, shared by the real executable and test programs.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backend.h"
+#include "script.h"
+#include "world.h"
+
+namespace eng {
+
+struct ProgramOptions {
+    std::string scene;     // scene file; default: the bundled one
+    std::string data_dir;  // persistent-data folder; default: the per-user data folder
+    std::string script;    // automation script
+    bool headless = false;
+    bool help = false;
+    bool has_platform = false;
+    PlatformKind platform = PlatformKind::Desktop;
+    uint32_t seed = 0;
+    int width = 1280, height = 720;
+    bool quiet = false;  // no log lines on stderr
+};
+
+// Parses argv; on a bad option returns false with the message in `error`.
+bool parse_options(int argc, char** argv, ProgramOptions& out, std::string& error);
+std::string usage_text();
+
+// The game's hooks: registering its scripts and reading its shared state for
+// the driver's `expect state` and `dump`.
+struct GameHooks {
+    std::function<void(ScriptRegistry&)> register_scripts;
+    // Reads a field of the shared state ("obj_arr[7]", "inv_arr") as text; false if unknown.
+    std::function<bool(World&, const std::string& field, std::string& value)> read_state;
+    std::function<std::string(World&)> dump_state;  // JSON text
+    std::string default_scene;                      // path of the bundled scene
+};
+
+// Runs the program; returns the process exit code.
+int run_program(int argc, char** argv, const GameHooks& hooks);
+
+// One frame of a running program: poll, step, draw. The desktop loop calls it
+// repeatedly; the web build hands it to the browser.
+class Runner {
+public:
+    Runner(Backend& backend, World& world) : backend_(backend), world_(world) {}
+    // false once the program should end.
+    bool frame();
+    DrawList& draw_list() { return list_; }
+
+private:
+    Backend& backend_;
+    World& world_;
+    DrawList list_;
+};
+
+}  // namespace eng

@@ -1,0 +1,35 @@
+// Loads a scene file (JSON, see docs/scene-format.md) into a World.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "world.h"
+
+namespace eng {
+
+struct SceneError {
+    std::string file;
+    std::string location;  // JSON pointer ("/objects/0/children/2/scripts/0/door_val") or "line L, column C"
+    std::string message;
+    std::string text() const;  // "FILE: LOCATION: MESSAGE"
+};
+
+struct SceneLoadResult {
+    bool ok = false;
+    std::vector<SceneError> errors;
+    std::string design_name;
+};
+
+// Reads the file, checks it whole (every problem is reported, not only the
+// first) and, when it is sound, builds its objects and templates in `world`.
+// A broken file leaves the world empty. Image sizes are read from the files'
+// headers (PNG and SVG); sounds are registered with the audio service.
+SceneLoadResult load_scene_file(World& world, const std::string& path);
+SceneLoadResult load_scene_text(World& world, const std::string& text, const std::string& file_name,
+                                const std::string& asset_root);
+
+// Reads the pixel size of a PNG or SVG file without decoding it.
+bool read_image_size(const std::string& path, int& width, int& height);
+
+}  // namespace eng

@@ -1,0 +1,325 @@
+// Scripts: behaviour attached to scene objects, and the type table that lets
+// the scene file set their fields by name and delayed calls reach their
+// methods by name.
+//
+// A script class derives from Script, overrides the events it cares about and
+// describes itself once:
+//
+//   class Door_script : public eng::Script {
+//   public:
+//       int door_val = 0;
+//       eng::Object* move_clip = nullptr;
+//       void hide_show_fun();
+//       static void describe(eng::TypeBuilder<Door_script>& t) {
+//           t.field("door_val", &Door_script::door_val);
+//           t.field("move_clip", &Door_script::move_clip);
+//           t.method("hide_show_fun", &Door_script::hide_show_fun);
+//       }
+//   };
+//   registry.add<Door_script>("Door_script");
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <vector>
+
+#include "math.h"
+#include "object.h"
+#include "routine.h"
+
+namespace eng {
+
+class World;
+struct TypeInfo;
+using json = nlohmann::json;
+
+class Script {
+public:
+    virtual ~Script() = default;
+
+    Object* object() const { return object_; }
+    World& world() const;
+    const TypeInfo* type() const { return type_; }
+
+    // --- events, called by the World -----------------------------------------
+    virtual void on_create() {}   // once, when the object is first active
+    virtual void on_enable() {}   // each time the object becomes active in the hierarchy
+    virtual void on_disable() {}  // each time it stops being active
+    virtual void on_start() {}    // once, before the first on_update, after on_enable
+    virtual void on_update() {}   // every frame while active
+    virtual void on_press() {}    // pointer went down on this object's collider
+    virtual void on_drag() {}     // every frame the pointer stays down after a press here
+    virtual void on_release() {}  // pointer went up after a press here, wherever it is
+    virtual void on_enter() {}    // pointer moved onto the collider
+    virtual void on_exit() {}     // pointer left the collider
+    virtual void on_overlap_begin(Object* /*other*/) {}
+    virtual void on_overlap_end(Object* /*other*/) {}
+    virtual void on_destroy() {}
+
+    // --- delayed calls by method name -------------------------------------
+    // The method must be registered in describe(); an unknown name is logged.
+    void invoke(std::string_view method, float delay);
+    void invoke_repeating(std::string_view method, float delay, float period);
+    void cancel_invoke();                         // all of this script's calls
+    void cancel_invoke(std::string_view method);  // only those of one method
+    bool is_invoking(std::string_view method) const;
+
+    // --- timed routines ---------------------------------------------------------
+    // Runs until it returns; ended when the object is deactivated or destroyed.
+    void start_routine(Routine routine);
+    void stop_all_routines();
+
+    // Calls a registered method now; false when the name is unknown.
+    bool call(std::string_view method);
+
+private:
+    friend class World;
+    friend class Object;
+    Object* object_ = nullptr;
+    const TypeInfo* type_ = nullptr;
+    bool created_ = false;
+    bool started_ = false;
+    bool start_queued_ = false;
+    bool enabled_seen_ = false;  // on_enable ran and on_disable has not
+};
+
+// --- loading context for field values ----------------------------------------------
+
+// Collects the errors of one scene load and the object references that can
+// only be resolved once every object exists.
+class LoadContext {
+public:
+    virtual ~LoadContext() = default;
+    // Reports a problem at the current JSON location.
+    virtual void error(const std::string& message) = 0;
+    // Resolves `path` after all objects exist; `bind` returns false (and the
+    // loader reports it) when the object found does not fit.
+    virtual void defer_object(const std::string& path, std::function<bool(Object*)> bind) = 0;
+    virtual bool has_image(const std::string& name) const = 0;
+    virtual bool has_sound(const std::string& name) const = 0;
+};
+
+// Remaps object references when a template is copied: references into the
+// copied subtree point to the copy, others stay.
+struct CopyContext {
+    std::function<Object*(Object*)> map_object;
+};
+
+// How one field type is read from the scene file, written out for the
+// automation driver, and fixed up in template copies. Specialise it for a
+// game's own record types.
+template <class T, class Enable = void>
+struct FieldTraits;
+
+template <class T>
+struct FieldTraits<T, std::enable_if_t<std::is_arithmetic_v<T> || std::is_same_v<T, std::string>>> {
+    static const char* kind() {
+        if constexpr (std::is_same_v<T, bool>) return "boolean";
+        else if constexpr (std::is_integral_v<T>) return "integer";
+        else if constexpr (std::is_floating_point_v<T>) return "number";
+        else return "string";
+    }
+    static bool parse(const json& j, T& out, LoadContext&) {
+        if constexpr (std::is_same_v<T, bool>) {
+            if (!j.is_boolean()) return false;
+        } else if constexpr (std::is_integral_v<T>) {
+            if (!j.is_number_integer()) return false;
+        } else if constexpr (std::is_floating_point_v<T>) {
+            if (!j.is_number()) return false;
+        } else {
+            if (!j.is_string()) return false;
+        }
+        out = j.get<T>();
+        return true;
+    }
+    static json dump(const T& v) { return v; }
+    static void remap(T&, const CopyContext&) {}
+};
+
+template <>
+struct FieldTraits<Vec2> {
+    static const char* kind() { return "[x, y]"; }
+    static bool parse(const json& j, Vec2& v, LoadContext&);
+    static json dump(const Vec2& v) { return json::array({v.x, v.y}); }
+    static void remap(Vec2&, const CopyContext&) {}
+};
+template <>
+struct FieldTraits<Vec3> {
+    static const char* kind() { return "[x, y, z]"; }
+    static bool parse(const json& j, Vec3& v, LoadContext&);
+    static json dump(const Vec3& v) { return json::array({v.x, v.y, v.z}); }
+    static void remap(Vec3&, const CopyContext&) {}
+};
+template <>
+struct FieldTraits<Color> {
+    static const char* kind() { return "colour \"#rrggbb\" or \"#rrggbbaa\""; }
+    static bool parse(const json& j, Color& v, LoadContext&);
+    static json dump(const Color& v);
+    static void remap(Color&, const CopyContext&) {}
+};
+template <>
+struct FieldTraits<Object*> {
+    static const char* kind() { return "object path"; }
+    static bool parse(const json& j, Object*& v, LoadContext& ctx);
+    static json dump(Object* const& v) { return v ? json(v->path()) : json(nullptr); }
+    static void remap(Object*& v, const CopyContext& c) { v = c.map_object(v); }
+};
+
+// A reference to a script of type T on the object at a path.
+template <class T>
+struct FieldTraits<T*, std::enable_if_t<std::is_base_of_v<Script, T>>> {
+    static const char* kind() { return "object path (of an object with the script)"; }
+    static bool parse(const json& j, T*& v, LoadContext& ctx) {
+        if (j.is_null()) {
+            v = nullptr;
+            return true;
+        }
+        if (!j.is_string()) return false;
+        T** slot = &v;
+        ctx.defer_object(j.get<std::string>(), [slot](Object* o) {
+            *slot = o ? o->get<T>() : nullptr;
+            return *slot != nullptr;
+        });
+        return true;
+    }
+    static json dump(T* const& v) { return v && v->object() ? json(v->object()->path()) : json(nullptr); }
+    static void remap(T*& v, const CopyContext& c) {
+        if (!v) return;
+        Object* o = c.map_object(v->object());
+        if (o != v->object()) v = o ? o->get<T>() : nullptr;
+    }
+};
+
+template <class T>
+struct FieldTraits<std::vector<T>> {
+    static const char* kind() { return "array"; }
+    static bool parse(const json& j, std::vector<T>& v, LoadContext& ctx) {
+        if (!j.is_array()) return false;
+        v.clear();
+        v.resize(j.size());  // sized first: deferred references keep element addresses
+        for (size_t i = 0; i < j.size(); ++i)
+            if (!FieldTraits<T>::parse(j[i], v[i], ctx)) return false;
+        return true;
+    }
+    static json dump(const std::vector<T>& v) {
+        json a = json::array();
+        for (auto& e : v) a.push_back(FieldTraits<T>::dump(e));
+        return a;
+    }
+    static void remap(std::vector<T>& v, const CopyContext& c) {
+        for (auto& e : v) FieldTraits<T>::remap(e, c);
+    }
+};
+
+// --- type table ----------------------------------------------------------------
+
+struct FieldInfo {
+    std::string name;
+    std::string kind;  // for error messages and the schema
+    std::function<bool(Script&, const json&, LoadContext&)> parse;
+    std::function<json(const Script&)> dump;
+    std::function<void(Script& dst, const Script& src, const CopyContext&)> copy;
+};
+
+struct TypeInfo {
+    std::string name;
+    std::function<std::unique_ptr<Script>()> make;
+    std::vector<FieldInfo> fields;
+    std::map<std::string, std::function<void(Script&)>, std::less<>> methods;
+    const FieldInfo* find_field(std::string_view n) const {
+        for (auto& f : fields)
+            if (f.name == n) return &f;
+        return nullptr;
+    }
+};
+
+template <class T>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+    template <class M>
+    TypeBuilder& field(const char* name, M T::*member) {
+        FieldInfo f;
+        f.name = name;
+        f.kind = FieldTraits<M>::kind();
+        f.parse = [member](Script& s, const json& j, LoadContext& ctx) {
+            return FieldTraits<M>::parse(j, static_cast<T&>(s).*member, ctx);
+        };
+        f.dump = [member](const Script& s) { return FieldTraits<M>::dump(static_cast<const T&>(s).*member); };
+        f.copy = [member](Script& dst, const Script& src, const CopyContext& c) {
+            static_cast<T&>(dst).*member = static_cast<const T&>(src).*member;
+            FieldTraits<M>::remap(static_cast<T&>(dst).*member, c);
+        };
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    // An enum field written in the scene by its value names.
+    template <class E>
+    TypeBuilder& enum_field(const char* name, E T::*member, std::vector<std::pair<std::string, E>> values) {
+        FieldInfo f;
+        f.name = name;
+        std::string kinds = "one of";
+        for (auto& v : values) kinds += " \"" + v.first + "\"";
+        f.kind = kinds;
+        f.parse = [member, values](Script& s, const json& j, LoadContext&) {
+            if (!j.is_string()) return false;
+            for (auto& v : values)
+                if (v.first == j.get<std::string>()) {
+                    static_cast<T&>(s).*member = v.second;
+                    return true;
+                }
+            return false;
+        };
+        f.dump = [member, values](const Script& s) {
+            for (auto& v : values)
+                if (v.second == static_cast<const T&>(s).*member) return json(v.first);
+            return json(static_cast<int>(static_cast<const T&>(s).*member));
+        };
+        f.copy = [member](Script& dst, const Script& src, const CopyContext&) {
+            static_cast<T&>(dst).*member = static_cast<const T&>(src).*member;
+        };
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    TypeBuilder& method(const char* name, void (T::*fn)()) {
+        info_.methods[name] = [fn](Script& s) { (static_cast<T&>(s).*fn)(); };
+        return *this;
+    }
+
+private:
+    TypeInfo& info_;
+};
+
+// The script types a game knows. Filled once at start by the game's
+// registration function; a World keeps a pointer to it.
+class ScriptRegistry {
+public:
+    template <class T>
+    void add(const char* name) {
+        auto info = std::make_unique<TypeInfo>();
+        info->name = name;
+        info->make = [] { return std::unique_ptr<Script>(new T()); };
+        TypeBuilder<T> b(*info);
+        T::describe(b);
+        by_type_[std::type_index(typeid(T))] = info.get();
+        types_.push_back(std::move(info));
+    }
+    const TypeInfo* find(std::string_view name) const;
+    const TypeInfo* find(const std::type_info& t) const;
+    const std::vector<std::unique_ptr<TypeInfo>>& types() const { return types_; }
+
+private:
+    std::vector<std::unique_ptr<TypeInfo>> types_;
+    std::map<std::type_index, const TypeInfo*> by_type_;
+};
+
+}  // namespace eng

@@ -1,0 +1,116 @@
+// Platform services: the small interfaces through which the game reaches the
+// outside world. Each backend (headless, desktop, web) provides them; the
+// headless ones record what happened so tests and the driver can check it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "math.h"
+
+namespace eng {
+
+// --- log -----------------------------------------------------------------------
+enum class LogLevel { Info, Warning, Error };
+
+struct LogLine {
+    LogLevel level;
+    std::string text;
+};
+
+class Log {
+public:
+    void info(std::string_view text) { write(LogLevel::Info, text); }
+    void warning(std::string_view text) { write(LogLevel::Warning, text); }
+    void error(std::string_view text) { write(LogLevel::Error, text); }
+    void write(LogLevel level, std::string_view text);
+
+    const std::vector<LogLine>& lines() const { return lines_; }
+    void clear() { lines_.clear(); }
+    // Lines are also passed here (stderr by default); empty to stay quiet.
+    std::function<void(const LogLine&)> sink;
+    // Keeping every line is for tests and the driver; a player's run keeps the last few.
+    size_t keep = 100000;
+
+private:
+    std::vector<LogLine> lines_;
+};
+
+// --- which build the game behaves as --------------------------------------------
+enum class PlatformKind { Desktop, Android, Web };
+const char* platform_name(PlatformKind p);
+bool parse_platform(std::string_view s, PlatformKind& out);
+
+// --- sound ---------------------------------------------------------------------
+class Audio {
+public:
+    virtual ~Audio() = default;
+    // Loads a sound file under a name; returns its id or -1 with a log line.
+    virtual int load(const std::string& name, const std::string& path) = 0;
+    // Plays from the start on the sound's own channel (a playing one restarts).
+    virtual void play(int id, float volume, float pitch, bool loop) = 0;
+    virtual void stop(int id) = 0;
+    virtual bool is_playing(int id) const = 0;
+    virtual void pause_all() = 0;
+    virtual void resume_all() = 0;
+    virtual bool paused() const = 0;
+    // Names played since the start, in order (kept by every backend for the driver).
+    std::vector<std::string> played;
+};
+
+// --- native dialogs ---------------------------------------------------------------
+struct DialogRequest {
+    std::string title;
+    std::string message;
+    std::vector<std::string> buttons;  // up to three labels; an empty label may be shown or left out
+    std::function<void(int index)> on_button;
+};
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // Opens a dialog; the answer arrives through on_button on a later frame
+    // (or at once on backends whose dialogs block).
+    virtual void show(DialogRequest request) = 0;
+    // The automation driver's `answer LABEL`: the label to press in the next dialog.
+    std::vector<std::string> scripted_answers;
+};
+
+// --- screen capture ---------------------------------------------------------------
+struct Capture {
+    int texture = -1;  // backend texture handle, shown through RawImage
+    int width = 0, height = 0;
+};
+
+// --- everything together ---------------------------------------------------------------
+struct Services {
+    Log log;
+    PlatformKind platform = PlatformKind::Desktop;
+    std::string app_id = "com.example.escaperoom";
+    std::string data_dir;  // persistent-data folder, created by the program
+    uint32_t seed = 0;     // 0: seeded from the clock
+
+    Audio* audio = nullptr;
+    Dialogs* dialogs = nullptr;
+
+    // Opens an address for the player; backends refuse what they cannot open safely.
+    std::function<void(const std::string& url)> open_url;
+    std::function<void()> quit;
+    std::function<void(const std::string& image, Vec2 hot_spot)> set_cursor;
+    std::function<void()> vibrate;
+    // Captures the last rendered frame; backends without a screen return an
+    // empty capture of the canvas size.
+    std::function<Capture()> capture_frame;
+    std::function<bool(const std::string& path)> save_capture_png;
+
+    // What the headless backend and the driver look at.
+    std::vector<std::string> opened_urls;
+    std::string cursor;
+    int vibrations = 0;
+    bool quit_requested = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,143 @@
+// Tweens: animations of an object's position, scale, rotation or alpha over
+// time, alone or in sequences, with easing, delays and loops.
+//
+//   auto& tw = world.tweens();
+//   tw.scale(button, {0.9f, 0.9f, 1}, 0.1f);
+//   auto seq = tw.sequence();
+//   seq.append(tw.move(piece, start, 0)).append(tw.move(piece, home, 0.3f))
+//      .join(tw.scale(piece, big, 0.1f)).append_interval(0.2f);
+//   tw.fade_sprite(star, 0, 0.4f).ease(eng::Ease::OutQuad).loops(-1, eng::LoopType::Yoyo);
+//
+// A tween takes its start value when it first runs (after its delay), ends
+// exactly on its end value, and is removed when it completes unless it is
+// kept alive. A tween whose target object is destroyed ends silently.
+// Tweens live in a fixed pool reused between frames, so running them does
+// not allocate.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "math.h"
+
+namespace eng {
+
+class Object;
+class Tweens;
+
+enum class Ease {
+    Linear,
+    InQuad, OutQuad, InOutQuad,
+    InCubic, OutCubic, InOutCubic,
+    InSine, OutSine, InOutSine,
+    InBack, OutBack, InOutBack,
+    InBounce, OutBounce, InOutBounce,
+    InElastic, OutElastic, InOutElastic,
+};
+// Eased progress for t in 0..1; exactly 0 at 0 and exactly 1 at 1.
+float ease(Ease e, float t);
+
+enum class LoopType { Restart, Yoyo };
+
+struct TweenId {
+    uint32_t index = 0;
+    uint32_t generation = 0;  // 0 never names a tween
+    bool valid() const { return generation != 0; }
+    friend bool operator==(TweenId a, TweenId b) { return a.index == b.index && a.generation == b.generation; }
+};
+
+// Fluent handle to one tween or sequence. Cheap to copy; a handle to a tween
+// that ended does nothing.
+class Tween {
+public:
+    Tween() = default;
+    Tween(Tweens* owner, TweenId id) : owner_(owner), id_(id) {}
+    TweenId id() const { return id_; }
+    bool active() const;   // exists (running, waiting or kept alive)
+    bool playing() const;  // exists and not paused or completed
+
+    Tween& ease(Ease e);
+    Tween& delay(float seconds);
+    // count -1 loops for ever; Yoyo plays back and forth.
+    Tween& loops(int count, LoopType type = LoopType::Restart);
+    Tween& keep_alive(bool keep = true);
+    Tween& on_complete(std::function<void()> fn);
+    Tween& relative(bool rel = true);  // end value is added to the start value
+
+    // Sequences only.
+    Tween& append(Tween t);
+    Tween& join(Tween t);  // runs with the last appended tween
+    Tween& insert(float at, Tween t);
+    Tween& append_interval(float seconds);
+    Tween& prepend_interval(float seconds);
+
+    void kill(bool complete = false);
+    void restart();
+    void play_backwards();
+    void pause();
+    void play();
+
+private:
+    Tweens* owner_ = nullptr;
+    TweenId id_{};
+};
+
+class Tweens {
+public:
+    Tweens();
+    ~Tweens();
+    Tweens(const Tweens&) = delete;
+    Tweens& operator=(const Tweens&) = delete;
+
+    // Local position, whole or one axis.
+    Tween move(Object* target, Vec3 to, float duration);
+    Tween move_x(Object* target, float to, float duration);
+    Tween move_y(Object* target, float to, float duration);
+    Tween move_z(Object* target, float to, float duration);
+    Tween scale(Object* target, Vec3 to, float duration);
+    // Local rotation in degrees; `shortest` turns the short way round.
+    Tween rotate(Object* target, Vec3 to, float duration, bool shortest = false);
+    Tween fade_sprite(Object* target, float to_alpha, float duration);
+    Tween fade_material(Object* target, float to_alpha, float duration);
+    Tween fade_image(Object* target, float to_alpha, float duration);
+    Tween fade_text(Object* target, float to_alpha, float duration);
+    // Shakes the local position around where it is and comes back to it.
+    Tween shake_position(Object* target, float duration, Vec3 strength, int vibrato = 10,
+                         float randomness = 90, bool snapping = false, bool fade_out = true);
+    // Any float, through a setter.
+    Tween value(float from, float to, float duration, std::function<void(float)> set);
+    Tween sequence();
+
+    // Kills every tween that animates `target` (not those inside sequences
+    // unless the sequence itself targets nothing else).
+    int kill_target(Object* target, bool complete = false);
+    void kill_all();
+
+    // Advances every running tween; the World calls it once a frame.
+    void update(float dt);
+    int running_count() const;
+    // Ends tweens of destroyed objects; the World calls it at the end of a frame.
+    void forget_target(Object* target);
+    // Random source for shakes; the World seeds it so runs repeat.
+    void seed(uint32_t s) { rng_ = s ? s : 1; }
+
+private:
+    friend class Tween;
+    struct Node;
+    Node* get(TweenId id);
+    const Node* get(TweenId id) const;
+    Tween make(int kind, Object* target, float duration);
+    void advance(Node& n, float dt);
+    void set_time(Node& n, float t, bool backwards);
+    void release(uint32_t index);
+    float next_random();
+
+    std::vector<Node> nodes_;
+    std::vector<uint32_t> free_;
+    std::vector<uint32_t> running_;  // top-level tweens, in start order
+    uint32_t rng_ = 1;
+    bool updating_ = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,245 @@
+// The World: one running scene with its objects, clock, input routing,
+// overlap events, delayed calls, timed routines and tweens.
+//
+// A frame (step) runs, in order:
+//   1. first-frame work (on_start) of scripts activated since the last frame
+//   2. pointer events: press, drag, release, enter, exit
+//   3. per-frame work (on_update) of active scripts, in hierarchy order
+//   4. delayed calls that are due
+//   5. timed routines
+//   6. tweens and animation clips
+//   7. overlap begin / end between colliders that moved
+//   8. destruction of objects destroyed during the frame
+// then the clock advances by the frame time. Nothing in a steady frame
+// allocates.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "draw_list.h"
+#include "math.h"
+#include "object.h"
+#include "routine.h"
+#include "script.h"
+#include "services.h"
+#include "tween.h"
+
+namespace eng {
+
+// Scales the canvas object so that its reference size fits the screen:
+// match 0 follows the screen width, 1 the height, values between blend the two.
+struct CanvasScaler {
+    Object* canvas = nullptr;
+    Vec2 reference{1280, 720};
+    float match = 0;
+};
+
+// Orthographic camera looking at the origin; it always shows `view_height`
+// world units from the bottom to the top of the screen.
+struct Camera {
+    Vec2 screen{1280, 720};  // pixels
+    float view_height = 7.2f;
+    Vec2 position{0, 0};
+    float pixels_per_unit() const { return screen.y / view_height; }
+    // Screen pixels have their origin at the top-left corner, y pointing down.
+    Vec2 screen_to_world(Vec2 s) const;
+    Vec2 world_to_screen(Vec2 w) const;
+};
+
+enum class Key { Escape, Back };
+
+struct PointerState {
+    Vec2 screen{};        // pixels
+    Vec2 world{};         // world units
+    bool held = false;    // button or first finger is down
+    bool down = false;    // went down this frame
+    bool up = false;      // went up this frame
+};
+
+class World {
+public:
+    World(Services& services, const ScriptRegistry& registry);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    Services& services() const { return services_; }
+    Log& log() const { return services_.log; }
+    const ScriptRegistry& registry() const { return registry_; }
+    Tweens& tweens() { return *tweens_; }
+    Camera& camera() { return camera_; }
+    CanvasScaler& canvas_scaler() { return scaler_; }
+    std::mt19937& random() { return rng_; }
+    // Uniform integer in [lo, hi).
+    int random_range(int lo, int hi);
+    float random_range(float lo, float hi);
+
+    // --- objects ----------------------------------------------------------------
+    // A new scene object at the root (active, not yet started).
+    Object* create(std::string name, Object* parent = nullptr);
+    // A template: kept outside the scene, never active, only copied.
+    Object* create_template(std::string name);
+    Object* find_template(std::string_view name) const;
+    // Deep copy of `original` (with its scripts and their settings) under `parent`.
+    Object* instantiate(const Object* original, Object* parent);
+    // Destroys at the end of the frame (the object and its subtree).
+    void destroy(Object* o);
+    const std::vector<Object*>& roots() const { return roots_; }
+    // First root object with this name, or a path from the roots ("Canvas/inventory/Boxes").
+    Object* find(std::string_view path) const;
+    // First object anywhere in the scene with this name (depth-first).
+    Object* find_anywhere(std::string_view name) const;
+    // Every script of type T in the scene, active or not.
+    template <class T>
+    T* find_script() const {
+        for (auto& o : objects_)
+            if (o->in_scene_ && o->alive())
+                if (auto* s = o->get<T>()) return s;
+        return nullptr;
+    }
+
+    // After a scene load: creation and activation work of every object active
+    // at load, all before any first frame.
+    void begin();
+
+    // --- frame -------------------------------------------------------------------
+    void set_pointer(Vec2 screen, bool held);
+    void press_key(Key k);
+    void step(float dt);
+    bool key_down(Key k) const;  // went down this frame
+    const PointerState& pointer() const { return pointer_; }
+    double time() const { return time_; }
+    float delta_time() const { return dt_; }
+    uint64_t frame() const { return frame_; }
+
+    // --- physics queries ----------------------------------------------------
+    // Front-most enabled collider at a world point (sorting order, then hierarchy order).
+    Object* collider_at(Vec2 world_point) const;
+    Object* pressed_object() const { return pressed_; }
+    Object* hovered_object() const { return hovered_; }
+
+    // --- drawing -----------------------------------------------------------------
+    void build_draw_list(DrawList& out);
+
+    // --- resources ---------------------------------------------------------------
+    struct ImageResource {
+        std::string name, path;
+        int width = 0, height = 0;  // pixels
+        bool loaded = true;         // false after unload_image, until used again
+    };
+    int add_image(const std::string& name, const std::string& path, int width, int height);
+    int image_id(std::string_view name) const;
+    const ImageResource* image(int id) const;
+    const std::vector<ImageResource>& images() const { return images_; }
+    void unload_image(std::string_view name);
+    struct SoundResource {
+        std::string name, path;
+        int id = -1;  // audio backend id
+    };
+    int add_sound(const std::string& name, const std::string& path);
+    const SoundResource* sound(std::string_view name) const;
+    void set_asset_root(std::string root) { asset_root_ = std::move(root); }
+    const std::string& asset_root() const { return asset_root_; }
+
+    // --- used by Script and Object --------------------------------------------
+    void schedule(Script* s, std::string_view method, float delay, float period);
+    void cancel(Script* s, std::string_view method);  // "" cancels all of the script's calls
+    bool scheduled(const Script* s, std::string_view method) const;
+    void start_routine(Script* s, Routine r);
+    void stop_routines(Script* s);
+    void on_attached(Object* o, Script* s);
+    void hierarchy_changed(Object* o);
+
+    // Per-world storage for what a game keeps in static fields, so each World
+    // (and each test) starts fresh: world.statics<Title_statics>().alert_display.
+    template <class T>
+    T& statics() {
+        auto& slot = statics_[std::type_index(typeid(T))];
+        if (!slot) slot = std::shared_ptr<void>(new T(), [](void* p) { delete static_cast<T*>(p); });
+        return *static_cast<T*>(slot.get());
+    }
+
+private:
+    friend class Object;
+    struct DelayedCall {
+        Script* script;
+        const std::function<void(Script&)>* fn;
+        const char* name;  // points into the type table
+        double due;
+        float period;      // 0 for a single call
+        uint64_t seq;
+        uint64_t scheduled_frame;
+    };
+    struct RunningRoutine {
+        Script* script;
+        Routine routine;
+        double resume_at;
+    };
+    struct OverlapPair {
+        Object* a;
+        Object* b;
+        uint64_t seen_frame;
+    };
+
+    void refresh_active(Object* o, bool parent_active);
+    void run_activation(Object* o, bool activating);
+    void update_transforms();
+    void dispatch_pointer();
+    void run_starts();
+    void run_updates();
+    void run_delayed_calls();
+    void run_routines();
+    void run_animations(float dt);
+    void run_overlaps();
+    void flush_destroyed();
+    void collect_scripts(Object* o, std::vector<Script*>& out) const;
+
+    Services& services_;
+    const ScriptRegistry& registry_;
+    std::unique_ptr<Tweens> tweens_;
+    Camera camera_;
+    CanvasScaler scaler_;
+    std::mt19937 rng_;
+
+    std::vector<std::unique_ptr<Object>> objects_;  // every object ever made, in creation order
+    std::vector<Object*> roots_;
+    std::vector<Object*> templates_;
+    std::vector<Object*> to_destroy_;
+    std::vector<Script*> start_queue_;
+    std::vector<Object*> ordered_;  // scene objects in hierarchy order, refreshed when the tree changes
+    bool order_dirty_ = true;
+    std::vector<Script*> update_list_;
+    std::vector<DelayedCall> calls_;
+    std::vector<RunningRoutine> routines_;
+    std::vector<OverlapPair> overlaps_;
+    std::vector<Object*> bodies_, colliders_;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> statics_;
+
+    std::vector<ImageResource> images_;
+    std::vector<SoundResource> sounds_;
+    std::string asset_root_;
+
+    PointerState pointer_;
+    bool pointer_held_raw_ = false;
+    Vec2 pointer_screen_raw_{};
+    bool keys_pending_[2] = {false, false};
+    bool keys_down_[2] = {false, false};
+    Object* pressed_ = nullptr;
+    Object* hovered_ = nullptr;
+
+    double time_ = 0;
+    float dt_ = 1.0f / 60;
+    uint64_t frame_ = 0;
+    uint64_t call_seq_ = 0;
+    uint32_t next_id_ = 1;
+    bool begun_ = false;
+};
+
+}  // namespace eng

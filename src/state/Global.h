@@ -1,0 +1,194 @@
+// The game's controller and its shared state.
+//
+// One Global script sits on the root canvas. Its members hold every piece of
+// state that outlives a single scene object: the progress flags and the
+// inventory list (saved after every change), where the player stands, the
+// input gate and the sound switch. Every other script finds it through its
+// own root object (::Global::of(object())) and keeps the pointer in a member
+// named Global. Because the state lives in the script and not in static
+// variables, each World is a fresh game.
+//
+// The methods are defined next to the subsystem they belong to:
+//   state/Global.cpp          save file, start-up, per-frame work, sound, effects
+//   items/global_inventory.cpp  bar scrolling and item removal, pickup sparkle
+//   promo/...                 the more-games popup
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/script.h"
+#include "platform/world.h"
+
+class Zoom_Touch;
+class box_add;
+class ZED_Script;
+class My_Ads;
+class Custom_Script;
+class MyScreenShot;
+class AudioManager;
+
+// The inventory list: item numbers in bar order, oldest first. It remembers
+// the capacity and change counter of the list type the save file stores
+// (capacity starts at 4 and doubles as the list grows).
+class InvList {
+public:
+    InvList() : items_(4, 0) {}
+    explicit InvList(std::vector<int32_t> items, int capacity = 0, int version = 0);
+
+    void push_back(int32_t v);
+    bool remove_first(int32_t v);  // false when absent
+    bool contains(int32_t v) const;
+    int index_of(int32_t v) const;  // -1 when absent
+    int size() const { return static_cast<int>(items_.size()); }
+    int32_t operator[](int i) const { return items_[static_cast<size_t>(i)]; }
+    int32_t back() const { return items_.back(); }
+    const std::vector<int32_t>& items() const { return items_; }
+    int capacity() const { return capacity_; }
+    int version() const { return version_; }
+    friend bool operator==(const InvList& a, const InvList& b) { return a.items_ == b.items_; }
+
+private:
+    std::vector<int32_t> items_;
+    int capacity_ = 4;
+    int version_ = 0;
+};
+
+using Flags = std::vector<bool>;
+inline Flags fresh_flags() { return Flags(105, false); }
+
+class Global : public eng::Script {
+public:
+    // The Global script of the root of `o`'s hierarchy.
+    static Global* of(eng::Object* o);
+
+    // ---- progress (saved) ---------------------------------------------------
+    Flags hit_arr = fresh_flags();
+    Flags obj_arr = fresh_flags();
+    Flags obj_eff_arr1 = fresh_flags();
+    Flags seen_arr = fresh_flags();
+    Flags code_arr = fresh_flags();
+    Flags door_arr = fresh_flags();
+    InvList inv_arr;
+    bool resume = false;
+
+    // ---- where the player is ---------------------------------------------------
+    int current_bg = 1;
+    int left_bg_num = 0, right_bg_num = 0;
+    bool zoom = false;
+    int current_zoom = 1;
+    bool inner_open = false;
+    int current_inner_num = 0;
+    eng::Object* current_inner_box = nullptr;
+    // inner_arr[n] (n = 1..10) is the list of inner view n; entry 0 is a placeholder.
+    std::vector<std::vector<std::string>> inner_arr = std::vector<std::vector<std::string>>(11);
+
+    // ---- input gate and interface state --------------------------------------
+    bool mouse_enabled = true;
+    bool menu_open = false;
+    int tween_val = 0;
+    int remove_iobj = 0;
+    bool i_box_move = true;
+    bool ibox_moving = true;
+    eng::Vec3 ibox_pos{};
+    bool Bg_Entered = false;
+    bool vfx_sound = true;
+    float ss_scale = 1.0f;
+    float screen_fit = 0.01f;
+    int Score = 500;
+    std::string game_name = "tavorlin_template_v29";
+    std::string current_version = "Current version 0.0.29";
+    bool Pause = false, bg_music = true;
+    float ibox_gap = 1.0f;
+    eng::Vec2 Canvas_scale{};
+    eng::Object* current_zoom_mc = nullptr;
+
+    // ---- web, advertising and popup status ------------------------------------
+    std::string website_name;  // scene setting: the maker's web-site domain
+    std::string web_package = "TVR_tavorlin";
+    bool ad_json = false, ad_alert_val = false;
+    bool popup_loaded = false;
+    int popup_current_level = 2;
+    bool my_ads_approved = false, my_Ita_ads_loaded = false, my_Bta_ads_loaded = false;
+    std::string myad_json_url, popup_json_url;
+
+    // ---- scene settings ----------------------------------------------------------
+    std::string walkthrough, youtube, android, instruction;
+    bool testing = true;
+    eng::Object* Canvas = nullptr;
+    ::MyScreenShot* MyScreenShot = nullptr;
+    eng::Object* zoom_container = nullptr;
+    ::Zoom_Touch* Zoom_Touch = nullptr;
+    ::box_add* box_add = nullptr;
+    ::ZED_Script* ZED_Script = nullptr;
+    ::My_Ads* My_Ads = nullptr;
+    eng::Object* iBox = nullptr;
+    eng::Object* obj_coll_eff = nullptr;
+    eng::Object* BlueStar_eff = nullptr;
+    eng::Object* Boxes = nullptr;
+    ::Custom_Script* Custom_Script = nullptr;
+    eng::Object* inst_txt = nullptr;
+    eng::Object* tween_mc = nullptr;
+    eng::Object* testing_mc = nullptr;
+    eng::Object* Prefab_Move_effect = nullptr;
+    int popup_number = 1;
+    std::vector<std::string> game_type = {"Popular Game", "Latest Game", "Today Game", "Yesterday Game",
+                                          "Popular Game"};
+
+    // ---- save file (Part of state/) -------------------------------------------------
+    std::string save_path() const;  // data folder + "/" + game_name + ".txt"
+    void SaveGame();
+    void LoadGame();
+    void ResetData();
+    int saves_written = 0;  // counted for the driver and benchmarks
+
+    // ---- controller -------------------------------------------------------------
+    void on_start() override;
+    void on_update() override;
+    void mouse_enab_fun();
+    void i_box_move_enab_fun();
+    bool condition_check(int val1, int val2) const;
+    void shake_effect();
+    void open_eff_fun(eng::Object* node);
+    void bg_change_eff() {}
+    void test_fun(const std::string& zoomnum, bool clue, const std::string& remove, int hint);
+    void testing_disable();
+    void box_change_fun();
+
+    // ---- sound ----------------------------------------------------------------------
+    void Play_Sound(const std::string& snd_name);
+    void Stop_Sound(const std::string& snd_name);
+
+    // ---- inventory bar (items/global_inventory.cpp) ---------------------------------
+    void down_arw_fun();
+    void up_arw_fun();
+    void iobj_remove_fun(int remove_val);
+    void iobj_remove_global();
+    void iobj_remove_conditions(const std::string& cond_str, const std::string& iobj_str);
+    void obj_col_eff_fun(eng::Object* node);
+
+    // ---- more-games popup (promo/) -----------------------------------------------------
+    void popup_open();
+
+    // ---- helpers shared by the scripts ----------------------------------------------
+    // Canvas child by path ("inventory/left_arw"); logs an error naming it when missing.
+    eng::Object* canvas_find(std::string_view path) const;
+    // Zoom-container child by path.
+    eng::Object* zoom_find(std::string_view path) const;
+    eng::PlatformKind platform() const { return world().services().platform; }
+    bool android_build() const { return platform() == eng::PlatformKind::Android; }
+    bool web_build() const { return platform() == eng::PlatformKind::Web; }
+
+    static void describe(eng::TypeBuilder<Global>& t);
+};
+
+// Parses "n1,n2, n3" into numbers; a piece that is not a number is reported
+// through `bad` (the piece's text) and skipped.
+std::vector<int> parse_number_list(const std::string& text, std::vector<std::string>* bad = nullptr);
+// Parses the decimal number that follows the first `skip` characters of `name`.
+bool parse_name_number(const std::string& name, size_t skip, int& out);
+// True when flag index `i` is inside `flags` and set (a safe read of a progress array).
+inline bool flag(const Flags& flags, int i) { return i >= 0 && i < static_cast<int>(flags.size()) && flags[static_cast<size_t>(i)]; }
+// Sets flag index `i`, growing the array when a scene names an index past its end.
+void set_flag(Flags& flags, int i, bool value = true);
