@@ -26,11 +26,16 @@ public:
 
 private:
     bool command(const std::vector<std::string>& words, std::string& error);
+    // Runs n frames; stops early, for good, once the game has quit.
+    void run_frames(int n);
+    bool ended() const { return ended_line_ != 0; }
     World& world_;
     const GameHooks& hooks_;
     std::function<bool()> frame_;
     size_t log_mark_ = 0;
     size_t sound_mark_ = 0;
+    int line_ = 0;        // line of the command being run
+    int ended_line_ = 0;  // line of the command during which the game quit
 };
 
 }  // namespace eng

@@ -72,4 +72,13 @@ struct Rect {
     }
 };
 
+// World bounds of the box of `size` centred on `center` (local units) under `m`.
+inline Rect box_bounds(const Affine& m, Vec2 center, Vec2 size) {
+    Vec2 c = m.apply(center);
+    float hx = size.x * 0.5f, hy = size.y * 0.5f;
+    float ex = std::fabs(m.a * hx) + std::fabs(m.c * hy);
+    float ey = std::fabs(m.b * hx) + std::fabs(m.d * hy);
+    return {c.x - ex, c.y - ey, c.x + ex, c.y + ey};
+}
+
 }  // namespace eng

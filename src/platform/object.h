@@ -132,6 +132,7 @@ struct ParticleEffect {
     double started_at = 0;  // world time of the last play
     uint32_t seed = 0;      // per play, so a burst looks the same in every backend
     int plays = 0;          // how many times play() was called
+    int sorting_order = 0;
 };
 
 struct AudioPlayer {
@@ -204,7 +205,9 @@ public:
     std::unique_ptr<ParticleEffect> particles;
     std::vector<std::unique_ptr<AudioPlayer>> audio;
 
-    BoxCollider& add_collider();  // returns the existing one when present
+    // Returns the existing one when present; a new one takes the size of the
+    // sprite (or of the rect for UI parts).
+    BoxCollider& add_collider();
     bool has_animation() const { return animation && !animation->tracks.empty(); }
     void play_animation();
     // Plays the particle burst at a world position (the object moves there).
@@ -246,6 +249,7 @@ private:
     bool in_scene_ = false;  // false for templates kept outside the scene
     bool destroy_pending_ = false;
     bool destroyed_ = false;
+    bool dying_ = false;       // being destroyed at the end of the frame: stays inactive
     int hierarchy_order_ = 0;  // depth-first index, refreshed each frame
     Affine world_cache_{};     // refreshed each frame before hit tests and drawing
 };

@@ -38,6 +38,9 @@ struct GameHooks {
     std::function<bool(World&, const std::string& field, std::string& value)> read_state;
     std::function<std::string(World&)> dump_state;  // JSON text
     std::string default_scene;                      // path of the bundled scene
+    // Makes the window backend (the desktop one when it is compiled in);
+    // empty when the build has no window.
+    std::function<std::unique_ptr<Backend>()> make_window_backend;
 };
 
 // Runs the program; returns the process exit code.
@@ -51,6 +54,9 @@ public:
     // false once the program should end.
     bool frame();
     DrawList& draw_list() { return list_; }
+    // Headless runs skip building the draw list, which nothing renders;
+    // a test that looks at the list turns this on.
+    bool draw_headless = false;
 
 private:
     Backend& backend_;

@@ -101,6 +101,15 @@ public:
     // Resolves `path` after all objects exist; `bind` returns false (and the
     // loader reports it) when the object found does not fit.
     virtual void defer_object(const std::string& path, std::function<bool(Object*)> bind) = 0;
+    // Like defer_object for a reference to a script of class `type`: `fits`
+    // tells whether a script is one, so the loader can check the reference
+    // against the file before it builds any object.
+    virtual void defer_script(const std::string& path, const std::type_info& type,
+                              std::function<bool(const Script&)> fits, std::function<bool(Object*)> bind) {
+        (void)type;
+        (void)fits;
+        defer_object(path, std::move(bind));
+    }
     virtual bool has_image(const std::string& name) const = 0;
     virtual bool has_sound(const std::string& name) const = 0;
 };
@@ -182,10 +191,12 @@ struct FieldTraits<T*, std::enable_if_t<std::is_base_of_v<Script, T>>> {
         }
         if (!j.is_string()) return false;
         T** slot = &v;
-        ctx.defer_object(j.get<std::string>(), [slot](Object* o) {
-            *slot = o ? o->get<T>() : nullptr;
-            return *slot != nullptr;
-        });
+        ctx.defer_script(
+            j.get<std::string>(), typeid(T), [](const Script& s) { return dynamic_cast<const T*>(&s) != nullptr; },
+            [slot](Object* o) {
+                *slot = o ? o->get<T>() : nullptr;
+                return *slot != nullptr;
+            });
         return true;
     }
     static json dump(T* const& v) { return v && v->object() ? json(v->object()->path()) : json(nullptr); }

@@ -21,6 +21,9 @@ struct LogLine {
     std::string text;
 };
 
+// Prints "[info] text", "[warning] text" or "[error] text" on stderr.
+void log_to_stderr(const LogLine& line);
+
 class Log {
 public:
     void info(std::string_view text) { write(LogLevel::Info, text); }
@@ -31,7 +34,7 @@ public:
     const std::vector<LogLine>& lines() const { return lines_; }
     void clear() { lines_.clear(); }
     // Lines are also passed here (stderr by default); empty to stay quiet.
-    std::function<void(const LogLine&)> sink;
+    std::function<void(const LogLine&)> sink = log_to_stderr;
     // Keeping every line is for tests and the driver; a player's run keeps the last few.
     size_t keep = 100000;
 

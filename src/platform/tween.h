@@ -13,6 +13,15 @@
 // kept alive. A tween whose target object is destroyed ends silently.
 // Tweens live in a fixed pool reused between frames, so running them does
 // not allocate.
+//
+// Defaults: tweens ease with OutQuad, except shakes and sequences (Linear).
+// A tween inside a sequence is driven by the sequence alone: it takes its
+// start value when the sequence's playhead first reaches it, its own delay
+// and loops count inside the sequence (endless loops play once there), and
+// playback calls on its handle (kill, restart, pause, ...) do nothing.
+// Callbacks (on_complete, sequence callbacks, value setters) raised while
+// tweens advance run after every tween has advanced, in the order raised; a
+// callback may create or kill tweens freely.
 #pragma once
 
 #include <cstdint>
@@ -62,6 +71,8 @@ public:
     // count -1 loops for ever; Yoyo plays back and forth.
     Tween& loops(int count, LoopType type = LoopType::Restart);
     Tween& keep_alive(bool keep = true);
+    // Called once when the tween has played all its loops (also by
+    // kill(true)); never when it ends because its target was destroyed.
     Tween& on_complete(std::function<void()> fn);
     Tween& relative(bool rel = true);  // end value is added to the start value
 
@@ -71,14 +82,21 @@ public:
     Tween& insert(float at, Tween t);
     Tween& append_interval(float seconds);
     Tween& prepend_interval(float seconds);
+    // Calls `fn` when the playhead passes this point going forward.
+    Tween& append_callback(std::function<void()> fn);
 
+    // complete: jump to the end value (endless loops: the end of one loop)
+    // and call on_complete first.
     void kill(bool complete = false);
+    // Back to the start values captured on the first run, then plays again.
     void restart();
+    // Plays towards the start; a tween not kept alive is removed there.
     void play_backwards();
     void pause();
     void play();
 
 private:
+    friend class Tweens;
     Tweens* owner_ = nullptr;
     TweenId id_{};
 };
@@ -116,6 +134,7 @@ public:
 
     // Advances every running tween; the World calls it once a frame.
     void update(float dt);
+    // Top-level tweens and sequences that have not completed (paused ones count).
     int running_count() const;
     // Ends tweens of destroyed objects; the World calls it at the end of a frame.
     void forget_target(Object* target);
@@ -125,6 +144,7 @@ public:
 private:
     friend class Tween;
     struct Node;
+    struct Pending;
     Node* get(TweenId id);
     const Node* get(TweenId id) const;
     Tween make(int kind, Object* target, float duration);
@@ -132,12 +152,26 @@ private:
     void set_time(Node& n, float t, bool backwards);
     void release(uint32_t index);
     float next_random();
+    // Helpers of the above, in tween.cpp.
+    void capture(Node& n);
+    void apply(Node& n, float progress);
+    void move_head(Node& seq, float head);
+    void add_child(Node& seq, Tween child, float start);
+    void complete_now(uint32_t index);
+    void flush();
+    uint32_t root_of(uint32_t index) const;
+    bool only_targets(const Node& seq, const Object* target) const;
 
     std::vector<Node> nodes_;
     std::vector<uint32_t> free_;
     std::vector<uint32_t> running_;  // top-level tweens, in start order
+    std::vector<Pending> pending_;   // callbacks raised while advancing, run by flush()
+    size_t flush_pos_ = 0;
+    uint64_t serial_ = 0;  // creation counter, so kill_target spares tweens its callbacks create
     uint32_t rng_ = 1;
     bool updating_ = false;
+    bool flushing_ = false;
+    bool abort_ = false;  // a write found its target destroyed
 };
 
 }  // namespace eng

@@ -12,9 +12,18 @@
 //   8. destruction of objects destroyed during the frame
 // then the clock advances by the frame time. Nothing in a steady frame
 // allocates.
+//
+// Input (pointer edges, keys) is sampled at the start of step; the canvas is
+// scaled to the screen just before the pointer events. A delayed call never
+// runs in the frame that scheduled it. A routine first runs in the routines
+// phase of the frame it was started in (at the next step when started
+// between frames). Scripts activated after the first-frame work of a frame
+// start at the beginning of the next one.
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -108,6 +117,11 @@ public:
     // After a scene load: creation and activation work of every object active
     // at load, all before any first frame.
     void begin();
+    // Removes every object and template at once, running no script event.
+    // Only before begin(): the scene loader calls it when a file turns out to
+    // be broken after its objects were made, so that the World stays empty.
+    // (world_reset.cpp)
+    void discard_all_objects();
 
     // --- frame -------------------------------------------------------------------
     void set_pointer(Vec2 screen, bool held);
@@ -178,14 +192,16 @@ private:
         uint64_t scheduled_frame;
     };
     struct RunningRoutine {
-        Script* script;
+        Script* script;  // nullptr once ended
         Routine routine;
-        double resume_at;
+        double resume_at;     // for wait_seconds: world time to resume at
+        uint64_t not_before;  // first frame it may resume in
     };
     struct OverlapPair {
         Object* a;
         Object* b;
         uint64_t seen_frame;
+        bool begun;  // begin events sent; an end event only follows a begin
     };
 
     void refresh_active(Object* o, bool parent_active);
@@ -200,6 +216,23 @@ private:
     void run_overlaps();
     void flush_destroyed();
     void collect_scripts(Object* o, std::vector<Script*>& out) const;
+    // Helpers of the above (world.cpp, world_input.cpp, world_draw.cpp).
+    Object* new_object(std::string name);
+    void apply_activation(Object* root);
+    void refresh_order();
+    void refresh_parts();
+    void sample_input();
+    void apply_canvas_scaler();
+    Object* hit_test(Vec2 world_point, bool cached) const;
+    void send_click(Object* o);
+    void mark_pair(Object* a, Object* b);
+    void end_pairs_of(Object* o);
+    void fire_overlap(Object* a, Object* b, bool begin);
+    void destroy_now(Object* o);
+    void apply_animation(Object* o, Animation& a, float t);
+    void emit_particles(const Object* o, DrawList& out);
+    int resolve_image(const std::string& name, int& id);
+    void sort_draw_items(DrawList& out);
 
     Services& services_;
     const ScriptRegistry& registry_;
@@ -240,6 +273,24 @@ private:
     uint64_t call_seq_ = 0;
     uint32_t next_id_ = 1;
     bool begun_ = false;
+
+    // Frame bookkeeping and scratch space, reused so steady frames do not allocate.
+    bool in_step_ = false;
+    bool update_dirty_ = true;
+    bool parts_dirty_ = true;  // colliders_, animated_, masks_ need rebuilding
+    size_t current_routine_ = SIZE_MAX;  // index of the routine being resumed
+    std::deque<std::vector<Object*>> activation_scratch_;  // one per nesting level of set_active
+    size_t activation_depth_ = 0;
+    std::vector<Object*> animated_, masks_;  // scene objects with clips or particles, with masks
+    std::vector<Object*> begin_scratch_, destroy_scratch_;
+    std::vector<uint32_t> due_scratch_;
+    std::vector<OverlapPair> ended_scratch_;
+    std::vector<Rect> collider_rects_;
+    std::vector<uint8_t> collider_live_;
+    std::vector<std::pair<int, int>> mask_ranges_;  // (back, front] per clip
+    std::vector<DrawItem> draw_scratch_;
+    std::vector<uint32_t> sort_counts_;
+    std::map<std::string, int, std::less<>> image_index_, sound_index_;
 };
 
 }  // namespace eng

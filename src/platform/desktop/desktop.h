@@ -1,0 +1,207 @@
+// Pieces of the SDL2 desktop backend: the painter that renders a draw list,
+// the SDL_mixer sound service, SDL message-box dialogs and the system calls
+// (opening an address, choosing a renderer). desktop_backend.cpp ties them
+// together into the Backend.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace eng::desktop {
+
+// The texture handle that raw images use to show the latest screen capture.
+constexpr int kCaptureTexture = 1;
+
+// --- painter -----------------------------------------------------------------------
+
+// Renders draw lists with an SDL renderer. Images become textures (SVG ones
+// rasterised at the size they are shown, in size steps), text is drawn with
+// SDL_ttf and cached per string, size and colour.
+class Painter {
+public:
+    Painter(SDL_Renderer* renderer, Log& log);
+    ~Painter();
+    Painter(const Painter&) = delete;
+    Painter& operator=(const Painter&) = delete;
+
+    // Looks for the font in the asset folder, then in the system's fonts.
+    void find_font(const std::string& asset_root);
+    // Loads the PNG images and reads the SVG files, so the first frame only rasterises.
+    void prepare(World& world);
+    // Draws the list on the current render target, which must be `target_size` pixels.
+    // `capture` is the texture raw images with kCaptureTexture show (may be null).
+    void draw(World& world, const DrawList& list, SDL_Texture* capture, Vec2 target_size);
+    // Frees rasters and text nobody drew for a while, and images the World unloaded.
+    void end_frame(World& world);
+    // The image decoded at its natural size, for cursors; the caller frees it.
+    SDL_Surface* load_surface(const World::ImageResource& image);
+
+    size_t texture_count() const;
+
+private:
+    struct Raster {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+        int step = 0;  // SVG size step: the raster is 2^(step/4) times the natural size
+        uint64_t last_used = 0;
+    };
+    struct ImageTextures {
+        bool prepared = false, failed = false, svg = false;
+        std::vector<unsigned char> svg_bytes;  // kept to rasterise again at other sizes
+        int natural_width = 0, natural_height = 0;
+        std::vector<Raster> rasters;  // a PNG has one, at its natural size
+    };
+    // Text textures are found by a key that views the string, so a steady
+    // frame looks its labels up without copying them.
+    template <class S>
+    struct BasicTextKey {
+        S text;
+        int pixel_size;
+        uint32_t rgb;
+        int align;
+        int wrap;
+        auto tied() const { return std::tie(pixel_size, rgb, align, wrap, text); }
+    };
+    using TextKey = BasicTextKey<std::string>;
+    using TextKeyView = BasicTextKey<std::string_view>;
+    struct TextKeyLess {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            return std::tie(a.pixel_size, a.rgb, a.align, a.wrap) < std::tie(b.pixel_size, b.rgb, b.align, b.wrap) ||
+                   (std::tie(a.pixel_size, a.rgb, a.align, a.wrap) == std::tie(b.pixel_size, b.rgb, b.align, b.wrap) &&
+                    std::string_view(a.text) < std::string_view(b.text));
+        }
+    };
+    struct TextTexture {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+        uint64_t last_used = 0;
+    };
+    // Where one item lands on the screen: the centre, size and turn of its unit square.
+    struct Placement {
+        SDL_FPoint center;
+        float width, height;
+        double angle;  // degrees, clockwise on the screen
+        bool mirrored;
+    };
+
+    ImageTextures& image_entry(World& world, int id);
+    bool prepare_image(const World::ImageResource& res, ImageTextures& entry);
+    const Raster* raster_for(ImageTextures& entry, const std::string& name, float width, float height);
+    SDL_Texture* make_texture(SDL_Surface* surface);
+    const TextTexture* text_texture(const std::string& text, int pixel_size, Color color, int align, int wrap);
+    TTF_Font* font(int pixel_size);
+    void draw_item(World& world, const DrawList& list, const DrawItem& item, SDL_Texture* capture);
+    void blit(SDL_Texture* texture, const Placement& p, Color color);
+    void blit_clipped(const DrawList& list, const DrawItem& item, World& world, SDL_Texture* texture,
+                      const Placement& p, Color color);
+    Placement place(const Camera& camera, const Affine& t) const;
+
+    SDL_Renderer* renderer_;
+    Log& log_;
+    SDL_Texture* white_ = nullptr;  // 1×1, for plain coloured quads
+    std::string font_path_;
+    bool font_missing_logged_ = false;
+    std::map<int, TTF_Font*> fonts_;
+    std::vector<ImageTextures> images_;  // by image id
+    std::map<TextKey, TextTexture, TextKeyLess> texts_;
+    uint64_t frame_ = 0;
+    int max_texture_size_ = 4096;
+    double raster_ms_this_frame_ = 0;  // time spent rasterising SVGs in this frame
+    Vec2 target_size_{};
+};
+
+// --- sound -----------------------------------------------------------------------------
+
+// Each named sound plays on its own mixer channel: different sounds overlap
+// and a repeated one restarts. Pitch is done by resampling the sound once per
+// pitch, the first time it is played at that pitch.
+class MixerAudio : public Audio {
+public:
+    explicit MixerAudio(Log& log);
+    ~MixerAudio() override;
+    MixerAudio(const MixerAudio&) = delete;
+    MixerAudio& operator=(const MixerAudio&) = delete;
+
+    int load(const std::string& name, const std::string& path) override;
+    void play(int id, float volume, float pitch, bool loop) override;
+    void stop(int id) override;
+    bool is_playing(int id) const override;
+    void pause_all() override;
+    void resume_all() override;
+    bool paused() const override { return paused_; }
+
+    bool device_open() const { return open_; }
+
+private:
+    struct Resampled {
+        std::vector<uint8_t> samples;
+        Mix_Chunk* chunk = nullptr;
+    };
+    struct Sound {
+        std::string name;
+        Mix_Chunk* chunk = nullptr;  // null when there is no audio device
+        std::map<int, Resampled> pitched;  // by pitch in hundredths
+    };
+    Mix_Chunk* chunk_for(Sound& s, float pitch);
+    bool valid(int id) const { return id >= 0 && id < int(sounds_.size()); }
+
+    Log& log_;
+    bool open_ = false;
+    bool paused_ = false;
+    int frequency_ = 0, channels_ = 0;
+    Uint16 format_ = 0;
+    std::vector<Sound> sounds_;
+};
+
+// --- dialogs --------------------------------------------------------------------------
+
+// Dialogs open on the frame after they are asked for: a scripted answer
+// presses its button then; otherwise an SDL message box asks the player.
+class SdlDialogs : public Dialogs {
+public:
+    explicit SdlDialogs(Log& log) : log_(log) {}
+    void show(DialogRequest request) override { pending_.push_back(std::move(request)); }
+    void set_window(SDL_Window* window) { window_ = window; }
+    // Called once a frame, before the World steps.
+    void answer_pending();
+
+private:
+    int ask_player(const DialogRequest& request);
+    Log& log_;
+    SDL_Window* window_ = nullptr;
+    std::vector<DialogRequest> pending_;
+};
+
+// --- system --------------------------------------------------------------------------
+
+// True for an address the system browser may be given: http or https only.
+bool is_web_address(const std::string& url);
+// Starts xdg-open on a web address, without a shell; refuses anything else.
+// Returns the child's process id, or -1 (with a log line).
+int open_in_browser(const std::string& url, Log& log);
+// Collects children that have ended, so none stays a zombie.
+void reap_children(std::vector<int>& children, bool wait);
+
+struct RendererChoice {
+    bool software = true;
+    std::string reason;  // for the log line
+};
+// Software when there is no GPU device or OpenGL runs on a CPU rasteriser.
+RendererChoice choose_renderer();
+// True for an OpenGL renderer string of a CPU rasteriser (llvmpipe, softpipe, swrast).
+bool is_software_gl(const std::string& gl_renderer);
+
+}  // namespace eng::desktop

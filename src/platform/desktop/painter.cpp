@@ -1,0 +1,435 @@
+// Renders the World's draw list with an SDL renderer.
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "desktop.h"
+
+namespace eng::desktop {
+
+namespace {
+
+// SVG rasters come in size steps of 2^(1/4) (19 %): a raster is at most that
+// much larger than where it is drawn, so it stays sharp, and a sprite that
+// grows or shrinks a little keeps its raster.
+constexpr int kStepsPerDoubling = 4;
+// Re-rasterising for a new size may take this long per frame; beyond it the
+// nearest raster is drawn scaled until a later frame has time.
+constexpr double kRasterBudgetMs = 4.0;
+// Rasters of another size and text textures that were not drawn for this many frames are freed.
+constexpr uint64_t kUnusedFrames = 120;
+// Text larger than this is drawn scaled from this size.
+constexpr int kMaxFontPixels = 400;
+
+const char* const kSystemFonts[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+    "/usr/share/fonts/dejavu/DejaVuSans.ttf",
+    "/usr/share/fonts/TTF/DejaVuSans.ttf",
+};
+
+Uint8 channel(float v) { return Uint8(v <= 0 ? 0 : v >= 1 ? 255 : int(v * 255 + 0.5f)); }
+
+bool ends_with_svg(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string ext = path.substr(path.size() - 4);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return ext == ".svg";
+}
+
+double now_ms() { return double(SDL_GetPerformanceCounter()) * 1000.0 / double(SDL_GetPerformanceFrequency()); }
+
+float step_scale(int step) { return std::exp2(float(step) / kStepsPerDoubling); }
+
+int step_for(float scale) { return int(std::ceil(std::log2(scale) * kStepsPerDoubling - 1e-3f)); }
+
+}  // namespace
+
+Painter::Painter(SDL_Renderer* renderer, Log& log) : renderer_(renderer), log_(log) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.max_texture_width > 0)
+        max_texture_size_ = std::min(info.max_texture_width, info.max_texture_height);
+    if (max_texture_size_ <= 0 || max_texture_size_ > 8192) max_texture_size_ = 8192;
+    white_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
+    if (white_) {
+        Uint32 pixel = 0xffffffffu;
+        SDL_UpdateTexture(white_, nullptr, &pixel, 4);
+        SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
+    }
+}
+
+Painter::~Painter() {
+    for (auto& img : images_)
+        for (auto& r : img.rasters) SDL_DestroyTexture(r.texture);
+    for (auto& t : texts_) SDL_DestroyTexture(t.second.texture);
+    for (auto& f : fonts_) TTF_CloseFont(f.second);
+    if (white_) SDL_DestroyTexture(white_);
+}
+
+size_t Painter::texture_count() const {
+    size_t n = texts_.size();
+    for (auto& img : images_) n += img.rasters.size();
+    return n;
+}
+
+void Painter::find_font(const std::string& asset_root) {
+    std::error_code ec;
+    std::vector<std::string> candidates;
+    if (!asset_root.empty()) candidates.push_back(asset_root + "/fonts/DejaVuSans.ttf");
+    for (const char* f : kSystemFonts) candidates.push_back(f);
+    for (auto& c : candidates)
+        if (std::filesystem::is_regular_file(c, ec)) {
+            font_path_ = c;
+            log_.info("desktop: text font " + c);
+            return;
+        }
+    font_path_.clear();
+}
+
+TTF_Font* Painter::font(int pixel_size) {
+    auto it = fonts_.find(pixel_size);
+    if (it != fonts_.end()) return it->second;
+    TTF_Font* f = nullptr;
+    if (!font_path_.empty()) f = TTF_OpenFont(font_path_.c_str(), pixel_size);
+    if (!f && !font_missing_logged_) {
+        font_missing_logged_ = true;
+        log_.error(font_path_.empty() ? std::string("desktop: no font found (DejaVuSans.ttf): text is not drawn")
+                                      : "desktop: cannot open font " + font_path_ + ": " + TTF_GetError());
+    }
+    fonts_[pixel_size] = f;  // a failure is remembered too, and not retried
+    return f;
+}
+
+SDL_Texture* Painter::make_texture(SDL_Surface* surface) {
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
+    if (!t) return nullptr;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    return t;
+}
+
+SDL_Surface* Painter::load_surface(const World::ImageResource& image) {
+    SDL_Surface* s = IMG_Load(image.path.c_str());
+    if (!s) log_.error("desktop: cannot load image \"" + image.name + "\" (" + image.path + "): " + IMG_GetError());
+    return s;
+}
+
+bool Painter::prepare_image(const World::ImageResource& res, ImageTextures& entry) {
+    entry.prepared = true;
+    entry.natural_width = res.width;
+    entry.natural_height = res.height;
+    entry.svg = ends_with_svg(res.path);
+    if (entry.svg) {
+        std::ifstream in(res.path, std::ios::binary);
+        if (!in) {
+            log_.error("desktop: cannot read image \"" + res.name + "\": " + res.path);
+            entry.failed = true;
+            return false;
+        }
+        entry.svg_bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (entry.natural_width <= 0 || entry.natural_height <= 0) {
+            // The World could not tell its size: rasterise once to find it out.
+            SDL_RWops* rw = SDL_RWFromConstMem(entry.svg_bytes.data(), int(entry.svg_bytes.size()));
+            SDL_Surface* s = rw ? IMG_LoadSVG_RW(rw) : nullptr;
+            if (rw) SDL_RWclose(rw);
+            if (!s) {
+                log_.error("desktop: cannot read SVG image \"" + res.name + "\" (" + res.path + "): " + IMG_GetError());
+                entry.failed = true;
+                return false;
+            }
+            entry.natural_width = s->w;
+            entry.natural_height = s->h;
+            SDL_FreeSurface(s);
+        }
+        return true;
+    }
+    SDL_Surface* s = load_surface(res);
+    if (!s) {
+        entry.failed = true;
+        return false;
+    }
+    SDL_Texture* t = make_texture(s);
+    if (!t) {
+        log_.error("desktop: cannot make a texture of image \"" + res.name + "\": " + SDL_GetError());
+        SDL_FreeSurface(s);
+        entry.failed = true;
+        return false;
+    }
+    entry.natural_width = s->w;
+    entry.natural_height = s->h;
+    entry.rasters.push_back({t, s->w, s->h, 0, frame_});
+    SDL_FreeSurface(s);
+    return true;
+}
+
+Painter::ImageTextures& Painter::image_entry(World& world, int id) {
+    if (id >= int(images_.size())) images_.resize(size_t(id) + 1);
+    ImageTextures& entry = images_[size_t(id)];
+    if (!entry.prepared) {
+        if (const World::ImageResource* res = world.image(id)) {
+            prepare_image(*res, entry);
+        } else {
+            entry.prepared = true;
+            entry.failed = true;
+        }
+    }
+    return entry;
+}
+
+void Painter::prepare(World& world) {
+    for (int id = 0; id < int(world.images().size()); ++id) image_entry(world, id);
+}
+
+const Painter::Raster* Painter::raster_for(ImageTextures& entry, const std::string& name, float width,
+                                           float height) {
+    if (!entry.svg) {
+        if (entry.rasters.empty()) return nullptr;
+        entry.rasters[0].last_used = frame_;
+        return &entry.rasters[0];
+    }
+    // The scale over the natural size that the drawing needs, as a size step.
+    float scale = std::max(width / float(entry.natural_width), height / float(entry.natural_height));
+    float largest = float(max_texture_size_) / float(std::max(entry.natural_width, entry.natural_height));
+    scale = std::clamp(scale, 1.0f / 64, largest);
+    int wanted = std::min(step_for(scale), int(std::floor(std::log2(largest) * kStepsPerDoubling)));
+
+    // A raster already made is good from one step below (a 19 % stretch is
+    // not visible) up to twice the size needed.
+    Raster* best = nullptr;
+    Raster* nearest = nullptr;
+    for (auto& r : entry.rasters) {
+        if (r.step >= wanted - 1 && r.step <= wanted + kStepsPerDoubling && (!best || r.step < best->step))
+            best = &r;
+        if (!nearest || std::abs(r.step - wanted) < std::abs(nearest->step - wanted)) nearest = &r;
+    }
+    if (!best && nearest && raster_ms_this_frame_ >= kRasterBudgetMs) best = nearest;
+    if (best) {
+        best->last_used = frame_;
+        return best;
+    }
+
+    double start = now_ms();
+    float s = step_scale(wanted);
+    int w = std::max(1, int(std::ceil(float(entry.natural_width) * s)));
+    int h = std::max(1, int(std::ceil(float(entry.natural_height) * s)));
+    SDL_RWops* rw = SDL_RWFromConstMem(entry.svg_bytes.data(), int(entry.svg_bytes.size()));
+    SDL_Surface* surface = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    SDL_Texture* t = surface ? make_texture(surface) : nullptr;
+    raster_ms_this_frame_ += now_ms() - start;
+    if (!t) {
+        log_.error("desktop: cannot rasterise SVG image \"" + name + "\" at " + std::to_string(w) + "x" +
+                   std::to_string(h) + ": " + (surface ? SDL_GetError() : IMG_GetError()));
+        if (surface) SDL_FreeSurface(surface);
+        if (entry.rasters.empty()) entry.failed = true;
+        return nearest;
+    }
+    entry.rasters.push_back({t, surface->w, surface->h, wanted, frame_});
+    SDL_FreeSurface(surface);
+    return &entry.rasters.back();
+}
+
+const Painter::TextTexture* Painter::text_texture(const std::string& text, int pixel_size, Color color, int align,
+                                                  int wrap) {
+    uint32_t rgb = uint32_t(channel(color.r)) << 16 | uint32_t(channel(color.g)) << 8 | channel(color.b);
+    auto it = texts_.find(TextKeyView{text, pixel_size, rgb, align, wrap});
+    if (it != texts_.end()) {
+        it->second.last_used = frame_;
+        return it->second.texture ? &it->second : nullptr;
+    }
+    TextTexture entry;
+    entry.last_used = frame_;
+    if (TTF_Font* f = font(pixel_size)) {
+        TTF_SetFontWrappedAlign(f, align == 0   ? TTF_WRAPPED_ALIGN_LEFT
+                                   : align == 2 ? TTF_WRAPPED_ALIGN_RIGHT
+                                                : TTF_WRAPPED_ALIGN_CENTER);
+        SDL_Color c{Uint8(rgb >> 16), Uint8(rgb >> 8), Uint8(rgb), 255};
+        // Wrapping at 0 breaks lines only at the text's own line breaks.
+        SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), c, Uint32(std::max(wrap, 0)));
+        if (s) {
+            entry.texture = make_texture(s);
+            entry.width = s->w;
+            entry.height = s->h;
+            SDL_FreeSurface(s);
+        }
+        if (!entry.texture) log_.warning("desktop: cannot draw text \"" + text + "\": " + SDL_GetError());
+    }
+    auto& stored = texts_[TextKey{text, pixel_size, rgb, align, wrap}] = entry;
+    return stored.texture ? &stored : nullptr;
+}
+
+Painter::Placement Painter::place(const Camera& camera, const Affine& t) const {
+    Vec2 x_axis = t.apply_vector({1, 0});
+    Vec2 y_axis = t.apply_vector({0, 1});
+    float ppu = camera.pixels_per_unit();
+    Vec2 c = camera.world_to_screen({t.tx, t.ty});
+    Placement p;
+    p.center = {c.x, c.y};
+    p.width = std::hypot(x_axis.x, x_axis.y) * ppu;
+    p.height = std::hypot(y_axis.x, y_axis.y) * ppu;
+    // A negative determinant is a mirror image: a horizontal flip, with the
+    // turn read from the flipped x axis. Skew is not drawn.
+    p.mirrored = t.a * t.d - t.b * t.c < 0;
+    float turn = p.mirrored ? std::atan2(-x_axis.y, -x_axis.x) : std::atan2(x_axis.y, x_axis.x);
+    // World angles turn anticlockwise with y up; SDL turns clockwise with y down.
+    p.angle = -double(turn) * 180.0 / double(kPi);
+    return p;
+}
+
+void Painter::blit(SDL_Texture* texture, const Placement& p, Color color) {
+    SDL_SetTextureColorMod(texture, channel(color.r), channel(color.g), channel(color.b));
+    SDL_SetTextureAlphaMod(texture, channel(color.a));
+    SDL_FRect dst{p.center.x - p.width * 0.5f, p.center.y - p.height * 0.5f, p.width, p.height};
+    if (std::fabs(p.angle) < 0.01 && !p.mirrored) {
+        SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
+    } else {
+        SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, p.angle, nullptr,
+                          p.mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    }
+}
+
+void Painter::blit_clipped(const DrawList& list, const DrawItem& item, World& world, SDL_Texture* texture,
+                           const Placement& p, Color color) {
+    if (item.clip < 0 || item.clip >= int(list.clips.size())) {
+        blit(texture, p, color);
+        return;
+    }
+    const Rect& r = list.clips[size_t(item.clip)];
+    const Camera& camera = world.camera();
+    Vec2 top_left = camera.world_to_screen({r.min_x, r.max_y});
+    Vec2 bottom_right = camera.world_to_screen({r.max_x, r.min_y});
+    int x0 = int(std::lround(std::min(top_left.x, bottom_right.x)));
+    int y0 = int(std::lround(std::min(top_left.y, bottom_right.y)));
+    int x1 = int(std::lround(std::max(top_left.x, bottom_right.x)));
+    int y1 = int(std::lround(std::max(top_left.y, bottom_right.y)));
+    int sw = int(target_size_.x), sh = int(target_size_.y);
+    if (!item.clip_outside) {
+        if (x1 <= x0 || y1 <= y0) return;
+        SDL_Rect clip{x0, y0, x1 - x0, y1 - y0};
+        SDL_RenderSetClipRect(renderer_, &clip);
+        blit(texture, p, color);
+    } else {
+        // Outside the mask: the four bands around it, each drawn once.
+        x0 = std::clamp(x0, 0, sw);
+        x1 = std::clamp(x1, x0, sw);
+        y0 = std::clamp(y0, 0, sh);
+        y1 = std::clamp(y1, y0, sh);
+        const SDL_Rect bands[4] = {
+            {0, 0, sw, y0}, {0, y1, sw, sh - y1}, {0, y0, x0, y1 - y0}, {x1, y0, sw - x1, y1 - y0}};
+        for (const SDL_Rect& band : bands) {
+            if (band.w <= 0 || band.h <= 0) continue;
+            SDL_RenderSetClipRect(renderer_, &band);
+            blit(texture, p, color);
+        }
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void Painter::draw_item(World& world, const DrawList& list, const DrawItem& item, SDL_Texture* capture) {
+    if (item.color.a <= 0.5f / 255) return;
+    const Camera& camera = world.camera();
+    Placement p = place(camera, item.transform);
+    if (item.kind == DrawItem::Text) {
+        if (!item.text || item.text->empty()) return;
+        float pixels = item.font_size * camera.pixels_per_unit();
+        if (pixels < 1) return;
+        int size = std::min(int(std::lround(pixels)), kMaxFontPixels);
+        int wrap = p.width >= float(size) ? int(std::lround(p.width * float(size) / pixels)) : 0;
+        const TextTexture* t = text_texture(*item.text, size, item.color, item.align, wrap);
+        if (!t) return;
+        float scale = pixels / float(size);
+        float tw = float(t->width) * scale, th = float(t->height) * scale;
+        // Left and right alignment move the text along its box's own x axis.
+        float shift = item.align == 0 ? (tw - p.width) * 0.5f : item.align == 2 ? (p.width - tw) * 0.5f : 0;
+        double a = p.angle * double(kPi) / 180.0;
+        Placement tp = p;
+        tp.center.x += float(std::cos(a)) * shift * (p.mirrored ? -1.0f : 1.0f);
+        tp.center.y += float(std::sin(a)) * shift * (p.mirrored ? -1.0f : 1.0f);
+        tp.width = tw;
+        tp.height = th;
+        blit_clipped(list, item, world, t->texture, tp, item.color);
+        return;
+    }
+    if (p.width < 0.01f || p.height < 0.01f) return;
+    // Nothing of it can reach the screen: skip the texture work.
+    float reach = (p.width + p.height) * 0.5f * 1.5f;
+    if (p.center.x + reach < 0 || p.center.y + reach < 0 || p.center.x - reach > target_size_.x ||
+        p.center.y - reach > target_size_.y)
+        return;
+
+    SDL_Texture* texture = nullptr;
+    if (item.kind == DrawItem::RawImage) {
+        texture = item.image == kCaptureTexture ? capture : nullptr;
+        if (item.image >= 0 && !texture) return;  // a capture not made yet shows nothing
+        if (!texture) texture = white_;
+    } else if (item.image >= 0) {
+        const World::ImageResource* res = world.image(item.image);
+        if (!res) return;
+        ImageTextures& entry = image_entry(world, item.image);
+        if (entry.failed) return;
+        const Raster* r = raster_for(entry, res->name, p.width, p.height);
+        if (!r) return;
+        texture = r->texture;
+    } else if (item.kind == DrawItem::Sprite) {
+        return;
+    } else {
+        texture = white_;  // an image or particle without a picture is a plain quad
+    }
+    if (!texture) return;
+    blit_clipped(list, item, world, texture, p, item.color);
+}
+
+void Painter::draw(World& world, const DrawList& list, SDL_Texture* capture, Vec2 target_size) {
+    target_size_ = target_size;
+    raster_ms_this_frame_ = 0;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, channel(list.clear.r), channel(list.clear.g), channel(list.clear.b),
+                           channel(list.clear.a));
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderClear(renderer_);
+    for (const DrawItem& item : list.items) draw_item(world, list, item, capture);
+}
+
+void Painter::end_frame(World& world) {
+    ++frame_;
+    const auto& resources = world.images();
+    for (size_t id = 0; id < images_.size(); ++id) {
+        ImageTextures& entry = images_[id];
+        if (!entry.prepared) continue;
+        if (id < resources.size() && !resources[id].loaded) {
+            // The World let the image go: free it all; it is prepared again when drawn.
+            for (auto& r : entry.rasters) SDL_DestroyTexture(r.texture);
+            entry = ImageTextures{};
+            continue;
+        }
+        if (entry.rasters.size() < 2) continue;
+        // Keep the raster drawn last; drop other sizes nobody drew for a while.
+        auto newest = std::max_element(entry.rasters.begin(), entry.rasters.end(),
+                                       [](const Raster& a, const Raster& b) { return a.last_used < b.last_used; });
+        uint64_t keep_from = newest->last_used;
+        auto stale = [&](const Raster& r) { return &r != &*newest && r.last_used + kUnusedFrames < frame_ &&
+                                                   r.last_used < keep_from; };
+        for (auto& r : entry.rasters)
+            if (stale(r)) {
+                SDL_DestroyTexture(r.texture);
+                r.texture = nullptr;
+            }
+        entry.rasters.erase(std::remove_if(entry.rasters.begin(), entry.rasters.end(),
+                                           [](const Raster& r) { return r.texture == nullptr; }),
+                            entry.rasters.end());
+    }
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (it->second.last_used + kUnusedFrames < frame_) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace eng::desktop

@@ -1,0 +1,338 @@
+// The headless backend: a virtual screen with a fixed 1/60 s clock and no
+// rendering. Its services record what the game asked for (sounds played,
+// addresses opened, dialogs shown, cursor, vibrations) so tests and the
+// automation driver can check it.
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backend.h"
+
+namespace eng {
+
+namespace {
+
+constexpr float kFrameTime = 1.0f / 60;
+
+// --- sound lengths read from file headers ------------------------------------------
+
+bool has_tag(const std::vector<unsigned char>& f, size_t pos, const char* tag, size_t n = 4) {
+    if (pos + n > f.size()) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (f[pos + i] != static_cast<unsigned char>(tag[i])) return false;
+    return true;
+}
+
+uint32_t read_le32(const unsigned char* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// Seconds of a RIFF WAVE file: the data chunk's size over the byte rate.
+float wav_length(const std::vector<unsigned char>& f) {
+    if (f.size() < 12 || !has_tag(f, 0, "RIFF", 4)) return 0;
+    uint32_t byte_rate = 0;
+    size_t pos = 12;
+    while (pos + 8 <= f.size()) {
+        uint32_t size = read_le32(&f[pos + 4]);
+        if (has_tag(f, pos, "fmt ", 4) && pos + 20 <= f.size()) byte_rate = read_le32(&f[pos + 16]);
+        if (has_tag(f, pos, "data", 4)) {
+            // A streamed file may leave the size open; count what is there.
+            size_t available = f.size() - (pos + 8);
+            size_t data = size < available ? size : available;
+            return byte_rate ? float(double(data) / byte_rate) : 0;
+        }
+        if (size >= f.size() - (pos + 8)) break;
+        pos += 8 + size + (size & 1);
+    }
+    return 0;
+}
+
+// Seconds of an Ogg Vorbis file: the last page's granule position (samples)
+// over the sample rate of the identification header.
+float ogg_length(const std::vector<unsigned char>& f) {
+    if (f.size() < 64 || !has_tag(f, 0, "OggS", 4)) return 0;
+    size_t header = 27 + f[26];  // page header and its segment table
+    if (header + 16 > f.size() || f[header] != 1 || !has_tag(f, header + 1, "vorbis", 6)) return 0;
+    uint32_t rate = read_le32(&f[header + 12]);
+    if (rate == 0) return 0;
+    for (size_t pos = f.size() - 14; pos > 0; --pos) {
+        if (f[pos] != 'O' || !has_tag(f, pos, "OggS", 4)) continue;
+        uint64_t granule = 0;
+        for (int i = 7; i >= 0; --i) granule = granule << 8 | f[pos + 6 + i];
+        return float(double(granule) / rate);
+    }
+    return 0;
+}
+
+float sound_length(const std::string& path, bool& readable) {
+    std::ifstream in(path, std::ios::binary);
+    readable = bool(in);
+    if (!in) return 0;
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() >= 4 && bytes[0] == 'R') return wav_length(bytes);
+    return ogg_length(bytes);
+}
+
+// --- sound ---------------------------------------------------------------------------
+
+// Plays nothing, but keeps each sound's playing state on the fixed clock so
+// scripts that wait for a sound to end behave as with real output.
+class HeadlessAudio : public Audio {
+public:
+    explicit HeadlessAudio(Log& log) : log_(log) {}
+
+    int load(const std::string& name, const std::string& path) override {
+        bool readable = false;
+        float length = sound_length(path, readable);
+        if (!readable) {
+            log_.error("audio: cannot open sound \"" + name + "\": " + path);
+            return -1;
+        }
+        sounds_.push_back({name, length});
+        return int(sounds_.size()) - 1;
+    }
+    void play(int id, float /*volume*/, float pitch, bool loop) override {
+        if (!valid(id)) return;
+        Sound& s = sounds_[id];
+        played.push_back(s.name);
+        s.playing = true;
+        s.loop = loop;
+        s.pitch = pitch > 0 ? pitch : 1;
+        s.elapsed = 0;
+    }
+    void stop(int id) override {
+        if (valid(id)) sounds_[id].playing = false;
+    }
+    bool is_playing(int id) const override { return valid(id) && sounds_[id].playing; }
+    void pause_all() override { paused_ = true; }
+    void resume_all() override { paused_ = false; }
+    bool paused() const override { return paused_; }
+
+    // Moves the clock of every playing sound on; sounds that reach their end stop.
+    void advance(float dt) {
+        if (paused_) return;
+        for (auto& s : sounds_) {
+            if (!s.playing || s.loop) continue;
+            s.elapsed += dt * s.pitch;
+            if (s.elapsed >= s.length) s.playing = false;
+        }
+    }
+
+private:
+    struct Sound {
+        std::string name;
+        float length = 0;  // seconds; 0 when the header could not tell
+        bool playing = false, loop = false;
+        float pitch = 1, elapsed = 0;
+    };
+    bool valid(int id) const { return id >= 0 && id < int(sounds_.size()); }
+
+    Log& log_;
+    std::vector<Sound> sounds_;
+    bool paused_ = false;
+};
+
+// --- native dialogs ---------------------------------------------------------------------
+
+// A dialog stays open until a scripted answer names one of its buttons; the
+// button is pressed on the frame after the dialog opened (or after the
+// answer arrived), as a player would.
+class HeadlessDialogs : public Dialogs {
+public:
+    explicit HeadlessDialogs(Log& log) : log_(log) {}
+
+    void show(DialogRequest request) override {
+        if (find_answer(request) < 0) log_.warning("dialog: " + request.title + ": no scripted answer");
+        open_.push_back(std::move(request));
+    }
+
+    // Presses the answered buttons. A dialog opened by a button's action
+    // waits for the next frame.
+    void answer_open_dialogs() {
+        if (open_.empty()) return;
+        std::vector<DialogRequest> waiting = std::move(open_);
+        open_.clear();
+        std::vector<DialogRequest> unanswered;
+        for (auto& request : waiting) {
+            int answer = find_answer(request);
+            if (answer < 0) {
+                unanswered.push_back(std::move(request));
+                continue;
+            }
+            int button = button_index(request, scripted_answers[answer]);
+            scripted_answers.erase(scripted_answers.begin() + answer);
+            if (request.on_button) request.on_button(button);
+        }
+        for (auto& request : open_) unanswered.push_back(std::move(request));
+        open_ = std::move(unanswered);
+    }
+
+private:
+    static int button_index(const DialogRequest& request, const std::string& label) {
+        for (size_t i = 0; i < request.buttons.size(); ++i)
+            if (request.buttons[i] == label) return int(i);
+        return -1;
+    }
+    // Index into scripted_answers of the first answer that is one of the buttons, or -1.
+    int find_answer(const DialogRequest& request) const {
+        for (size_t i = 0; i < scripted_answers.size(); ++i)
+            if (button_index(request, scripted_answers[i]) >= 0) return int(i);
+        return -1;
+    }
+
+    Log& log_;
+    std::vector<DialogRequest> open_;
+};
+
+// --- PNG of one colour -------------------------------------------------------------------
+
+uint32_t crc32(const unsigned char* data, size_t n, uint32_t crc = 0) {
+    crc = ~crc;
+    for (size_t i = 0; i < n; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+void put_be32(std::string& out, uint32_t v) {
+    out += char(v >> 24);
+    out += char(v >> 16);
+    out += char(v >> 8);
+    out += char(v);
+}
+
+void put_chunk(std::string& out, const char* type, const std::string& data) {
+    put_be32(out, uint32_t(data.size()));
+    std::string body = std::string(type, 4) + data;
+    out += body;
+    put_be32(out, crc32(reinterpret_cast<const unsigned char*>(body.data()), body.size()));
+}
+
+// An RGB PNG of width × height filled with one colour; the image data is a
+// zlib stream of stored (uncompressed) blocks, which every reader accepts.
+std::string solid_png(int width, int height, Color c) {
+    auto channel = [](float v) { return char(v <= 0 ? 0 : v >= 1 ? 255 : int(v * 255 + 0.5f)); };
+    std::string row(1 + size_t(width) * 3, '\0');  // filter byte 0, then the pixels
+    for (int x = 0; x < width; ++x) {
+        row[1 + x * 3] = channel(c.r);
+        row[2 + x * 3] = channel(c.g);
+        row[3 + x * 3] = channel(c.b);
+    }
+    std::string raw;
+    raw.reserve(row.size() * height);
+    for (int y = 0; y < height; ++y) raw += row;
+
+    std::string z = "\x78\x01";
+    uint32_t a = 1, b = 0;
+    for (unsigned char ch : raw) {
+        a = (a + ch) % 65521;
+        b = (b + a) % 65521;
+    }
+    size_t pos = 0;
+    do {
+        size_t n = raw.size() - pos < 65535 ? raw.size() - pos : 65535;
+        bool last = pos + n == raw.size();
+        z += char(last ? 1 : 0);
+        z += char(n & 0xff);
+        z += char(n >> 8);
+        z += char(~n & 0xff);
+        z += char((~n >> 8) & 0xff);
+        z.append(raw, pos, n);
+        pos += n;
+    } while (pos < raw.size());
+    put_be32(z, b << 16 | a);
+
+    std::string ihdr;
+    put_be32(ihdr, uint32_t(width));
+    put_be32(ihdr, uint32_t(height));
+    ihdr += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, no filter, no interlace
+
+    std::string png = "\x89PNG\r\n\x1a\n";
+    put_chunk(png, "IHDR", ihdr);
+    put_chunk(png, "IDAT", z);
+    put_chunk(png, "IEND", "");
+    return png;
+}
+
+// --- the backend ------------------------------------------------------------------------
+
+class HeadlessBackend : public Backend {
+public:
+    ~HeadlessBackend() override {
+        if (!services_) return;
+        // The services outlive the backend: leave nothing that points into it.
+        Services& s = *services_;
+        if (s.audio == audio_.get()) s.audio = nullptr;
+        if (s.dialogs == dialogs_.get()) s.dialogs = nullptr;
+        s.capture_frame = nullptr;
+        s.save_capture_png = nullptr;
+    }
+
+    bool open(Services& services, const BackendOptions& options) override {
+        services_ = &services;
+        width_ = options.width > 0 ? options.width : 1280;
+        height_ = options.height > 0 ? options.height : 720;
+        audio_ = std::make_unique<HeadlessAudio>(services.log);
+        dialogs_ = std::make_unique<HeadlessDialogs>(services.log);
+        services.audio = audio_.get();
+        services.dialogs = dialogs_.get();
+
+        Services* s = &services;
+        services.open_url = [s](const std::string& url) {
+            s->opened_urls.push_back(url);
+            s->log.info("open url: " + url);
+        };
+        services.quit = [s] { s->quit_requested = true; };
+        services.set_cursor = [s](const std::string& image, Vec2) { s->cursor = image; };
+        services.vibrate = [s] { ++s->vibrations; };
+        services.capture_frame = [this] { return Capture{-1, width_, height_}; };
+        services.save_capture_png = [this](const std::string& path) { return save_png(path); };
+        return true;
+    }
+
+    void scene_loaded(World& world) override { world.camera().screen = {float(width_), float(height_)}; }
+
+    bool poll(World& world) override {
+        world.camera().screen = {float(width_), float(height_)};
+        audio_->advance(kFrameTime);
+        dialogs_->answer_open_dialogs();
+        return true;
+    }
+
+    void present(World&, const DrawList& list) override { clear_ = list.clear; }
+    float frame_time() override { return kFrameTime; }
+    bool headless() const override { return true; }
+
+private:
+    bool save_png(const std::string& path) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        if (out) {
+            std::string png = solid_png(width_, height_, clear_);
+            out.write(png.data(), std::streamsize(png.size()));
+            out.close();
+        }
+        if (!out) {
+            services_->log.error("screenshot: cannot write " + path);
+            return false;
+        }
+        services_->log.info("screenshot: " + path);
+        return true;
+    }
+
+    Services* services_ = nullptr;
+    int width_ = 1280, height_ = 720;
+    Color clear_{0, 0, 0, 1};
+    std::unique_ptr<HeadlessAudio> audio_;
+    std::unique_ptr<HeadlessDialogs> dialogs_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> make_headless_backend() { return std::make_unique<HeadlessBackend>(); }
+
+}  // namespace eng

@@ -1,0 +1,274 @@
+// The escape-room program: options, services, backend, scene, then either the
+// automation driver or the per-frame loop.
+#include "program.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "driver.h"
+#include "scene_loader.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
+namespace eng {
+
+namespace {
+
+// Reads an option's value: "--scene FILE" or "--scene=FILE".
+bool take_value(int argc, char** argv, int& i, const std::string& arg, const std::string& name,
+                std::string& value, std::string& error) {
+    if (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 && arg[name.size()] == '=') {
+        value = arg.substr(name.size() + 1);
+        return true;
+    }
+    if (i + 1 >= argc) {
+        error = name + " needs a value";
+        return false;
+    }
+    value = argv[++i];
+    return true;
+}
+
+bool parse_uint32(const std::string& s, uint32_t& out) {
+    if (s.empty() || s.size() > 10) return false;
+    uint64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + uint64_t(c - '0');
+    }
+    if (v > 0xffffffffu) return false;
+    out = uint32_t(v);
+    return true;
+}
+
+// "1280x720" (or "1280X720"), each side 1..16384 pixels.
+bool parse_size(const std::string& s, int& w, int& h) {
+    size_t x = s.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    uint32_t a = 0, b = 0;
+    if (!parse_uint32(s.substr(0, x), a) || !parse_uint32(s.substr(x + 1), b)) return false;
+    if (a < 1 || b < 1 || a > 16384 || b > 16384) return false;
+    w = int(a);
+    h = int(b);
+    return true;
+}
+
+// The per-user data folder: $XDG_DATA_HOME/escape-room, else ~/.local/share/escape-room.
+std::string default_data_dir() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg) return std::string(xdg) + "/escape-room";
+    const char* home = std::getenv("HOME");
+    if (home && *home) return std::string(home) + "/.local/share/escape-room";
+    return "escape-room-data";
+}
+
+const char* level_prefix(LogLevel level) {
+    switch (level) {
+        case LogLevel::Warning: return "warning: ";
+        case LogLevel::Error: return "error: ";
+        default: return "";
+    }
+}
+
+// Runs frames until the program should end. A headless run without a script
+// has no vsync to pace it, so it keeps to the real clock instead of spinning.
+void run_frame_loop(Runner& runner, Backend& backend) {
+#ifdef __EMSCRIPTEN__
+    (void)backend;
+    // The browser calls the frame; simulating an infinite loop keeps this
+    // stack frame (and the runner it points to) alive.
+    emscripten_set_main_loop_arg(
+        [](void* r) {
+            if (!static_cast<Runner*>(r)->frame()) emscripten_cancel_main_loop();
+        },
+        &runner, 0, 1);
+#else
+    using clock = std::chrono::steady_clock;
+    auto next = clock::now();
+    const auto step = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / 60));
+    while (runner.frame()) {
+        if (!backend.headless()) continue;
+        next += step;
+        auto now = clock::now();
+        if (next > now)
+            std::this_thread::sleep_until(next);
+        else
+            next = now;  // fell behind: do not try to catch up
+    }
+#endif
+}
+
+}  // namespace
+
+bool parse_options(int argc, char** argv, ProgramOptions& out, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto is = [&](const char* name) {
+            size_t n = std::char_traits<char>::length(name);
+            return arg == name || (arg.size() > n && arg.compare(0, n, name) == 0 && arg[n] == '=');
+        };
+        std::string value;
+        if (arg == "--help" || arg == "-h") {
+            out.help = true;
+        } else if (arg == "--headless") {
+            out.headless = true;
+        } else if (arg == "--quiet") {
+            out.quiet = true;
+        } else if (is("--scene")) {
+            if (!take_value(argc, argv, i, arg, "--scene", out.scene, error)) return false;
+        } else if (is("--data-dir")) {
+            if (!take_value(argc, argv, i, arg, "--data-dir", out.data_dir, error)) return false;
+        } else if (is("--script")) {
+            if (!take_value(argc, argv, i, arg, "--script", out.script, error)) return false;
+        } else if (is("--platform")) {
+            if (!take_value(argc, argv, i, arg, "--platform", value, error)) return false;
+            if (!parse_platform(value, out.platform)) {
+                error = "--platform must be android, web or desktop, not \"" + value + "\"";
+                return false;
+            }
+            out.has_platform = true;
+        } else if (is("--seed")) {
+            if (!take_value(argc, argv, i, arg, "--seed", value, error)) return false;
+            if (!parse_uint32(value, out.seed)) {
+                error = "--seed needs a whole number from 0 to 4294967295, not \"" + value + "\"";
+                return false;
+            }
+        } else if (is("--size")) {
+            if (!take_value(argc, argv, i, arg, "--size", value, error)) return false;
+            if (!parse_size(value, out.width, out.height)) {
+                error = "--size needs WIDTHxHEIGHT in pixels (such as 1280x720), not \"" + value + "\"";
+                return false;
+            }
+        } else {
+            error = "unknown option \"" + arg + "\"";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string usage_text() {
+    return "Usage: escape-room [OPTION]...\n"
+           "A point-and-click escape room. With no options it opens a window on the bundled scene.\n"
+           "\n"
+           "  --scene FILE         play this scene file instead of the bundled one\n"
+           "  --data-dir DIR       keep the save file in DIR (default: $XDG_DATA_HOME/escape-room,\n"
+           "                       or ~/.local/share/escape-room); created when missing\n"
+           "  --headless           run without a window: a virtual 1280x720 screen, fixed 1/60 s frames\n"
+           "  --script FILE        play an automation script (see docs/automation.md); exits 0 when\n"
+           "                       every expectation holds, 1 when one fails\n"
+           "  --platform NAME      behave as the android, web or desktop build\n"
+           "  --seed N             seed of the random source (default: from the clock)\n"
+           "  --size WxH           window or virtual screen size in pixels (default 1280x720)\n"
+           "  --quiet              write no log lines to stderr\n"
+           "  --help               show this text\n"
+           "\n"
+           "Exit codes: 0 success, 1 a failed script or no window, 2 a bad option or a broken scene.\n";
+}
+
+bool Runner::frame() {
+    if (!backend_.poll(world_)) return false;
+    if (world_.services().quit_requested) return false;
+    world_.step(backend_.frame_time());
+    if (draw_headless || !backend_.headless()) world_.build_draw_list(list_);
+    backend_.present(world_, list_);
+    return !world_.services().quit_requested;
+}
+
+int run_program(int argc, char** argv, const GameHooks& hooks) {
+    ProgramOptions options;
+    std::string error;
+    if (!parse_options(argc, argv, options, error)) {
+        std::fprintf(stderr, "escape-room: %s\nTry 'escape-room --help'.\n", error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(usage_text().c_str(), stdout);
+        return 0;
+    }
+
+    // Declared in this order so that the world goes first, then the backend,
+    // and the services the backend filled go last.
+    Services services;
+    if (options.quiet) {
+        services.log.sink = nullptr;
+    } else {
+        services.log.sink = [](const LogLine& line) {
+            std::fprintf(stderr, "%s%s\n", level_prefix(line.level), line.text.c_str());
+        };
+    }
+    // A player's run keeps only recent lines; a script may look back at all of them.
+    if (options.script.empty()) services.log.keep = 1000;
+
+#ifdef __EMSCRIPTEN__
+    services.platform = PlatformKind::Web;
+#endif
+    if (options.has_platform) services.platform = options.platform;
+    services.seed = options.seed;
+
+    services.data_dir = options.data_dir.empty() ? default_data_dir() : options.data_dir;
+    std::error_code ec;
+    std::filesystem::create_directories(services.data_dir, ec);
+    if (ec) services.log.error("cannot create the data folder " + services.data_dir + ": " + ec.message());
+
+    std::unique_ptr<Backend> backend;
+    if (options.headless) {
+        backend = make_headless_backend();
+    } else {
+        if (hooks.make_window_backend) backend = hooks.make_window_backend();
+        if (!backend) {
+            std::fprintf(stderr,
+                         "escape-room: cannot open a window: this build has no window backend "
+                         "(run with --headless to play without a window)\n");
+            return 1;
+        }
+    }
+    BackendOptions backend_options;
+    backend_options.width = options.width;
+    backend_options.height = options.height;
+    size_t lines_before = services.log.lines().size();
+    if (!backend->open(services, backend_options)) {
+        const auto& lines = services.log.lines();
+        std::string reason = lines.size() > lines_before ? lines.back().text : "the backend did not open";
+        std::fprintf(stderr, "escape-room: cannot open a window: %s (run with --headless to play without a window)\n",
+                     reason.c_str());
+        return 1;
+    }
+
+    ScriptRegistry registry;
+    if (hooks.register_scripts) hooks.register_scripts(registry);
+    World world(services, registry);
+
+    std::string scene = options.scene.empty() ? hooks.default_scene : options.scene;
+    SceneLoadResult loaded = load_scene_file(world, scene);
+    if (!loaded.ok) {
+        for (const auto& e : loaded.errors) std::fprintf(stderr, "%s\n", e.text().c_str());
+        if (loaded.errors.empty()) std::fprintf(stderr, "%s: the scene could not be loaded\n", scene.c_str());
+        return 2;
+    }
+    backend->scene_loaded(world);
+    world.begin();
+
+    Runner runner(*backend, world);
+    if (!options.script.empty()) {
+        Driver driver(world, hooks, [&runner] { return runner.frame(); });
+        DriverResult result = driver.run_file(options.script);
+        if (!result.ok) {
+            std::fprintf(stderr, "%s\n", result.message.c_str());
+            return 1;
+        }
+        if (!options.quiet) std::fprintf(stderr, "%s: passed\n", options.script.c_str());
+        return 0;
+    }
+    run_frame_loop(runner, *backend);
+    return 0;
+}
+
+}  // namespace eng

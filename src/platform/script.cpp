@@ -1,0 +1,49 @@
+// Script methods that reach the World, and the script type table's lookups.
+#include "script.h"
+
+#include "world.h"
+
+namespace eng {
+
+World& Script::world() const { return object_->world(); }
+
+void Script::invoke(std::string_view method, float delay) { world().schedule(this, method, delay, 0); }
+
+void Script::invoke_repeating(std::string_view method, float delay, float period) {
+    if (period <= 0) {
+        world().log().warning((type_ ? type_->name : std::string("script")) + "." + std::string(method) +
+                              ": repeating call with period " + std::to_string(period) + " runs once");
+        period = 0;
+    }
+    world().schedule(this, method, delay, period);
+}
+
+void Script::cancel_invoke() { world().cancel(this, ""); }
+void Script::cancel_invoke(std::string_view method) {
+    if (!method.empty()) world().cancel(this, method);
+}
+bool Script::is_invoking(std::string_view method) const { return world().scheduled(this, method); }
+
+void Script::start_routine(Routine routine) { world().start_routine(this, std::move(routine)); }
+void Script::stop_all_routines() { world().stop_routines(this); }
+
+bool Script::call(std::string_view method) {
+    if (!type_) return false;
+    auto it = type_->methods.find(method);
+    if (it == type_->methods.end()) return false;
+    it->second(*this);
+    return true;
+}
+
+const TypeInfo* ScriptRegistry::find(std::string_view name) const {
+    for (auto& t : types_)
+        if (t->name == name) return t.get();
+    return nullptr;
+}
+
+const TypeInfo* ScriptRegistry::find(const std::type_info& t) const {
+    auto it = by_type_.find(std::type_index(t));
+    return it == by_type_.end() ? nullptr : it->second;
+}
+
+}  // namespace eng

@@ -1,0 +1,44 @@
+// The engine log and the platform names.
+#include "services.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace eng {
+
+void log_to_stderr(const LogLine& line) {
+    const char* label = line.level == LogLevel::Error ? "error" : line.level == LogLevel::Warning ? "warning" : "info";
+    std::fprintf(stderr, "[%s] %.*s\n", label, static_cast<int>(line.text.size()), line.text.data());
+}
+
+void Log::write(LogLevel level, std::string_view text) {
+    LogLine line{level, std::string(text)};
+    if (sink) sink(line);
+    if (keep == 0) return;
+    lines_.push_back(std::move(line));
+    if (lines_.size() > keep) {
+        // Drop a quarter at a time so a full log does not shift every line on every write.
+        size_t drop = std::min(lines_.size(), std::max(lines_.size() - keep, keep / 4));
+        lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(drop));
+    }
+}
+
+const char* platform_name(PlatformKind p) {
+    switch (p) {
+        case PlatformKind::Desktop: return "desktop";
+        case PlatformKind::Android: return "android";
+        case PlatformKind::Web: return "web";
+    }
+    return "desktop";
+}
+
+bool parse_platform(std::string_view s, PlatformKind& out) {
+    for (PlatformKind p : {PlatformKind::Desktop, PlatformKind::Android, PlatformKind::Web})
+        if (s == platform_name(p)) {
+            out = p;
+            return true;
+        }
+    return false;
+}
+
+}  // namespace eng

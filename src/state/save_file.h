@@ -1,0 +1,79 @@
+// The save file: the game's progress as one MS-NRBF stream (.NET Remoting
+// Binary Format), and the durable file writes that store it.
+//
+// The stream holds one object graph whose root is the class "Global+SaveData"
+// of the script library kScriptLibraryName. encode_save writes that graph the
+// way the format's reference writer lays it out:
+//
+//   SerializationHeaderRecord     root id 1, header id -1, version 1.0
+//   BinaryLibrary                 id 2, kScriptLibraryDisplayName
+//   ClassWithMembersAndTypes      id 1 "Global+SaveData", eight members:
+//                                   hit_arr obj_eff_arr1 obj_arr seen_arr
+//                                   code_arr door_arr (Boolean[]),
+//                                   inv_arr (System.Collections.ArrayList),
+//                                   resume (Boolean, inline)
+//                                 values: references to ids 3..9, resume
+//   ArraySinglePrimitive x6       ids 3..8, Boolean, one byte per flag
+//   SystemClassWithMembersAndTypes id 9 "System.Collections.ArrayList":
+//                                   _items (Object[]) -> id 10, _size, _version
+//   ArraySingleObject             id 10, length = list capacity: the items as
+//                                 typed Int32 values, then the unused slots as
+//                                 nulls (one ObjectNull, or one
+//                                 ObjectNullMultiple256 / ObjectNullMultiple
+//                                 for a run)
+//   MessageEnd
+//
+// decode_save reads any well-formed stream of that graph: objects in any
+// order, inline or referenced, any library name, any of the three null forms,
+// arrays of any length. Everything else is refused with a message that names
+// the problem and its byte offset.
+//
+// This file depends on the standard library and POSIX only, so the format
+// can be tested and measured without the engine.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The name of the library the save record's class belongs to. Readers accept
+// any library name; this is the one we write.
+inline constexpr char kScriptLibraryName[] = "EscapeRoom.Scripts";
+inline constexpr char kScriptLibraryDisplayName[] =
+    "EscapeRoom.Scripts, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
+inline constexpr char kSaveClassName[] = "Global+SaveData";
+inline constexpr char kListClassName[] = "System.Collections.ArrayList";
+
+// The contents of one save file. The flag arrays keep whatever length they
+// have (the game writes 105; shorter arrays read from a file are extended by
+// the caller). The inventory list stores its capacity and change counter the
+// way the list type does: capacity starts at 4 and doubles as the list grows.
+struct SaveRecord {
+    std::vector<bool> hit_arr, obj_eff_arr1, obj_arr, seen_arr, code_arr, door_arr;
+    std::vector<int32_t> inv_items;
+    int32_t inv_capacity = 4;
+    int32_t inv_version = 0;
+    bool resume = false;
+};
+
+// The list capacity that encode_save writes: inv_capacity when it holds all
+// items, else the next doubling of it (starting from 4) that does.
+int32_t save_list_capacity(size_t item_count, int32_t capacity);
+
+std::vector<uint8_t> encode_save(const SaveRecord& record);
+
+// Parses a save stream into `out`. On failure returns false, leaves `out`
+// unspecified and sets `error` to "byte N: what is wrong".
+bool decode_save(const uint8_t* data, size_t size, SaveRecord& out, std::string& error);
+
+// Replaces the file at `path` with `bytes` so that a crash or power loss at
+// any moment leaves either the old or the new content: the bytes go to a
+// temporary file in the same folder, which is flushed to disk, renamed over
+// the target, and the folder is flushed. Returns false with the failing step,
+// the path and the system's reason in `error`; a failure before the rename
+// leaves the old file untouched and removes the temporary file.
+bool write_file_atomic(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
+
+// Reads the whole file. False with the path and the system's reason on failure.
+bool read_file(const std::string& path, std::vector<uint8_t>& out, std::string& error);
