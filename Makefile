@@ -4,7 +4,10 @@
 BUILD      ?= build
 BUILD_SAN  ?= build-san
 JOBS       ?= $(shell nproc)
-GENERATOR  := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
+# Ninja when it is there (looked up when a recipe runs, after the packages
+# are installed); a build folder keeps the generator it was made with.
+GENERATOR   = $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
+configure   = cmake -S . -B $(1) $(if $(wildcard $(1)/CMakeCache.txt),,$(GENERATOR))
 
 PLAY_PACKAGES := cmake ninja-build g++ pkg-config nlohmann-json3-dev libgtest-dev libgmock-dev \
                  libbenchmark-dev libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev \
@@ -22,25 +25,25 @@ test: deps-test build build-san
 	$(MAKE) --no-print-directory check-web
 
 build:
-	cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	$(call configure,$(BUILD)) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-san:
-	cmake -S . -B $(BUILD_SAN) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DESCAPE_SANITIZE=ON >/dev/null
+	$(call configure,$(BUILD_SAN)) -DCMAKE_BUILD_TYPE=Debug -DESCAPE_SANITIZE=ON >/dev/null
 	cmake --build $(BUILD_SAN) -j $(JOBS)
 
 # The engine core must keep compiling for the web build (em++, clang with libc++).
 check-web:
-	tools/check-web.sh
+	JOBS=$(JOBS) sh tools/check-web.sh
 
 deps-play:
-	@tools/install-packages.sh $(PLAY_PACKAGES)
+	@sh tools/install-packages.sh $(PLAY_PACKAGES)
 
 deps-test:
-	@tools/install-packages.sh $(TEST_PACKAGES)
+	@sh tools/install-packages.sh $(TEST_PACKAGES)
 
 bench: build
-	tools/run-benchmarks.sh $(BUILD)
+	sh tools/run-benchmarks.sh $(BUILD)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

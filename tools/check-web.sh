@@ -5,12 +5,20 @@
 #
 # Only nlohmann/json is put on the include path, through a folder holding
 # nothing but a link to it: the system's other headers must not leak in.
+#
+# JOBS sets how many sources compile at once (default 2).
 set -eu
 cd "$(dirname "$0")/.."
 
 if ! command -v em++ >/dev/null 2>&1; then
-    echo "check-web: em++ not found (install Debian's emscripten package: make deps-test)" >&2
+    tools/install-packages.sh emscripten
+fi
+if ! command -v em++ >/dev/null 2>&1; then
+    echo "check-web: em++ not found even after installing Debian's emscripten package" >&2
     exit 1
+fi
+if [ ! -f /usr/include/nlohmann/json.hpp ]; then
+    tools/install-packages.sh nlohmann-json3-dev
 fi
 
 out=build-web
@@ -30,16 +38,17 @@ if ! probe; then
     fi
 fi
 
-sources=$(ls src/platform/*.cpp)
-count=$(echo "$sources" | wc -l)
+count=$(ls src/platform/*.cpp | wc -l)
+if [ "$count" -eq 0 ]; then
+    echo "check-web: no engine sources found under src/platform" >&2
+    exit 1
+fi
 rm -f "$out/failed"
-for src in $sources; do
-    obj="$out/obj/$(basename "$src" .cpp).o"
-    log="$out/obj/$(basename "$src" .cpp).log"
-    (em++ -std=c++20 -Wall -Wextra -Werror -I src -isystem "$out/include" -c "$src" -o "$obj" >"$log" 2>&1 ||
-        echo "$src" >>"$out/failed") &
-done
-wait
+# One em++ per source, JOBS at a time; a source that fails is listed in $out/failed.
+ls src/platform/*.cpp | xargs -P "${JOBS:-2}" -n 1 sh -c '
+    name=$(basename "$1" .cpp)
+    em++ -std=c++20 -Wall -Wextra -Werror -I src -isystem "$0/include" -c "$1" -o "$0/obj/$name.o" \
+        >"$0/obj/$name.log" 2>&1 || echo "$1" >>"$0/failed"' "$out"
 
 if [ -s "$out/failed" ]; then
     for src in $(cat "$out/failed"); do

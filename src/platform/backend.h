@@ -16,6 +16,10 @@ struct BackendOptions {
     int width = 1280, height = 720;  // window or virtual screen, pixels
     std::string title = "Escape Room";
     bool vsync = true;
+    // An automation script drives the run: input comes from the script, not
+    // the player's mouse and keys, dialogs take the scripted answers, the
+    // clock steps by a fixed 1/60 s, and no outside program is started.
+    bool scripted = false;
 };
 
 class Backend {

@@ -80,16 +80,21 @@ std::string in_quotes(const std::string& s) { return "\"" + s + "\""; }
 // as written, texts bare, arrays comma-separated.
 std::string value_text(const json& j) {
     switch (j.type()) {
-        case json::value_t::boolean: return j.get<bool>() ? "true" : "false";
-        case json::value_t::number_integer: return std::to_string(j.get<int64_t>());
-        case json::value_t::number_unsigned: return std::to_string(j.get<uint64_t>());
+        case json::value_t::boolean:
+            return j.get<bool>() ? "true" : "false";
+        case json::value_t::number_integer:
+            return std::to_string(j.get<int64_t>());
+        case json::value_t::number_unsigned:
+            return std::to_string(j.get<uint64_t>());
         case json::value_t::number_float: {
             char buf[32];
             std::snprintf(buf, sizeof buf, "%.6g", j.get<double>());
             return buf;
         }
-        case json::value_t::string: return j.get<std::string>();
-        case json::value_t::null: return "null";
+        case json::value_t::string:
+            return j.get<std::string>();
+        case json::value_t::null:
+            return "null";
         case json::value_t::array: {
             std::string s;
             for (size_t i = 0; i < j.size(); ++i) {
@@ -98,7 +103,8 @@ std::string value_text(const json& j) {
             }
             return s;
         }
-        default: return j.dump();
+        default:
+            return j.dump();
     }
 }
 
@@ -132,7 +138,8 @@ bool same_value(const std::string& expected, const std::string& found) {
 bool read_script_field(World& world, const std::string& spec, std::string& value, std::string& error) {
     size_t colon = spec.rfind(':');
     if (colon == std::string::npos) {
-        error = "unknown state field " + in_quotes(spec) + " (a script field is written PATH:ScriptType.field)";
+        error =
+            "unknown state field " + in_quotes(spec) + " (a script field is written PATH:ScriptType.field)";
         return false;
     }
     std::string path = spec.substr(0, colon), rest = spec.substr(colon + 1);
@@ -165,14 +172,16 @@ bool read_script_field(World& world, const std::string& spec, std::string& value
     }
     if (!info) {
         error = type.empty() ? "no script of " + in_quotes(path) + " has a field " + in_quotes(field)
-                             : in_quotes(path) + " has no script " + in_quotes(type) + " with a field " + in_quotes(field);
+                             : in_quotes(path) + " has no script " + in_quotes(type) + " with a field " +
+                                   in_quotes(field);
         return false;
     }
     json j = info->dump(*script);
     if (index >= 0) {
         if (!j.is_array() || size_t(index) >= j.size()) {
             error = in_quotes(spec) + ": index " + std::to_string(index) + " is out of range (" +
-                    (j.is_array() ? std::to_string(j.size()) + " elements" : std::string("not an array")) + ")";
+                    (j.is_array() ? std::to_string(j.size()) + " elements" : std::string("not an array")) +
+                    ")";
             return false;
         }
         j = json(j[size_t(index)]);
@@ -187,6 +196,28 @@ std::string inactive_reason(const Object* o) {
     for (const Object* p = o->parent(); p; p = p->parent())
         if (!p->active_self()) return "its ancestor " + in_quotes(p->path()) + " is switched off";
     return "it is inactive";
+}
+
+// Every script field of the scene, for games without a shared state of
+// their own: {"Room/Switch": {"Toggle_Button": {"presses": 1}}}.
+json dump_script_fields(const World& world) {
+    json all = json::object();
+    std::vector<const Object*> stack;
+    for (auto it = world.roots().rbegin(); it != world.roots().rend(); ++it) stack.push_back(*it);
+    while (!stack.empty()) {
+        const Object* o = stack.back();
+        stack.pop_back();
+        json scripts = json::object();
+        for (const auto& s : o->scripts()) {
+            if (!s->type()) continue;
+            json fields = json::object();
+            for (const auto& f : s->type()->fields) fields[f.name] = f.dump(*s);
+            scripts[s->type()->name] = std::move(fields);
+        }
+        if (!scripts.empty()) all[o->path()] = std::move(scripts);
+        for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) stack.push_back(*it);
+    }
+    return all;
 }
 
 std::string recent_lines(const std::vector<LogLine>& lines, size_t from) {
@@ -209,13 +240,7 @@ DriverResult Driver::run_file(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     DriverResult r = run_text(text.str());
-    if (!r.ok) {
-        // "line 12: ..." becomes "FILE:12: ..."
-        std::string detail = r.message;
-        std::string prefix = "line " + std::to_string(r.line) + ": ";
-        if (detail.compare(0, prefix.size(), prefix) == 0) detail = detail.substr(prefix.size());
-        r.message = path + ":" + std::to_string(r.line) + ": " + detail;
-    }
+    if (!r.ok) r.message = path + ": " + r.message;  // "FILE: line 12: ..."
     return r;
 }
 
@@ -273,10 +298,15 @@ bool Driver::command(const std::vector<std::string>& words, std::string& error) 
         error = cmd + ": the game has already quit (during line " + std::to_string(ended_line_) + ")";
         return false;
     };
+    // The pointer as the driver holds it; `move` keeps the button as it is.
+    auto pointer = [&](Vec2 p, bool held) {
+        held_ = held;
+        world_.set_pointer(p, held);
+    };
     auto press_release = [&](Vec2 p) {
-        world_.set_pointer(p, true);
+        pointer(p, true);
         run_frames(1);
-        world_.set_pointer(p, false);
+        pointer(p, false);
         run_frames(1);
     };
 
@@ -287,14 +317,14 @@ bool Driver::command(const std::vector<std::string>& words, std::string& error) 
         if (cmd == "click") {
             press_release(p);
         } else {
-            world_.set_pointer(p, cmd == "press");
+            pointer(p, cmd == "press" || held_);
             run_frames(1);
         }
         return true;
     }
     if (cmd == "release") {
         if (!can_play()) return false;
-        world_.set_pointer(world_.pointer().screen, false);
+        pointer(world_.pointer().screen, false);
         run_frames(1);
         return true;
     }
@@ -327,16 +357,17 @@ bool Driver::command(const std::vector<std::string>& words, std::string& error) 
             return false;
         }
         Vec2 from, to;
-        if (!target(join(words, 1, split), from) || !target(join(words, split, words.size()), to) || !can_play())
+        if (!target(join(words, 1, split), from) || !target(join(words, split, words.size()), to) ||
+            !can_play())
             return false;
-        world_.set_pointer(from, true);
+        pointer(from, true);
         run_frames(1);
         for (int i = 1; i <= kDragSteps; ++i) {
             float t = float(i) / kDragSteps;
-            world_.set_pointer({lerp(from.x, to.x, t), lerp(from.y, to.y, t)}, true);
+            pointer({lerp(from.x, to.x, t), lerp(from.y, to.y, t)}, true);
             run_frames(1);
         }
-        world_.set_pointer(to, false);
+        pointer(to, false);
         run_frames(1);
         return true;
     }
@@ -410,7 +441,8 @@ bool Driver::command(const std::vector<std::string>& words, std::string& error) 
             while (hit < lines.size() && lines[hit].text.find(text) == std::string::npos) ++hit;
             if (what == "no-log") {
                 if (hit == lines.size()) return true;
-                error = "expected no log line containing " + in_quotes(text) + ", found " + in_quotes(lines[hit].text);
+                error = "expected no log line containing " + in_quotes(text) + ", found " +
+                        in_quotes(lines[hit].text);
                 return false;
             }
             if (hit < lines.size()) {
@@ -447,7 +479,8 @@ bool Driver::command(const std::vector<std::string>& words, std::string& error) 
                     (since.empty() ? std::string("no sound played") : "only: " + since);
             return false;
         }
-        error = "unknown check " + in_quotes(what) + " (active, inactive, state, log, no-log, sound, no-sound)";
+        error =
+            "unknown check " + in_quotes(what) + " (active, inactive, state, log, no-log, sound, no-sound)";
         return false;
     }
 
@@ -473,12 +506,10 @@ bool Driver::command(const std::vector<std::string>& words, std::string& error) 
     }
     if (cmd == "dump") {
         if (!need_args(1, "dump FILE")) return false;
-        if (!hooks_.dump_state) {
-            error = "this game has no state to dump";
-            return false;
-        }
+        std::string state =
+            hooks_.dump_state ? hooks_.dump_state(world_) : dump_script_fields(world_).dump(2);
         std::ofstream out(rest(1), std::ios::binary | std::ios::trunc);
-        out << hooks_.dump_state(world_) << '\n';
+        out << state << '\n';
         out.close();
         if (!out) {
             error = "cannot write " + rest(1);

@@ -36,6 +36,7 @@ private:
     size_t sound_mark_ = 0;
     int line_ = 0;        // line of the command being run
     int ended_line_ = 0;  // line of the command during which the game quit
+    bool held_ = false;   // the driver's pointer button
 };
 
 }  // namespace eng

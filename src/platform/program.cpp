@@ -48,32 +48,64 @@ bool parse_uint32(const std::string& s, uint32_t& out) {
     return true;
 }
 
+constexpr uint32_t kMaxSide = 16384;  // pixels, either side of the window or virtual screen
+
 // "1280x720" (or "1280X720"), each side 1..16384 pixels.
 bool parse_size(const std::string& s, int& w, int& h) {
     size_t x = s.find_first_of("xX");
     if (x == std::string::npos) return false;
     uint32_t a = 0, b = 0;
     if (!parse_uint32(s.substr(0, x), a) || !parse_uint32(s.substr(x + 1), b)) return false;
-    if (a < 1 || b < 1 || a > 16384 || b > 16384) return false;
+    if (a < 1 || b < 1 || a > kMaxSide || b > kMaxSide) return false;
     w = int(a);
     h = int(b);
     return true;
 }
 
-// The per-user data folder: $XDG_DATA_HOME/escape-room, else ~/.local/share/escape-room.
+bool parse_side(const std::string& s, int& out) {
+    uint32_t v = 0;
+    if (!parse_uint32(s, v) || v < 1 || v > kMaxSide) return false;
+    out = int(v);
+    return true;
+}
+
+// The per-user data folder: $XDG_DATA_HOME/escape-room, else
+// ~/.local/share/escape-room. A relative XDG_DATA_HOME is ignored, as the
+// base-directory convention asks: it would depend on where the game starts.
 std::string default_data_dir() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg) return std::string(xdg) + "/escape-room";
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/escape-room";
     const char* home = std::getenv("HOME");
     if (home && *home) return std::string(home) + "/.local/share/escape-room";
     return "escape-room-data";
 }
 
+// Whether a window can be opened at all. On X11 and Wayland systems a
+// missing DISPLAY and WAYLAND_DISPLAY means no window system to talk to (an
+// explicit SDL_VIDEODRIVER, such as the offscreen one, is left to decide).
+bool display_available(std::string& why) {
+#if defined(__linux__) || defined(__FreeBSD__)
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    if (set("DISPLAY") || set("WAYLAND_DISPLAY") || set("SDL_VIDEODRIVER")) return true;
+    why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return false;
+#else
+    (void)why;
+    return true;
+#endif
+}
+
 const char* level_prefix(LogLevel level) {
     switch (level) {
-        case LogLevel::Warning: return "warning: ";
-        case LogLevel::Error: return "error: ";
-        default: return "";
+        case LogLevel::Warning:
+            return "warning: ";
+        case LogLevel::Error:
+            return "error: ";
+        default:
+            return "";
     }
 }
 
@@ -140,6 +172,16 @@ bool parse_options(int argc, char** argv, ProgramOptions& out, std::string& erro
                 error = "--seed needs a whole number from 0 to 4294967295, not \"" + value + "\"";
                 return false;
             }
+            out.has_seed = true;
+        } else if (is("--width") || is("--height")) {
+            bool width = is("--width");
+            const char* name = width ? "--width" : "--height";
+            if (!take_value(argc, argv, i, arg, name, value, error)) return false;
+            if (!parse_side(value, width ? out.width : out.height)) {
+                error = std::string(name) + " needs a whole number of pixels from 1 to 16384, not \"" +
+                        value + "\"";
+                return false;
+            }
         } else if (is("--size")) {
             if (!take_value(argc, argv, i, arg, "--size", value, error)) return false;
             if (!parse_size(value, out.width, out.height)) {
@@ -165,12 +207,15 @@ std::string usage_text() {
            "  --script FILE        play an automation script (see docs/automation.md); exits 0 when\n"
            "                       every expectation holds, 1 when one fails\n"
            "  --platform NAME      behave as the android, web or desktop build\n"
-           "  --seed N             seed of the random source (default: from the clock)\n"
-           "  --size WxH           window or virtual screen size in pixels (default 1280x720)\n"
+           "  --seed N             seed of the random source (default: from the clock; headless\n"
+           "                       runs use 1 so that they repeat; 0 asks for the clock)\n"
+           "  --width N            window or virtual screen width in pixels (default 1280)\n"
+           "  --height N           window or virtual screen height in pixels (default 720)\n"
+           "  --size WxH           both at once, such as 1280x720\n"
            "  --quiet              write no log lines to stderr\n"
            "  --help               show this text\n"
            "\n"
-           "Exit codes: 0 success, 1 a failed script or no window, 2 a bad option or a broken scene.\n";
+           "Exit codes: 0 success, 1 a failed script or no display, 2 a bad option or a broken scene.\n";
 }
 
 bool Runner::frame() {
@@ -211,34 +256,42 @@ int run_program(int argc, char** argv, const GameHooks& hooks) {
     services.platform = PlatformKind::Web;
 #endif
     if (options.has_platform) services.platform = options.platform;
-    services.seed = options.seed;
+    // A headless run repeats frame for frame, so its random source is fixed too.
+    services.seed = options.has_seed ? options.seed : options.headless ? 1u : 0u;
 
     services.data_dir = options.data_dir.empty() ? default_data_dir() : options.data_dir;
     std::error_code ec;
     std::filesystem::create_directories(services.data_dir, ec);
     if (ec) services.log.error("cannot create the data folder " + services.data_dir + ": " + ec.message());
 
+    const char* headless_hint = "run with --headless to play without a window";
     std::unique_ptr<Backend> backend;
     if (options.headless) {
         backend = make_headless_backend();
     } else {
+        std::string why;
+        if (!display_available(why)) {
+            std::fprintf(stderr, "escape-room: no display: %s, so no window can open (%s)\n", why.c_str(),
+                         headless_hint);
+            return 1;
+        }
         if (hooks.make_window_backend) backend = hooks.make_window_backend();
         if (!backend) {
-            std::fprintf(stderr,
-                         "escape-room: cannot open a window: this build has no window backend "
-                         "(run with --headless to play without a window)\n");
+            std::fprintf(stderr, "escape-room: no display: this build has no window backend (%s)\n",
+                         headless_hint);
             return 1;
         }
     }
     BackendOptions backend_options;
     backend_options.width = options.width;
     backend_options.height = options.height;
+    backend_options.scripted = !options.script.empty();
     size_t lines_before = services.log.lines().size();
     if (!backend->open(services, backend_options)) {
         const auto& lines = services.log.lines();
         std::string reason = lines.size() > lines_before ? lines.back().text : "the backend did not open";
-        std::fprintf(stderr, "escape-room: cannot open a window: %s (run with --headless to play without a window)\n",
-                     reason.c_str());
+        std::fprintf(stderr, "escape-room: no display: cannot open a window: %s (%s)\n", reason.c_str(),
+                     headless_hint);
         return 1;
     }
 

@@ -21,7 +21,8 @@ struct ProgramOptions {
     bool help = false;
     bool has_platform = false;
     PlatformKind platform = PlatformKind::Desktop;
-    uint32_t seed = 0;
+    bool has_seed = false;
+    uint32_t seed = 0;  // 0: from the clock; headless runs without --seed use a fixed one
     int width = 1280, height = 720;
     bool quiet = false;  // no log lines on stderr
 };

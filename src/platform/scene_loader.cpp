@@ -42,23 +42,36 @@ namespace {
 
 // --- small helpers ---------------------------------------------------------------
 
-// Appends one reference token to a JSON pointer, escaping '~' and '/'.
-std::string pointer_to(const std::string& base, std::string_view key) {
+// Locations in the file are written the way a reader of the file names
+// them: "objects[0].children[3].scripts[1].door_val". A member whose name is
+// not a plain word is written in brackets: images["room 1"].
+bool plain_member_name(std::string_view key) {
+    if (key.empty() || std::isdigit(static_cast<unsigned char>(key[0]))) return false;
+    for (char c : key)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '$') return false;
+    return true;
+}
+
+std::string location_of(const std::string& base, std::string_view key) {
     std::string out = base;
-    out.reserve(base.size() + key.size() + 1);
-    out += '/';
-    for (char c : key) {
-        if (c == '~')
-            out += "~0";
-        else if (c == '/')
-            out += "~1";
-        else
-            out += c;
+    out.reserve(base.size() + key.size() + 4);
+    if (plain_member_name(key)) {
+        if (!out.empty()) out += '.';
+        out += key;
+        return out;
     }
+    out += "[\"";
+    for (char c : key) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    out += "\"]";
     return out;
 }
 
-std::string pointer_to(const std::string& base, size_t index) { return base + '/' + std::to_string(index); }
+std::string location_of(const std::string& base, size_t index) {
+    return base + '[' + std::to_string(index) + ']';
+}
 
 std::string in_quotes(std::string_view s) { return "'" + std::string(s) + "'"; }
 
@@ -161,7 +174,7 @@ public:
     bool key(string_t& k) {
         Frame& f = frames_[depth_ - 1];
         for (auto& seen : f.keys)
-            if (seen == k) duplicates_.push_back({pointer_to(current_pointer(depth_ - 1), k), k});
+            if (seen == k) duplicates_.push_back({location_of(current_location(depth_ - 1), k), k});
         f.keys.push_back(k);
         return dom_.key(k);
     }
@@ -209,14 +222,14 @@ private:
         if (depth_ > 0 && !frames_[depth_ - 1].object) ++frames_[depth_ - 1].index;
     }
     // Pointer of the container at frame `depth` (exclusive).
-    std::string current_pointer(size_t depth) const {
+    std::string current_location(size_t depth) const {
         std::string p;
         for (size_t i = 0; i < depth; ++i) {
             const Frame& f = frames_[i];
             if (f.object)
-                p = pointer_to(p, f.keys.empty() ? std::string() : f.keys.back());
+                p = location_of(p, f.keys.empty() ? std::string() : f.keys.back());
             else
-                p = pointer_to(p, f.index);
+                p = location_of(p, f.index);
         }
         return p;
     }
@@ -258,7 +271,7 @@ std::string syntax_message(const std::string& what) {
 
 struct Node {
     std::string name;
-    std::string pointer;  // where the object is written in the file
+    std::string location;  // where the object is written in the file
     Node* parent = nullptr;
     bool is_template = false;  // a template or inside one
     std::vector<Node*> children;
@@ -311,24 +324,151 @@ struct ImageFile {
     int width = 0, height = 0;
 };
 
-const char* const kTopMembers[] = {"$schema", "format", "design", "images", "sounds", "objects", "templates"};
-const char* const kObjectMembers[] = {"name",      "active",    "tag",    "position",   "scale",
-                                      "rotation",  "rect",      "sprite", "collider",   "text",
-                                      "image",     "raw_image", "button", "scroll_bar", "mask",
-                                      "animation", "particles", "audio",  "scripts",    "children"};
-const char* const kSpriteMembers[] = {"image", "size", "color", "order", "material_alpha", "mask", "visible"};
-const char* const kColliderMembers[] = {"size", "offset", "enabled", "overlap_only", "body"};
-const char* const kTextMembers[] = {"text", "size", "color", "align", "order"};
-const char* const kImageMembers[] = {"image", "color", "order"};
-const char* const kRawImageMembers[] = {"color", "order"};
-const char* const kButtonMembers[] = {"on_click", "interactable"};
-const char* const kListenerMembers[] = {"object", "script", "method"};
-const char* const kScrollBarMembers[] = {"value"};
-const char* const kMaskMembers[] = {"size", "front", "back"};
-const char* const kAnimationMembers[] = {"clip", "play_on_start", "tracks"};
-const char* const kTrackMembers[] = {"property", "child", "keys"};
-const char* const kParticleMembers[] = {"image", "color", "count", "lifetime", "speed", "start_size"};
-const char* const kAudioMembers[] = {"clip", "volume", "pitch", "loop"};
+// --- the members the file may write ------------------------------------------------------
+//
+// One table per kind of JSON object in the file. The loader refuses members
+// that are not listed; the JSON Schema (scene_schema) is made from the same
+// tables, so the two cannot drift apart.
+
+enum class Kind {
+    Boolean,
+    Integer,
+    Count,  // integer, 0 or more
+    Number,
+    Fraction,  // number from 0 to 1
+    Text,
+    Vec2,
+    Vec3,
+    Colour,
+    ImageName,   // a name declared in "images"
+    SoundName,   // a name declared in "sounds"
+    ObjectPath,  // "Canvas/inventory/Boxes" or "@template/child"
+    Choice,      // one of the words in `extra`, separated by '|'
+    Part,        // a JSON object described by the $defs entry `extra`
+    PartList,    // an array of those
+    Special,     // described by the $defs entry `extra`
+};
+
+struct Member {
+    const char* name;
+    Kind kind;
+    const char* extra;
+    const char* help;
+};
+
+const Member kTopMembers[] = {
+    {"$schema", Kind::Text, nullptr, "Where an editor finds this schema."},
+    {"format", Kind::Special, "format", "Version of the file format: 1."},
+    {"design", Kind::Text, nullptr, "A name for the scene, shown in messages."},
+    {"images", Kind::Special, "images",
+     "Image resources by name: PNG or SVG files, relative to the scene file."},
+    {"sounds", Kind::Special, "sounds",
+     "Sound resources by name: WAV or OGG files, relative to the scene file."},
+    {"objects", Kind::PartList, "object", "The root objects of the scene, in order."},
+    {"templates", Kind::PartList, "object",
+     "Objects kept outside the scene, copied by scripts; referenced as \"@name\"."},
+};
+const Member kObjectMembers[] = {
+    {"name", Kind::Text, nullptr, "The object's name; paths are made of names, so it must not contain '/'."},
+    {"active", Kind::Boolean, nullptr, "Whether the object starts active (default true)."},
+    {"tag", Kind::Text, nullptr, "A tag scripts can test."},
+    {"position", Kind::Vec3, nullptr, "Local position (default [0, 0, 0])."},
+    {"scale", Kind::Vec3, nullptr, "Local scale (default [1, 1, 1])."},
+    {"rotation", Kind::Vec3, nullptr, "Local rotation in degrees; z turns the drawing."},
+    {"rect", Kind::Vec2, nullptr, "Size of UI elements (image, raw image, text) in local units."},
+    {"sprite", Kind::Part, "sprite", "A sprite drawn at the object."},
+    {"collider", Kind::Part, "collider", "A 2D box collider: pointer input and overlaps."},
+    {"text", Kind::Part, "text", "A UI text."},
+    {"image", Kind::Part, "image", "A UI image filling the rect."},
+    {"raw_image", Kind::Part, "raw_image", "A UI image showing a texture made at run time."},
+    {"button", Kind::Part, "button", "A UI button."},
+    {"scroll_bar", Kind::Part, "scroll_bar", "A scroll bar."},
+    {"mask", Kind::Part, "mask", "A rectangular sprite mask."},
+    {"animation", Kind::Part, "animation", "A keyframed animation clip."},
+    {"particles", Kind::Part, "particles", "A particle burst."},
+    {"audio", Kind::PartList, "audio", "Audio players."},
+    {"scripts", Kind::PartList, "script", "Scripts with their field settings."},
+    {"children", Kind::PartList, "object", "Child objects, in order."},
+};
+const Member kSpriteMembers[] = {
+    {"image", Kind::ImageName, nullptr, "Name of an image declared in \"images\"."},
+    {"size", Kind::Vec2, nullptr, "Size in local units (default: the image's pixel size / 100)."},
+    {"color", Kind::Colour, nullptr, "Tint and alpha (default white)."},
+    {"order", Kind::Integer, nullptr, "Sorting order: higher is drawn in front."},
+    {"material_alpha", Kind::Number, nullptr, "A second alpha, faded separately (default 1)."},
+    {"mask", Kind::Choice, "none|inside|outside", "How sprite masks covering its order clip it."},
+    {"visible", Kind::Boolean, nullptr, "Whether the sprite is drawn (default true)."},
+};
+const Member kColliderMembers[] = {
+    {"size", Kind::Vec2, nullptr, "Size in local units (default: the sprite's size, else the rect)."},
+    {"offset", Kind::Vec2, nullptr, "Centre offset in local units."},
+    {"enabled", Kind::Boolean, nullptr, "Default true."},
+    {"overlap_only", Kind::Boolean, nullptr, "Reports overlaps but never takes pointer input."},
+    {"body", Kind::Boolean, nullptr,
+     "A collider that moves: overlaps are looked for between bodies and the others."},
+};
+const Member kTextMembers[] = {
+    {"text", Kind::Text, nullptr, "The text shown."},
+    {"size", Kind::Number, nullptr, "Font size in local units (default 32)."},
+    {"color", Kind::Colour, nullptr, "Default black."},
+    {"align", Kind::Choice, "left|center|right", "Horizontal alignment in the rect (default center)."},
+    {"order", Kind::Integer, nullptr, "Sorting order."},
+};
+const Member kImageMembers[] = {
+    {"image", Kind::ImageName, nullptr, "Name of an image declared in \"images\"."},
+    {"color", Kind::Colour, nullptr, "Tint and alpha (default white)."},
+    {"order", Kind::Integer, nullptr, "Sorting order."},
+};
+const Member kRawImageMembers[] = {
+    {"color", Kind::Colour, nullptr, "Tint and alpha (default white)."},
+    {"order", Kind::Integer, nullptr, "Sorting order."},
+};
+const Member kButtonMembers[] = {
+    {"on_click", Kind::PartList, "listener", "Methods called when the button is clicked."},
+    {"interactable", Kind::Boolean, nullptr, "Default true."},
+};
+const Member kListenerMembers[] = {
+    {"object", Kind::ObjectPath, nullptr, "Path of the object whose script is called."},
+    {"script", Kind::Text, nullptr, "Script type on that object."},
+    {"method", Kind::Text, nullptr, "A method the script type registers."},
+};
+const Member kScrollBarMembers[] = {
+    {"value", Kind::Fraction, nullptr, "Position from 0 to 1."},
+};
+const Member kMaskMembers[] = {
+    {"size", Kind::Vec2, nullptr, "Size in local units."},
+    {"front", Kind::Integer, nullptr, "Sprites with back < order <= front are clipped."},
+    {"back", Kind::Integer, nullptr, "Sprites with back < order <= front are clipped."},
+};
+const Member kAnimationMembers[] = {
+    {"clip", Kind::Text, nullptr, "The clip's name."},
+    {"play_on_start", Kind::Boolean, nullptr, "Plays when the object first becomes active."},
+    {"tracks", Kind::PartList, "track", "One track per animated property."},
+};
+const Member kTrackMembers[] = {
+    {"property", Kind::Choice, "position|scale|rotation|alpha|active", "The animated property."},
+    {"child", Kind::Text, nullptr, "Path of the animated descendant; empty for the object itself."},
+    {"keys", Kind::Special, "keys",
+     "Keys in time order: [time, [x, y, z]], or [time, value] for alpha and active."},
+};
+const Member kParticleMembers[] = {
+    {"image", Kind::ImageName, nullptr, "Name of an image declared in \"images\"."},
+    {"color", Kind::Colour, nullptr, "Default white."},
+    {"count", Kind::Count, nullptr, "Particles per burst (default 12)."},
+    {"lifetime", Kind::Number, nullptr, "Seconds (default 0.8)."},
+    {"speed", Kind::Number, nullptr, "Units per second (default 1.5)."},
+    {"start_size", Kind::Number, nullptr, "Units (default 0.2)."},
+};
+const Member kAudioMembers[] = {
+    {"clip", Kind::SoundName, nullptr, "Name of a sound declared in \"sounds\"."},
+    {"volume", Kind::Number, nullptr, "Default 1."},
+    {"pitch", Kind::Number, nullptr, "Default 1."},
+    {"loop", Kind::Boolean, nullptr, "Default false."},
+};
+
+// Objects nest no deeper than this: a deeper file is refused instead of
+// running the loader (and later the World's tree walks) out of stack.
+constexpr int kMaxDepth = 100;
 
 class Loader;
 
@@ -336,17 +476,16 @@ class Loader;
 // members and members of the wrong type at their own location.
 class Members {
 public:
-    Members(Loader& loader, const json& j, const std::string& pointer)
-        : l_(loader), j_(j), pointer_(pointer) {}
+    Members(Loader& loader, const json& j, const std::string& where) : l_(loader), j_(j), where_(where) {}
 
     template <size_t N>
-    void allow(const char* const (&names)[N], const char* what);
+    void allow(const Member (&members)[N], const char* what);
 
     const json* find(const char* key) const {
         auto it = j_.find(key);
         return it == j_.end() ? nullptr : &*it;
     }
-    std::string at(const char* key) const { return pointer_to(pointer_, key); }
+    std::string at(const char* key) const { return location_of(where_, key); }
 
     bool boolean(const char* key, bool& out);
     bool integer(const char* key, int& out, int min = INT32_MIN);
@@ -364,7 +503,7 @@ private:
     void wrong(const char* key, const std::string& expected);
     Loader& l_;
     const json& j_;
-    const std::string& pointer_;
+    const std::string& where_;
 };
 
 class Loader : public LoadContext {
@@ -419,30 +558,31 @@ private:
 
     void read_images(const json& j);
     void read_sounds(const json& j);
-    Node* read_object(const json& j, const std::string& pointer, Node* parent, bool is_template);
-    void read_sprite(Node& n, const json& j, const std::string& pointer);
-    void read_collider(Node& n, const json& j, const std::string& pointer);
-    void read_text(Node& n, const json& j, const std::string& pointer);
-    void read_image(Node& n, const json& j, const std::string& pointer);
-    void read_raw_image(Node& n, const json& j, const std::string& pointer);
-    void read_button(Node& n, const json& j, const std::string& pointer);
-    void read_scroll_bar(Node& n, const json& j, const std::string& pointer);
-    void read_mask(Node& n, const json& j, const std::string& pointer);
-    void read_animation(Node& n, const json& j, const std::string& pointer);
-    void read_particles(Node& n, const json& j, const std::string& pointer);
-    void read_audio(Node& n, const json& j, const std::string& pointer);
-    void read_scripts(Node& n, const json& j, const std::string& pointer);
+    Node* read_object(const json& j, const std::string& where, Node* parent, bool is_template, int depth);
+    bool check_resource_path(const std::string& at, const std::string& path, const char* what);
+    void read_sprite(Node& n, const json& j, const std::string& where);
+    void read_collider(Node& n, const json& j, const std::string& where);
+    void read_text(Node& n, const json& j, const std::string& where);
+    void read_image(Node& n, const json& j, const std::string& where);
+    void read_raw_image(Node& n, const json& j, const std::string& where);
+    void read_button(Node& n, const json& j, const std::string& where);
+    void read_scroll_bar(Node& n, const json& j, const std::string& where);
+    void read_mask(Node& n, const json& j, const std::string& where);
+    void read_animation(Node& n, const json& j, const std::string& where);
+    void read_particles(Node& n, const json& j, const std::string& where);
+    void read_audio(Node& n, const json& j, const std::string& where);
+    void read_scripts(Node& n, const json& j, const std::string& where);
     void resolve_references();
 
-    // A JSON object expected at `pointer`; reports it otherwise.
-    bool expect_object(const json& j, const std::string& pointer, const char* what) {
+    // A JSON object expected at `where`; reports it otherwise.
+    bool expect_object(const json& j, const std::string& where, const char* what) {
         if (j.is_object()) return true;
-        report(pointer, std::string(what) + " must be a JSON object { ... }");
+        report(where, std::string(what) + " must be a JSON object { ... }");
         return false;
     }
-    bool expect_array(const json& j, const std::string& pointer, const char* member) {
+    bool expect_array(const json& j, const std::string& where, const char* member) {
         if (j.is_array()) return true;
-        report(pointer, "member " + in_quotes(member) + " must be an array [ ... ]");
+        report(where, "member " + in_quotes(member) + " must be an array [ ... ]");
         return false;
     }
 
@@ -453,7 +593,7 @@ private:
     const ScriptRegistry& registry_;
     std::string file_;
     std::string asset_root_;
-    std::string location_;  // current JSON pointer while a script field is read
+    std::string location_;  // current JSON location while a script field is read
     std::string field_;     // current "field 'name'" while a script field is read
 
     std::map<std::string, ImageFile, std::less<>> images_;
@@ -467,15 +607,18 @@ private:
 // --- Members ---------------------------------------------------------------------------------
 
 template <size_t N>
-void Members::allow(const char* const (&names)[N], const char* what) {
+void Members::allow(const Member (&members)[N], const char* what) {
     for (auto it = j_.begin(); it != j_.end(); ++it) {
         const std::string& key = it.key();
         bool known = false;
-        for (const char* n : names)
-            if (key == n) known = true;
-        if (!known)
-            l_.report(pointer_to(pointer_, key),
+        for (const Member& m : members)
+            if (key == m.name) known = true;
+        if (!known) {
+            std::vector<std::string_view> names;
+            for (const Member& m : members) names.push_back(m.name);
+            l_.report(location_of(where_, key),
                       "unknown member " + in_quotes(key) + " in " + what + did_you_mean(key, names));
+        }
     }
 }
 
@@ -578,31 +721,58 @@ void Loader::check(const json& root) {
     Members top(*this, root, std::string());
     top.allow(kTopMembers, "the scene");
     if (const json* f = top.find("format")) {
-        if (!f->is_number_integer() || f->get<int64_t>() != 1) report("/format", "member 'format' must be 1");
+        if (!f->is_number_integer() || f->get<int64_t>() != 1) report("format", "member 'format' must be 1");
     } else {
         report("", "the scene has no 'format' member: write \"format\": 1");
     }
     top.text("design", design_name);
     if (const json* j = top.find("images")) read_images(*j);
     if (const json* j = top.find("sounds")) read_sounds(*j);
-    if (const json* j = top.find("objects"); j && expect_array(*j, "/objects", "objects"))
+    if (const json* j = top.find("objects"); j && expect_array(*j, "objects", "objects"))
         for (size_t i = 0; i < j->size(); ++i)
-            if (Node* n = read_object((*j)[i], pointer_to("/objects", i), nullptr, false))
+            if (Node* n = read_object((*j)[i], location_of("objects", i), nullptr, false, 1))
                 roots_.push_back(n);
-    if (const json* j = top.find("templates"); j && expect_array(*j, "/templates", "templates"))
+    if (const json* j = top.find("templates"); j && expect_array(*j, "templates", "templates"))
         for (size_t i = 0; i < j->size(); ++i)
-            if (Node* n = read_object((*j)[i], pointer_to("/templates", i), nullptr, true))
+            if (Node* n = read_object((*j)[i], location_of("templates", i), nullptr, true, 1)) {
+                // Scripts copy templates by name: two of one name would make
+                // the copy depend on the order of the file.
+                for (const Node* t : templates_)
+                    if (!n->name.empty() && t->name == n->name)
+                        report(location_of(n->location, "name"), "template " + in_quotes(n->name) +
+                                                                     " is defined twice (also at " +
+                                                                     t->location + ")");
                 templates_.push_back(n);
+            }
     resolve_references();
+}
+
+// A resource path as written in the file: relative to the scene's folder and
+// staying inside it, so a scene cannot reach other files of the machine.
+bool Loader::check_resource_path(const std::string& at, const std::string& path, const char* what) {
+    bool inside = !path.empty() && path[0] != '/' && path.find('\\') == std::string::npos &&
+                  path.find(':') == std::string::npos;
+    for (size_t start = 0; inside && start <= path.size();) {
+        size_t slash = path.find('/', start);
+        std::string_view step(path.data() + start,
+                              (slash == std::string::npos ? path.size() : slash) - start);
+        if (step == "..") inside = false;
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    if (!inside)
+        report(at, std::string(what) + " file " + in_quotes(path) +
+                       " must be a relative path inside the scene's folder (no '..', no leading '/')");
+    return inside;
 }
 
 void Loader::read_images(const json& j) {
     if (!j.is_object()) {
-        report("/images", "member 'images' must be a JSON object { \"name\": \"file.png\", ... }");
+        report("images", "member 'images' must be a JSON object { \"name\": \"file.png\", ... }");
         return;
     }
     for (auto it = j.begin(); it != j.end(); ++it) {
-        std::string at = pointer_to("/images", it.key());
+        std::string at = location_of("images", it.key());
         ImageFile file;
         if (!it.value().is_string()) {
             report(at, "image " + in_quotes(it.key()) + " must be a file path \"art/name.png\"");
@@ -611,11 +781,14 @@ void Loader::read_images(const json& j) {
             std::string full = join_path(asset_root_, file.path);
             if (!ends_with_nocase(file.path, ".png") && !ends_with_nocase(file.path, ".svg"))
                 report(at, "image file " + in_quotes(file.path) + " must be a PNG or SVG file");
-            else if (!file_exists(full))
-                report(at, "image file " + in_quotes(file.path) + " not found");
-            else if (!read_image_size(full, file.width, file.height))
-                report(at,
-                       "image file " + in_quotes(file.path) + " has no readable size (not a PNG or SVG image?)");
+            else if (check_resource_path(at, file.path, "image")) {
+                if (!file_exists(full))
+                    report(at, "image file " + in_quotes(file.path) + " not found (looked for " +
+                                   in_quotes(full) + ")");
+                else if (!read_image_size(full, file.width, file.height))
+                    report(at, "image file " + in_quotes(file.path) +
+                                   " has no readable size (not a PNG or SVG image?)");
+            }
         }
         // Declared even when broken, so that uses of it are not reported twice.
         images_[it.key()] = std::move(file);
@@ -624,36 +797,43 @@ void Loader::read_images(const json& j) {
 
 void Loader::read_sounds(const json& j) {
     if (!j.is_object()) {
-        report("/sounds", "member 'sounds' must be a JSON object { \"name\": \"file.wav\", ... }");
+        report("sounds", "member 'sounds' must be a JSON object { \"name\": \"file.wav\", ... }");
         return;
     }
     for (auto it = j.begin(); it != j.end(); ++it) {
-        std::string at = pointer_to("/sounds", it.key());
+        std::string at = location_of("sounds", it.key());
         std::string path;
         if (!it.value().is_string()) {
             report(at, "sound " + in_quotes(it.key()) + " must be a file path \"sounds/name.wav\"");
         } else {
             path = it.value().get<std::string>();
+            std::string full = join_path(asset_root_, path);
             if (!ends_with_nocase(path, ".wav") && !ends_with_nocase(path, ".ogg"))
                 report(at, "sound file " + in_quotes(path) + " must be a WAV or OGG file");
-            else if (!file_exists(join_path(asset_root_, path)))
-                report(at, "sound file " + in_quotes(path) + " not found");
+            else if (check_resource_path(at, path, "sound") && !file_exists(full))
+                report(at,
+                       "sound file " + in_quotes(path) + " not found (looked for " + in_quotes(full) + ")");
         }
         sounds_[it.key()] = std::move(path);
     }
 }
 
-Node* Loader::read_object(const json& j, const std::string& pointer, Node* parent, bool is_template) {
-    if (!expect_object(j, pointer, "an object")) return nullptr;
+Node* Loader::read_object(const json& j, const std::string& where, Node* parent, bool is_template,
+                          int depth) {
+    if (!expect_object(j, where, "an object")) return nullptr;
+    if (depth > kMaxDepth) {
+        report(where, "objects are nested more than " + std::to_string(kMaxDepth) + " levels deep");
+        return nullptr;
+    }
     Node& n = nodes_.emplace_back();
-    n.pointer = pointer;
+    n.location = where;
     n.parent = parent;
     n.is_template = is_template;
 
-    Members m(*this, j, pointer);
+    Members m(*this, j, where);
     m.allow(kObjectMembers, "an object");
     if (!m.find("name"))
-        report(pointer, "the object has no 'name'");
+        report(where, "the object has no 'name'");
     else if (m.text("name", n.name) && n.name.find('/') != std::string::npos)
         report(m.at("name"),
                "name " + in_quotes(n.name) + " must not contain '/': paths separate names with it");
@@ -682,15 +862,15 @@ Node* Loader::read_object(const json& j, const std::string& pointer, Node* paren
         std::string at = m.at("children");
         n.children.reserve(c->size());
         for (size_t i = 0; i < c->size(); ++i)
-            if (Node* child = read_object((*c)[i], pointer_to(at, i), &n, is_template))
+            if (Node* child = read_object((*c)[i], location_of(at, i), &n, is_template, depth + 1))
                 n.children.push_back(child);
     }
     return &n;
 }
 
-void Loader::read_sprite(Node& n, const json& j, const std::string& pointer) {
-    if (!expect_object(j, pointer, "member 'sprite'")) return;
-    Members m(*this, j, pointer);
+void Loader::read_sprite(Node& n, const json& j, const std::string& where) {
+    if (!expect_object(j, where, "member 'sprite'")) return;
+    Members m(*this, j, where);
     m.allow(kSpriteMembers, "sprite");
     auto s = std::make_unique<Sprite>();
     m.image("image", s->image);
@@ -708,9 +888,9 @@ void Loader::read_sprite(Node& n, const json& j, const std::string& pointer) {
     n.sprite = std::move(s);
 }
 
-void Loader::read_collider(Node& n, const json& j, const std::string& pointer) {
-    if (!expect_object(j, pointer, "member 'collider'")) return;
-    Members m(*this, j, pointer);
+void Loader::read_collider(Node& n, const json& j, const std::string& where) {
+    if (!expect_object(j, where, "member 'collider'")) return;
+    Members m(*this, j, where);
     m.allow(kColliderMembers, "collider");
     auto c = std::make_unique<BoxCollider>();
     if (!m.vec2("size", c->size)) {
@@ -726,9 +906,9 @@ void Loader::read_collider(Node& n, const json& j, const std::string& pointer) {
     n.collider = std::move(c);
 }
 
-void Loader::read_text(Node& n, const json& j, const std::string& pointer) {
-    if (!expect_object(j, pointer, "member 'text'")) return;
-    Members m(*this, j, pointer);
+void Loader::read_text(Node& n, const json& j, const std::string& where) {
+    if (!expect_object(j, where, "member 'text'")) return;
+    Members m(*this, j, where);
     m.allow(kTextMembers, "text");
     auto t = std::make_unique<Text>();
     m.text("text", t->text);
@@ -740,9 +920,9 @@ void Loader::read_text(Node& n, const json& j, const std::string& pointer) {
     n.text = std::move(t);
 }
 
-void Loader::read_image(Node& n, const json& j, const std::string& pointer) {
-    if (!expect_object(j, pointer, "member 'image'")) return;
-    Members m(*this, j, pointer);
+void Loader::read_image(Node& n, const json& j, const std::string& where) {
+    if (!expect_object(j, where, "member 'image'")) return;
+    Members m(*this, j, where);
     m.allow(kImageMembers, "image");
     auto i = std::make_unique<Image>();
     m.image("image", i->image);
@@ -751,9 +931,9 @@ void Loader::read_image(Node& n, const json& j, const std::string& pointer) {
     n.image = std::move(i);
 }
 
-void Loader::read_raw_image(Node& n, const json& j, const std::string& pointer) {
-    if (!expect_object(j, pointer, "member 'raw_image'")) return;
-    Members m(*this, j, pointer);
+void Loader::read_raw_image(Node& n, const json& j, const std::string& where) {
+    if (!expect_object(j, where, "member 'raw_image'")) return;
+    Members m(*this, j, where);
     m.allow(kRawImageMembers, "raw_image");
     auto r = std::make_unique<RawImage>();
     m.color("color", r->color);
@@ -761,9 +941,9 @@ void Loader::read_raw_image(Node& n, const json& j, const std::string& pointer) 
     n.raw_image = std::move(r);
 }
 
-void Loader::read_button(Node& n, const json& j, const std::string& pointer) {
-    if (!expect_object(j, pointer, "member 'button'")) return;
-    Members m(*this, j, pointer);
+void Loader::read_button(Node& n, const json& j, const std::string& where) {
+    if (!expect_object(j, where, "member 'button'")) return;
+    Members m(*this, j, where);
     m.allow(kButtonMembers, "button");
     auto b = std::make_unique<Button>();
     m.boolean("interactable", b->interactable);
@@ -771,7 +951,7 @@ void Loader::read_button(Node& n, const json& j, const std::string& pointer) {
         // Sized first: the references below keep pointers to the listeners.
         b->on_click.resize(list->size());
         for (size_t i = 0; i < list->size(); ++i) {
-            std::string at = pointer_to(m.at("on_click"), i);
+            std::string at = location_of(m.at("on_click"), i);
             const json& e = (*list)[i];
             if (!expect_object(e, at, "a click listener")) continue;
             Members lm(*this, e, at);
@@ -798,8 +978,8 @@ void Loader::read_button(Node& n, const json& j, const std::string& pointer) {
             if (!type->methods.count(l.method)) {
                 std::vector<std::string> names;
                 for (auto& [name, fn] : type->methods) names.push_back(name);
-                report(lm.at("method"), "script " + in_quotes(l.script) + " has no method " + in_quotes(l.method) +
-                                            did_you_mean(l.method, names));
+                report(lm.at("method"), "script " + in_quotes(l.script) + " has no method " +
+                                            in_quotes(l.method) + did_you_mean(l.method, names));
                 continue;
             }
             Reference r;
@@ -819,9 +999,9 @@ void Loader::read_button(Node& n, const json& j, const std::string& pointer) {
     n.button = std::move(b);
 }
 
-void Loader::read_scroll_bar(Node& n, const json& j, const std::string& pointer) {
-    if (!expect_object(j, pointer, "member 'scroll_bar'")) return;
-    Members m(*this, j, pointer);
+void Loader::read_scroll_bar(Node& n, const json& j, const std::string& where) {
+    if (!expect_object(j, where, "member 'scroll_bar'")) return;
+    Members m(*this, j, where);
     m.allow(kScrollBarMembers, "scroll_bar");
     auto s = std::make_unique<ScrollBar>();
     if (m.number("value", s->value) && (s->value < 0 || s->value > 1))
@@ -829,9 +1009,9 @@ void Loader::read_scroll_bar(Node& n, const json& j, const std::string& pointer)
     n.scroll_bar = std::move(s);
 }
 
-void Loader::read_mask(Node& n, const json& j, const std::string& pointer) {
-    if (!expect_object(j, pointer, "member 'mask'")) return;
-    Members m(*this, j, pointer);
+void Loader::read_mask(Node& n, const json& j, const std::string& where) {
+    if (!expect_object(j, where, "member 'mask'")) return;
+    Members m(*this, j, where);
     m.allow(kMaskMembers, "mask");
     auto k = std::make_unique<SpriteMask>();
     m.vec2("size", k->size);
@@ -840,9 +1020,9 @@ void Loader::read_mask(Node& n, const json& j, const std::string& pointer) {
     n.mask = std::move(k);
 }
 
-void Loader::read_animation(Node& n, const json& j, const std::string& pointer) {
-    if (!expect_object(j, pointer, "member 'animation'")) return;
-    Members m(*this, j, pointer);
+void Loader::read_animation(Node& n, const json& j, const std::string& where) {
+    if (!expect_object(j, where, "member 'animation'")) return;
+    Members m(*this, j, where);
     m.allow(kAnimationMembers, "animation");
     auto a = std::make_unique<Animation>();
     m.text("clip", a->clip);
@@ -850,7 +1030,7 @@ void Loader::read_animation(Node& n, const json& j, const std::string& pointer) 
     const json* tracks = m.find("tracks");
     if (tracks && expect_array(*tracks, m.at("tracks"), "tracks")) {
         for (size_t t = 0; t < tracks->size(); ++t) {
-            std::string at = pointer_to(m.at("tracks"), t);
+            std::string at = location_of(m.at("tracks"), t);
             const json& tj = (*tracks)[t];
             if (!expect_object(tj, at, "an animation track")) continue;
             Members tm(*this, tj, at);
@@ -871,7 +1051,7 @@ void Loader::read_animation(Node& n, const json& j, const std::string& pointer) 
             const json* keys = tm.find("keys");
             if (keys && expect_array(*keys, tm.at("keys"), "keys")) {
                 for (size_t k = 0; k < keys->size(); ++k) {
-                    std::string kat = pointer_to(tm.at("keys"), k);
+                    std::string kat = location_of(tm.at("keys"), k);
                     const json& kj = (*keys)[k];
                     AnimKey key;
                     bool ok = kj.is_array() && kj.size() == 2 && kj[0].is_number() && kj[0].get<float>() >= 0;
@@ -899,9 +1079,9 @@ void Loader::read_animation(Node& n, const json& j, const std::string& pointer) 
     n.animation = std::move(a);
 }
 
-void Loader::read_particles(Node& n, const json& j, const std::string& pointer) {
-    if (!expect_object(j, pointer, "member 'particles'")) return;
-    Members m(*this, j, pointer);
+void Loader::read_particles(Node& n, const json& j, const std::string& where) {
+    if (!expect_object(j, where, "member 'particles'")) return;
+    Members m(*this, j, where);
     m.allow(kParticleMembers, "particles");
     auto p = std::make_unique<ParticleEffect>();
     m.image("image", p->image);
@@ -913,10 +1093,10 @@ void Loader::read_particles(Node& n, const json& j, const std::string& pointer) 
     n.particles = std::move(p);
 }
 
-void Loader::read_audio(Node& n, const json& j, const std::string& pointer) {
-    if (!expect_array(j, pointer, "audio")) return;
+void Loader::read_audio(Node& n, const json& j, const std::string& where) {
+    if (!expect_array(j, where, "audio")) return;
     for (size_t i = 0; i < j.size(); ++i) {
-        std::string at = pointer_to(pointer, i);
+        std::string at = location_of(where, i);
         if (!expect_object(j[i], at, "an audio player")) continue;
         Members m(*this, j[i], at);
         m.allow(kAudioMembers, "an audio player");
@@ -936,10 +1116,10 @@ void Loader::read_audio(Node& n, const json& j, const std::string& pointer) {
     }
 }
 
-void Loader::read_scripts(Node& n, const json& j, const std::string& pointer) {
-    if (!expect_array(j, pointer, "scripts")) return;
+void Loader::read_scripts(Node& n, const json& j, const std::string& where) {
+    if (!expect_array(j, where, "scripts")) return;
     for (size_t i = 0; i < j.size(); ++i) {
-        std::string at = pointer_to(pointer, i);
+        std::string at = location_of(where, i);
         const json& e = j[i];
         if (!expect_object(e, at, "a script entry")) continue;
         auto type_member = e.find("type");
@@ -948,7 +1128,7 @@ void Loader::read_scripts(Node& n, const json& j, const std::string& pointer) {
             continue;
         }
         if (!type_member->is_string()) {
-            report(pointer_to(at, "type"), "member 'type' must be a script type name");
+            report(location_of(at, "type"), "member 'type' must be a script type name");
             continue;
         }
         const std::string& type_name = type_member->get_ref<const std::string&>();
@@ -956,7 +1136,7 @@ void Loader::read_scripts(Node& n, const json& j, const std::string& pointer) {
         if (!type) {
             std::vector<std::string> names;
             for (auto& t : registry_.types()) names.push_back(t->name);
-            report(pointer_to(at, "type"),
+            report(location_of(at, "type"),
                    "unknown script type " + in_quotes(type_name) + did_you_mean(type_name, names));
             continue;
         }
@@ -964,7 +1144,7 @@ void Loader::read_scripts(Node& n, const json& j, const std::string& pointer) {
         for (auto it = e.begin(); it != e.end(); ++it) {
             const std::string& key = it.key();
             if (key == "type") continue;
-            location_ = pointer_to(at, key);
+            location_ = location_of(at, key);
             const FieldInfo* field = type->find_field(key);
             if (!field) {
                 std::vector<std::string> names;
@@ -1289,8 +1469,15 @@ SceneLoadResult load_scene_text(World& world, const std::string& text, const std
     Loader loader(world.registry(), file_name, asset_root);
     for (auto& [location, member] : parser.duplicates())
         loader.report(location, "member " + in_quotes(member) + " is written twice");
-    loader.check(root);
-    if (loader.errors.empty()) loader.build(world);
+    try {
+        loader.check(root);
+        if (loader.errors.empty()) loader.build(world);
+    } catch (const std::exception& e) {
+        // A script's own field reader or constructor that throws must not take
+        // the program down: the file is refused like any other broken one.
+        loader.report("", std::string("the scene could not be loaded: ") + e.what());
+        world.discard_all_objects();
+    }
     result.errors = std::move(loader.errors);
     result.ok = result.errors.empty();
     if (result.ok) result.design_name = loader.design_name;
@@ -1298,17 +1485,215 @@ SceneLoadResult load_scene_text(World& world, const std::string& text, const std
 }
 
 SceneLoadResult load_scene_file(World& world, const std::string& path) {
+    SceneLoadResult result;
     std::ifstream f(path, std::ios::binary);
     if (!f) {
-        SceneLoadResult result;
         result.errors.push_back({path, "", "cannot read the scene file"});
         return result;
     }
     std::ostringstream text;
     text << f.rdbuf();
+    if (f.bad()) {
+        result.errors.push_back({path, "", "cannot read the scene file"});
+        return result;
+    }
     size_t slash = path.rfind('/');
     std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
     return load_scene_text(world, text.str(), path, folder);
+}
+
+// --- JSON Schema ------------------------------------------------------------------------------
+
+namespace {
+
+json choice_values(const char* words) {
+    json values = json::array();
+    std::string_view w(words);
+    for (size_t start = 0;;) {
+        size_t bar = w.find('|', start);
+        values.push_back(std::string(
+            w.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start)));
+        if (bar == std::string_view::npos) return values;
+        start = bar + 1;
+    }
+}
+
+json ref(const std::string& def) { return json{{"$ref", "#/$defs/" + def}}; }
+
+json member_schema(const Member& m) {
+    json s;
+    switch (m.kind) {
+        case Kind::Boolean:
+            s = {{"type", "boolean"}};
+            break;
+        case Kind::Integer:
+            s = {{"type", "integer"}};
+            break;
+        case Kind::Count:
+            s = {{"type", "integer"}, {"minimum", 0}};
+            break;
+        case Kind::Number:
+            s = {{"type", "number"}};
+            break;
+        case Kind::Fraction:
+            s = {{"type", "number"}, {"minimum", 0}, {"maximum", 1}};
+            break;
+        case Kind::Text:
+        case Kind::ImageName:
+        case Kind::SoundName:
+            s = {{"type", "string"}};
+            break;
+        case Kind::ObjectPath:
+            s = ref("object_path");
+            break;
+        case Kind::Vec2:
+            s = ref("vec2");
+            break;
+        case Kind::Vec3:
+            s = ref("vec3");
+            break;
+        case Kind::Colour:
+            s = ref("colour");
+            break;
+        case Kind::Choice:
+            s = {{"enum", choice_values(m.extra)}};
+            break;
+        case Kind::Part:
+        case Kind::Special:
+            s = ref(m.extra);
+            break;
+        case Kind::PartList:
+            s = {{"type", "array"}, {"items", ref(m.extra)}};
+            break;
+    }
+    s["description"] = m.help;
+    return s;
+}
+
+template <size_t N>
+json part_schema(const Member (&members)[N], const char* description,
+                 std::initializer_list<const char*> required = {}) {
+    json properties = json::object();
+    for (const Member& m : members) properties[m.name] = member_schema(m);
+    json s = {{"type", "object"},
+              {"description", description},
+              {"properties", std::move(properties)},
+              {"additionalProperties", false}};
+    if (required.size()) s["required"] = json(std::vector<std::string>(required.begin(), required.end()));
+    return s;
+}
+
+// The schema of one script field, from the kind its type table gives.
+json field_schema(const FieldInfo& f) {
+    const std::string& k = f.kind;
+    json s;
+    if (k == "boolean" || k == "integer" || k == "number" || k == "string")
+        s = {{"type", k}};
+    else if (k == FieldTraits<Vec2>::kind())
+        s = ref("vec2");
+    else if (k == FieldTraits<Vec3>::kind())
+        s = ref("vec3");
+    else if (k == FieldTraits<Color>::kind())
+        s = ref("colour");
+    else if (k.rfind("object path", 0) == 0)
+        s = {{"anyOf", json::array({ref("object_path"), json{{"type", "null"}}})}};
+    else if (k.rfind("array", 0) == 0)
+        s = {{"type", "array"}};
+    else if (k.rfind("one of", 0) == 0) {
+        json values = json::array();
+        for (size_t open = k.find('"'); open != std::string::npos; open = k.find('"', open)) {
+            size_t close = k.find('"', open + 1);
+            if (close == std::string::npos) break;
+            values.push_back(k.substr(open + 1, close - open - 1));
+            open = close + 1;
+        }
+        s = {{"enum", std::move(values)}};
+    } else {
+        s = json::object();  // a game's own field type: its reader checks it
+    }
+    s["description"] = k;
+    return s;
+}
+
+json script_schema(const ScriptRegistry& registry) {
+    json type = {{"type", "string"}, {"description", "The script type."}};
+    json s = {{"type", "object"},
+              {"description", "A script: its type and the fields it sets, by name."},
+              {"required", json::array({"type"})}};
+    if (registry.types().empty()) {
+        s["properties"] = {{"type", std::move(type)}};
+        return s;
+    }
+    json names = json::array(), cases = json::array();
+    for (const auto& t : registry.types()) {
+        names.push_back(t->name);
+        json fields = {{"type", true}};
+        for (const FieldInfo& f : t->fields) fields[f.name] = field_schema(f);
+        cases.push_back({{"if", {{"properties", {{"type", {{"const", t->name}}}}}}},
+                         {"then", {{"properties", std::move(fields)}, {"additionalProperties", false}}}});
+    }
+    type["enum"] = std::move(names);
+    s["properties"] = {{"type", std::move(type)}};
+    s["allOf"] = std::move(cases);
+    return s;
+}
+
+}  // namespace
+
+json scene_schema(const ScriptRegistry& registry) {
+    json defs = json::object();
+    defs["format"] = {{"const", 1}};
+    defs["images"] = {
+        {"type", "object"},
+        {"additionalProperties",
+         {{"type", "string"}, {"pattern", "^[^/\\\\:][^\\\\:]*\\.([pP][nN][gG]|[sS][vV][gG])$"}}}};
+    defs["sounds"] = {
+        {"type", "object"},
+        {"additionalProperties",
+         {{"type", "string"}, {"pattern", "^[^/\\\\:][^\\\\:]*\\.([wW][aA][vV]|[oO][gG][gG])$"}}}};
+    defs["vec2"] = {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 2}, {"maxItems", 2}};
+    defs["vec3"] = {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 3}, {"maxItems", 3}};
+    defs["colour"] = {{"type", "string"},
+                      {"pattern", "^#([0-9a-fA-F]{6}|[0-9a-fA-F]{8})$"},
+                      {"description", "\"#rrggbb\" or \"#rrggbbaa\""}};
+    defs["object_path"] = {
+        {"type", "string"},
+        {"pattern", "^[^/]+(/[^/]+)*$"},
+        {"description",
+         "Names from a root object down, \"Canvas/inventory/Boxes\", or a template \"@iBox/lid\"."}};
+    json object = part_schema(kObjectMembers, "A scene object.", {"name"});
+    object["properties"]["name"]["pattern"] = "^[^/]*$";
+    defs["object"] = std::move(object);
+    defs["sprite"] = part_schema(kSpriteMembers, "A sprite.");
+    defs["collider"] = part_schema(kColliderMembers, "A 2D box collider.");
+    defs["text"] = part_schema(kTextMembers, "A UI text.");
+    defs["image"] = part_schema(kImageMembers, "A UI image.");
+    defs["raw_image"] = part_schema(kRawImageMembers, "A UI image showing a texture made at run time.");
+    defs["button"] = part_schema(kButtonMembers, "A UI button.");
+    defs["listener"] =
+        part_schema(kListenerMembers, "A method called on a click.", {"object", "script", "method"});
+    defs["scroll_bar"] = part_schema(kScrollBarMembers, "A scroll bar.");
+    defs["mask"] = part_schema(kMaskMembers, "A rectangular sprite mask.");
+    defs["animation"] = part_schema(kAnimationMembers, "A keyframed animation clip.");
+    defs["track"] = part_schema(kTrackMembers, "The keys of one animated property.", {"property"});
+    defs["keys"] = {
+        {"type", "array"},
+        {"items",
+         {{"type", "array"},
+          {"prefixItems", json::array({{{"type", "number"}, {"minimum", 0}},
+                                       {{"anyOf", json::array({json{{"type", "number"}}, ref("vec3")})}}})},
+          {"minItems", 2},
+          {"maxItems", 2}}}};
+    defs["particles"] = part_schema(kParticleMembers, "A particle burst.");
+    defs["audio"] = part_schema(kAudioMembers, "An audio player.", {"clip"});
+    defs["script"] = script_schema(registry);
+
+    json schema =
+        part_schema(kTopMembers, "A scene file of the game's engine (docs/scene-format.md).", {"format"});
+    json top = {{"$schema", "https://json-schema.org/draft/2020-12/schema"}, {"title", "Scene file"}};
+    top.update(schema);
+    top["$defs"] = std::move(defs);
+    return top;
 }
 
 }  // namespace eng

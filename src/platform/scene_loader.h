@@ -10,7 +10,8 @@ namespace eng {
 
 struct SceneError {
     std::string file;
-    std::string location;  // JSON pointer ("/objects/0/children/2/scripts/0/door_val") or "line L, column C"
+    std::string location;  // "objects[0].children[2].scripts[0].door_val", "line L, column C", or "" for the
+                           // whole file
     std::string message;
     std::string text() const;  // "FILE: LOCATION: MESSAGE"
 };
@@ -28,6 +29,11 @@ struct SceneLoadResult {
 SceneLoadResult load_scene_file(World& world, const std::string& path);
 SceneLoadResult load_scene_text(World& world, const std::string& text, const std::string& file_name,
                                 const std::string& asset_root);
+
+// The JSON Schema of scene files (assets/scene.schema.json), with the fields
+// of every script type in `registry`; an empty registry leaves the scripts'
+// fields open (only "type" is required).
+json scene_schema(const ScriptRegistry& registry);
 
 // Reads the pixel size of a PNG or SVG file without decoding it.
 bool read_image_size(const std::string& path, int& width, int& height);

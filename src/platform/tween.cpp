@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "object.h"
 
@@ -29,6 +30,9 @@ enum Kind : int {
     kMoveX,
     kMoveY,
     kMoveZ,
+    kMoveWorld,
+    kMoveWorldX,
+    kMoveWorldY,
     kScale,
     kRotate,
     kFadeSprite,
@@ -79,6 +83,36 @@ uint32_t xorshift(uint32_t& s) {
 }
 float unit_random(uint32_t& s) { return static_cast<float>(xorshift(s) >> 8) / 16777216.0f; }
 
+float pow_int(float x, int n) {
+    float r = 1;
+    for (int i = 0; i < n; ++i) r *= x;
+    return r;
+}
+
+// In, out and in-out forms of t^n.
+float power_in(float t, int n) { return pow_int(t, n); }
+float power_out(float t, int n) { return 1 - pow_int(1 - t, n); }
+float power_in_out(float t, int n) {
+    if (t < 0.5f) return pow_int(2 * t, n) / 2;
+    return 1 - pow_int(2 - 2 * t, n) / 2;
+}
+
+// clang-format off
+const char* const kEaseNames[kEaseCount] = {
+    "Linear",
+    "InQuad", "OutQuad", "InOutQuad",
+    "InCubic", "OutCubic", "InOutCubic",
+    "InQuart", "OutQuart", "InOutQuart",
+    "InQuint", "OutQuint", "InOutQuint",
+    "InSine", "OutSine", "InOutSine",
+    "InExpo", "OutExpo", "InOutExpo",
+    "InCirc", "OutCirc", "InOutCirc",
+    "InBack", "OutBack", "InOutBack",
+    "InBounce", "OutBounce", "InOutBounce",
+    "InElastic", "OutElastic", "InOutElastic",
+};
+// clang-format on
+
 }  // namespace
 
 float ease(Ease e, float t) {
@@ -87,46 +121,104 @@ float ease(Ease e, float t) {
     const float c1 = 1.70158f, c2 = c1 * 1.525f, c3 = c1 + 1;
     const float c4 = 2 * kPi / 3, c5 = 2 * kPi / 4.5f;
     switch (e) {
-    case Ease::Linear: return t;
-    case Ease::InQuad: return t * t;
-    case Ease::OutQuad: return t * (2 - t);
-    case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - (2 - 2 * t) * (2 - 2 * t) / 2;
-    case Ease::InCubic: return t * t * t;
-    case Ease::OutCubic: {
-        float u = 1 - t;
-        return 1 - u * u * u;
-    }
-    case Ease::InOutCubic: {
-        if (t < 0.5f) return 4 * t * t * t;
-        float u = 2 - 2 * t;
-        return 1 - u * u * u / 2;
-    }
-    case Ease::InSine: return 1 - std::cos(t * kPi / 2);
-    case Ease::OutSine: return std::sin(t * kPi / 2);
-    case Ease::InOutSine: return (1 - std::cos(kPi * t)) / 2;
-    case Ease::InBack: return c3 * t * t * t - c1 * t * t;
-    case Ease::OutBack: {
-        float u = t - 1;
-        return 1 + c3 * u * u * u + c1 * u * u;
-    }
-    case Ease::InOutBack: {
-        if (t < 0.5f) {
-            float u = 2 * t;
-            return u * u * ((c2 + 1) * u - c2) / 2;
+        case Ease::Linear:
+            return t;
+        case Ease::InQuad:
+            return power_in(t, 2);
+        case Ease::OutQuad:
+            return power_out(t, 2);
+        case Ease::InOutQuad:
+            return power_in_out(t, 2);
+        case Ease::InCubic:
+            return power_in(t, 3);
+        case Ease::OutCubic:
+            return power_out(t, 3);
+        case Ease::InOutCubic:
+            return power_in_out(t, 3);
+        case Ease::InQuart:
+            return power_in(t, 4);
+        case Ease::OutQuart:
+            return power_out(t, 4);
+        case Ease::InOutQuart:
+            return power_in_out(t, 4);
+        case Ease::InQuint:
+            return power_in(t, 5);
+        case Ease::OutQuint:
+            return power_out(t, 5);
+        case Ease::InOutQuint:
+            return power_in_out(t, 5);
+        case Ease::InSine:
+            return 1 - std::cos(t * kPi / 2);
+        case Ease::OutSine:
+            return std::sin(t * kPi / 2);
+        case Ease::InOutSine:
+            return (1 - std::cos(kPi * t)) / 2;
+        case Ease::InExpo:
+            return std::pow(2.0f, 10 * t - 10);
+        case Ease::OutExpo:
+            return 1 - std::pow(2.0f, -10 * t);
+        case Ease::InOutExpo:
+            if (t < 0.5f) return std::pow(2.0f, 20 * t - 10) / 2;
+            return (2 - std::pow(2.0f, 10 - 20 * t)) / 2;
+        case Ease::InCirc:
+            return 1 - std::sqrt(std::max(0.0f, 1 - t * t));
+        case Ease::OutCirc:
+            return std::sqrt(std::max(0.0f, 1 - (t - 1) * (t - 1)));
+        case Ease::InOutCirc: {
+            if (t < 0.5f) return (1 - std::sqrt(std::max(0.0f, 1 - 4 * t * t))) / 2;
+            float u = 2 - 2 * t;
+            return (std::sqrt(std::max(0.0f, 1 - u * u)) + 1) / 2;
         }
-        float u = 2 * t - 2;
-        return (u * u * ((c2 + 1) * u + c2) + 2) / 2;
-    }
-    case Ease::InBounce: return 1 - bounce_out(1 - t);
-    case Ease::OutBounce: return bounce_out(t);
-    case Ease::InOutBounce: return t < 0.5f ? (1 - bounce_out(1 - 2 * t)) / 2 : (1 + bounce_out(2 * t - 1)) / 2;
-    case Ease::InElastic: return -std::pow(2.0f, 10 * t - 10) * std::sin((10 * t - 10.75f) * c4);
-    case Ease::OutElastic: return std::pow(2.0f, -10 * t) * std::sin((10 * t - 0.75f) * c4) + 1;
-    case Ease::InOutElastic:
-        if (t < 0.5f) return -(std::pow(2.0f, 20 * t - 10) * std::sin((20 * t - 11.125f) * c5)) / 2;
-        return std::pow(2.0f, -20 * t + 10) * std::sin((20 * t - 11.125f) * c5) / 2 + 1;
+        case Ease::InBack:
+            return c3 * t * t * t - c1 * t * t;
+        case Ease::OutBack: {
+            float u = t - 1;
+            return 1 + c3 * u * u * u + c1 * u * u;
+        }
+        case Ease::InOutBack: {
+            if (t < 0.5f) {
+                float u = 2 * t;
+                return u * u * ((c2 + 1) * u - c2) / 2;
+            }
+            float u = 2 * t - 2;
+            return (u * u * ((c2 + 1) * u + c2) + 2) / 2;
+        }
+        case Ease::InBounce:
+            return 1 - bounce_out(1 - t);
+        case Ease::OutBounce:
+            return bounce_out(t);
+        case Ease::InOutBounce:
+            return t < 0.5f ? (1 - bounce_out(1 - 2 * t)) / 2 : (1 + bounce_out(2 * t - 1)) / 2;
+        case Ease::InElastic:
+            return -std::pow(2.0f, 10 * t - 10) * std::sin((10 * t - 10.75f) * c4);
+        case Ease::OutElastic:
+            return std::pow(2.0f, -10 * t) * std::sin((10 * t - 0.75f) * c4) + 1;
+        case Ease::InOutElastic:
+            if (t < 0.5f) return -(std::pow(2.0f, 20 * t - 10) * std::sin((20 * t - 11.125f) * c5)) / 2;
+            return std::pow(2.0f, -20 * t + 10) * std::sin((20 * t - 11.125f) * c5) / 2 + 1;
     }
     return t;
+}
+
+const char* ease_name(Ease e) {
+    int i = static_cast<int>(e);
+    return i >= 0 && i < kEaseCount ? kEaseNames[i] : "Linear";
+}
+
+bool ease_from_name(std::string_view name, Ease& out) {
+    for (int i = 0; i < kEaseCount; ++i)
+        if (name == kEaseNames[i]) {
+            out = static_cast<Ease>(i);
+            return true;
+        }
+    return false;
+}
+
+std::vector<std::pair<std::string, Ease>> ease_names() {
+    std::vector<std::pair<std::string, Ease>> out;
+    out.reserve(kEaseCount);
+    for (int i = 0; i < kEaseCount; ++i) out.emplace_back(kEaseNames[i], static_cast<Ease>(i));
+    return out;
 }
 
 struct Tweens::Node {
@@ -178,8 +270,8 @@ struct Tweens::Node {
     bool backwards = false;
     bool aborted = false;
     Vec3 start{};
-    Vec3 end{};        // the exact value written at the end
-    Vec3 lerp_end{};   // the value interpolated towards (differs for shortest turns)
+    Vec3 end{};       // the exact value written at the end
+    Vec3 lerp_end{};  // the value interpolated towards (differs for shortest turns)
 
     int loop_count() const { return loops < 0 ? -1 : std::max(loops, 1); }
     // Length of the whole node; endless loops never end.
@@ -243,6 +335,11 @@ Tween& Tween::relative(bool rel) {
     return *this;
 }
 
+bool Tween::completed() const {
+    auto* n = owner_ ? owner_->get(id_) : nullptr;
+    return n && n->completed;
+}
+
 Tween& Tween::append(Tween t) {
     if (auto* n = owner_ ? owner_->get(id_) : nullptr) owner_->add_child(*n, t, n->duration);
     return *this;
@@ -255,6 +352,17 @@ Tween& Tween::join(Tween t) {
 
 Tween& Tween::insert(float at, Tween t) {
     if (auto* n = owner_ ? owner_->get(id_) : nullptr) owner_->add_child(*n, t, std::max(at, 0.0f));
+    return *this;
+}
+
+Tween& Tween::prepend(Tween t) {
+    auto* n = owner_ ? owner_->get(id_) : nullptr;
+    auto* c = owner_ && t.owner_ == owner_ ? owner_->get(t.id()) : nullptr;
+    if (!n || !c || n->kind != kSequence || c->parent != kNone || t.id() == id_) return *this;
+    float shift = c->span();
+    for (auto& ch : n->children) ch.start += shift;
+    n->duration += shift;
+    owner_->add_child(*n, t, 0);
     return *this;
 }
 
@@ -279,13 +387,12 @@ Tween& Tween::prepend_interval(float seconds) {
 
 Tween& Tween::append_callback(std::function<void()> fn) {
     auto* n = owner_ ? owner_->get(id_) : nullptr;
-    if (!n || n->kind != kSequence) return *this;
-    float at = n->duration;
-    Tween cb = owner_->make(kCallback, nullptr, 0);
-    // make() may have grown the pool: look the sequence up again.
-    n = owner_->get(id_);
-    owner_->get(cb.id())->on_complete = std::move(fn);
-    owner_->add_child(*n, cb, at);
+    if (n) owner_->add_callback(id_, n->duration, std::move(fn));
+    return *this;
+}
+
+Tween& Tween::insert_callback(float at, std::function<void()> fn) {
+    if (owner_) owner_->add_callback(id_, std::max(at, 0.0f), std::move(fn));
     return *this;
 }
 
@@ -430,6 +537,24 @@ Tween Tweens::move_z(Object* target, float to, float duration) {
     return t;
 }
 
+Tween Tweens::move_world(Object* target, Vec3 to, float duration) {
+    Tween t = make(kMoveWorld, target, duration);
+    get(t.id())->to = to;
+    return t;
+}
+
+Tween Tweens::move_world_x(Object* target, float to, float duration) {
+    Tween t = make(kMoveWorldX, target, duration);
+    get(t.id())->to.x = to;
+    return t;
+}
+
+Tween Tweens::move_world_y(Object* target, float to, float duration) {
+    Tween t = make(kMoveWorldY, target, duration);
+    get(t.id())->to.x = to;
+    return t;
+}
+
 Tween Tweens::scale(Object* target, Vec3 to, float duration) {
     Tween t = make(kScale, target, duration);
     get(t.id())->to = to;
@@ -481,8 +606,8 @@ Tween Tweens::shake_position(Object* target, float duration, Vec3 strength, int 
     return t;
 }
 
-Tween Tweens::value(float from, float to, float duration, std::function<void(float)> set) {
-    Tween t = make(kValue, nullptr, duration);
+Tween Tweens::value(float from, float to, float duration, std::function<void(float)> set, Object* owner) {
+    Tween t = make(kValue, owner, duration);
     Node* n = get(t.id());
     n->start.x = from;
     n->to.x = to;
@@ -513,6 +638,24 @@ void Tweens::add_child(Node& seq, Tween child, float start) {
     seq.duration = std::max(seq.duration, start + c->span());
 }
 
+void Tweens::add_callback(TweenId seq, float at, std::function<void()> fn) {
+    Node* n = get(seq);
+    if (!n || n->kind != kSequence) return;
+    Tween cb = make(kCallback, nullptr, 0);
+    // make() may have grown the pool: look the sequence up again.
+    n = get(seq);
+    get(cb.id())->on_complete = std::move(fn);
+    add_child(*n, cb, at);
+}
+
+// Length of a node's own timeline: inside a sequence endless loops play once.
+float Tweens::length(const Node& n) const { return n.parent != kNone ? n.span() : n.total(); }
+
+int Tweens::loops_of(const Node& n) const {
+    int l = n.loop_count();
+    return l < 0 && n.parent != kNone ? 1 : l;
+}
+
 // --- playback ----------------------------------------------------------------------
 
 void Tweens::capture(Node& n) {
@@ -523,6 +666,10 @@ void Tweens::capture(Node& n) {
     }
     if (n.kind == kCallback) return;
     if (n.kind == kValue) {
+        if (o && !o->alive()) {
+            abort_ = true;
+            return;
+        }
         n.end.x = n.relative ? n.start.x + n.to.x : n.to.x;
         n.lerp_end = n.end;
         return;
@@ -536,36 +683,62 @@ void Tweens::capture(Node& n) {
         n.end.x = n.relative ? current + n.to.x : n.to.x;
     };
     switch (n.kind) {
-    case kMove: n.start = o->local_position; break;
-    case kMoveX: scalar(o->local_position.x); break;
-    case kMoveY: scalar(o->local_position.y); break;
-    case kMoveZ: scalar(o->local_position.z); break;
-    case kScale: n.start = o->local_scale; break;
-    case kRotate: n.start = o->local_rotation; break;
-    case kShake: n.start = o->local_position; break;
-    case kFadeSprite:
-        n.has_part = o->sprite != nullptr;
-        if (n.has_part) scalar(o->sprite->color.a);
-        break;
-    case kFadeMaterial:
-        n.has_part = o->sprite != nullptr;
-        if (n.has_part) scalar(o->sprite->material_alpha);
-        break;
-    case kFadeImage:
-        n.has_part = o->image != nullptr;
-        if (n.has_part) scalar(o->image->color.a);
-        break;
-    case kFadeText:
-        n.has_part = o->text != nullptr;
-        if (n.has_part) scalar(o->text->color.a);
-        break;
-    default: break;
+        case kMove:
+            n.start = o->local_position;
+            break;
+        case kMoveX:
+            scalar(o->local_position.x);
+            break;
+        case kMoveY:
+            scalar(o->local_position.y);
+            break;
+        case kMoveZ:
+            scalar(o->local_position.z);
+            break;
+        case kMoveWorld:
+            n.start = o->world_position();
+            break;
+        case kMoveWorldX:
+            scalar(o->world_position().x);
+            break;
+        case kMoveWorldY:
+            scalar(o->world_position().y);
+            break;
+        case kScale:
+            n.start = o->local_scale;
+            break;
+        case kRotate:
+            n.start = o->local_rotation;
+            break;
+        case kShake:
+            n.start = o->local_position;
+            break;
+        case kFadeSprite:
+            n.has_part = o->sprite != nullptr;
+            if (n.has_part) scalar(o->sprite->color.a);
+            break;
+        case kFadeMaterial:
+            n.has_part = o->sprite != nullptr;
+            if (n.has_part) scalar(o->sprite->material_alpha);
+            break;
+        case kFadeImage:
+            n.has_part = o->image != nullptr;
+            if (n.has_part) scalar(o->image->color.a);
+            break;
+        case kFadeText:
+            n.has_part = o->text != nullptr;
+            if (n.has_part) scalar(o->text->color.a);
+            break;
+        default:
+            break;
     }
-    if (n.kind == kMove || n.kind == kScale || n.kind == kRotate) n.end = n.relative ? n.start + n.to : n.to;
+    if (n.kind == kMove || n.kind == kMoveWorld || n.kind == kScale || n.kind == kRotate)
+        n.end = n.relative ? n.start + n.to : n.to;
     if (n.kind == kShake) n.end = n.start;
     n.lerp_end = n.end;
     if (n.kind == kRotate && n.shortest) {
-        n.lerp_end = {n.start.x + shortest_delta(n.end.x - n.start.x), n.start.y + shortest_delta(n.end.y - n.start.y),
+        n.lerp_end = {n.start.x + shortest_delta(n.end.x - n.start.x),
+                      n.start.y + shortest_delta(n.end.y - n.start.y),
                       n.start.z + shortest_delta(n.end.z - n.start.z)};
     }
 }
@@ -594,7 +767,8 @@ void Tweens::apply(Node& n, float progress) {
             float zr = unit_random(s) * 2 - 1;
             float fade = n.fade_out ? 1.0f - static_cast<float>(k - 1) / static_cast<float>(n.vibrato) : 1.0f;
             float r = deg_to_rad(angle);
-            Vec3 p{std::cos(r) * n.strength.x * fade, std::sin(r) * n.strength.y * fade, zr * n.strength.z * fade};
+            Vec3 p{std::cos(r) * n.strength.x * fade, std::sin(r) * n.strength.y * fade,
+                   zr * n.strength.z * fade};
             if (k == seg) a = p;
             if (k == seg + 1) b = p;
         }
@@ -603,29 +777,65 @@ void Tweens::apply(Node& n, float progress) {
     } else {
         v = lerp(n.start, n.lerp_end, eng::ease(n.ease, progress));
     }
+    Object* o = n.target;
     if (n.kind == kValue) {
+        if (o && !o->alive()) {
+            abort_ = true;
+            return;
+        }
         uint32_t index = static_cast<uint32_t>(&n - nodes_.data());
         pending_.push_back(Pending{index, n.generation, Pending::SetValue, v.x});
         return;
     }
-    Object* o = n.target;
     if (!alive(o)) {
         abort_ = true;
         return;
     }
     switch (n.kind) {
-    case kMove:
-    case kShake: o->local_position = v; break;
-    case kMoveX: o->local_position.x = v.x; break;
-    case kMoveY: o->local_position.y = v.x; break;
-    case kMoveZ: o->local_position.z = v.x; break;
-    case kScale: o->local_scale = v; break;
-    case kRotate: o->local_rotation = v; break;
-    case kFadeSprite: o->sprite->color.a = v.x; break;
-    case kFadeMaterial: o->sprite->material_alpha = v.x; break;
-    case kFadeImage: o->image->color.a = v.x; break;
-    case kFadeText: o->text->color.a = v.x; break;
-    default: break;
+        case kMove:
+        case kShake:
+            o->local_position = v;
+            break;
+        case kMoveX:
+            o->local_position.x = v.x;
+            break;
+        case kMoveY:
+            o->local_position.y = v.x;
+            break;
+        case kMoveZ:
+            o->local_position.z = v.x;
+            break;
+        case kMoveWorld:
+            o->set_world_position(v);
+            break;
+        case kMoveWorldX:
+        case kMoveWorldY: {
+            Vec3 w = o->world_position();
+            (n.kind == kMoveWorldX ? w.x : w.y) = v.x;
+            o->set_world_position(w);
+            break;
+        }
+        case kScale:
+            o->local_scale = v;
+            break;
+        case kRotate:
+            o->local_rotation = v;
+            break;
+        // A part removed while its fade runs is simply no longer written.
+        case kFadeSprite:
+            if (o->sprite) o->sprite->color.a = v.x;
+            break;
+        case kFadeMaterial:
+            if (o->sprite) o->sprite->material_alpha = v.x;
+            break;
+        case kFadeImage:
+            if (o->image) o->image->color.a = v.x;
+            break;
+        case kFadeText:
+            if (o->text) o->text->color.a = v.x;
+            break;
+        default:
+            break;
     }
 }
 
@@ -645,7 +855,7 @@ void Tweens::set_time(Node& n, float pos, bool backwards) {
     bool forward = pos > old || (pos == old && !backwards);
     n.pos = pos;
     bool was_started = n.started;
-    float total = n.total();
+    float total = length(n);
     bool before = pos < n.delay - kTimeEps;
     if (before) {
         if (!was_started) return;
@@ -659,9 +869,9 @@ void Tweens::set_time(Node& n, float pos, bool backwards) {
         capture(n);
         n.started = true;
         if (abort_) return;
-        total = n.total();
+        total = length(n);
     }
-    int loops = n.loop_count() < 0 ? std::numeric_limits<int>::max() : n.loop_count();
+    int loops = loops_of(n) < 0 ? std::numeric_limits<int>::max() : loops_of(n);
     float dur = n.duration;
     auto phase_of = [&](float p, bool started_then) -> Phase {
         if (!started_then || p < n.delay) return {0, 0};
@@ -792,27 +1002,27 @@ void Tweens::flush() {
         Node* n = get(TweenId{p.index, p.generation});
         if (!n) continue;
         switch (p.what) {
-        case Pending::SetValue: {
-            auto fn = std::move(n->setter);
-            if (fn) fn(p.value);
-            n = get(TweenId{p.index, p.generation});
-            if (n && !n->setter) n->setter = std::move(fn);
-            break;
-        }
-        case Pending::ChildComplete:
-        case Pending::Complete: {
-            if (p.what == Pending::Complete && !n->completed) break;  // restarted meanwhile
-            auto fn = std::move(n->on_complete);
-            if (fn) fn();
-            n = get(TweenId{p.index, p.generation});
-            if (!n) break;
-            if (!n->on_complete) n->on_complete = std::move(fn);
-            if (p.what == Pending::Complete && n->completed && !n->keep_alive) release(p.index);
-            break;
-        }
-        case Pending::Release:
-            if (n->completed) release(p.index);
-            break;
+            case Pending::SetValue: {
+                auto fn = std::move(n->setter);
+                if (fn) fn(p.value);
+                n = get(TweenId{p.index, p.generation});
+                if (n && !n->setter) n->setter = std::move(fn);
+                break;
+            }
+            case Pending::ChildComplete:
+            case Pending::Complete: {
+                if (p.what == Pending::Complete && !n->completed) break;  // restarted meanwhile
+                auto fn = std::move(n->on_complete);
+                if (fn) fn();
+                n = get(TweenId{p.index, p.generation});
+                if (!n) break;
+                if (!n->on_complete) n->on_complete = std::move(fn);
+                if (p.what == Pending::Complete && n->completed && !n->keep_alive) release(p.index);
+                break;
+            }
+            case Pending::Release:
+                if (n->completed) release(p.index);
+                break;
         }
     }
     pending_.clear();
@@ -870,7 +1080,8 @@ int Tweens::kill_target(Object* target, bool complete) {
     for (size_t i = 0; i < running_.size();) {
         uint32_t index = running_[i];
         const Node& n = nodes_[index];
-        bool match = n.serial <= newest && (n.kind == kSequence ? only_targets(n, target) : n.target == target);
+        bool match =
+            n.serial <= newest && (n.kind == kSequence ? only_targets(n, target) : n.target == target);
         if (!match) {
             ++i;
             continue;

@@ -26,6 +26,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "math.h"
@@ -35,17 +38,30 @@ namespace eng {
 class Object;
 class Tweens;
 
+// clang-format off
 enum class Ease {
     Linear,
     InQuad, OutQuad, InOutQuad,
     InCubic, OutCubic, InOutCubic,
+    InQuart, OutQuart, InOutQuart,
+    InQuint, OutQuint, InOutQuint,
     InSine, OutSine, InOutSine,
+    InExpo, OutExpo, InOutExpo,
+    InCirc, OutCirc, InOutCirc,
     InBack, OutBack, InOutBack,
     InBounce, OutBounce, InOutBounce,
     InElastic, OutElastic, InOutElastic,
 };
+// clang-format on
+constexpr int kEaseCount = static_cast<int>(Ease::InOutElastic) + 1;
 // Eased progress for t in 0..1; exactly 0 at 0 and exactly 1 at 1.
 float ease(Ease e, float t);
+// "Linear", "InQuad", "OutQuad", ... as the enumerators are spelled.
+const char* ease_name(Ease e);
+// Reads a name written by ease_name; false (and `out` untouched) otherwise.
+bool ease_from_name(std::string_view name, Ease& out);
+// Every curve with its name, in enumerator order (for scene-file enum fields).
+std::vector<std::pair<std::string, Ease>> ease_names();
 
 enum class LoopType { Restart, Yoyo };
 
@@ -53,7 +69,9 @@ struct TweenId {
     uint32_t index = 0;
     uint32_t generation = 0;  // 0 never names a tween
     bool valid() const { return generation != 0; }
-    friend bool operator==(TweenId a, TweenId b) { return a.index == b.index && a.generation == b.generation; }
+    friend bool operator==(TweenId a, TweenId b) {
+        return a.index == b.index && a.generation == b.generation;
+    }
 };
 
 // Fluent handle to one tween or sequence. Cheap to copy; a handle to a tween
@@ -75,15 +93,19 @@ public:
     // kill(true)); never when it ends because its target was destroyed.
     Tween& on_complete(std::function<void()> fn);
     Tween& relative(bool rel = true);  // end value is added to the start value
+    bool completed() const;            // played to its end and kept alive
 
     // Sequences only.
     Tween& append(Tween t);
     Tween& join(Tween t);  // runs with the last appended tween
     Tween& insert(float at, Tween t);
+    // Puts `t` at the start and moves everything else later by its length.
+    Tween& prepend(Tween t);
     Tween& append_interval(float seconds);
     Tween& prepend_interval(float seconds);
     // Calls `fn` when the playhead passes this point going forward.
     Tween& append_callback(std::function<void()> fn);
+    Tween& insert_callback(float at, std::function<void()> fn);
 
     // complete: jump to the end value (endless loops: the end of one loop)
     // and call on_complete first.
@@ -113,6 +135,10 @@ public:
     Tween move_x(Object* target, float to, float duration);
     Tween move_y(Object* target, float to, float duration);
     Tween move_z(Object* target, float to, float duration);
+    // World position, whole or one axis (the parents may move meanwhile).
+    Tween move_world(Object* target, Vec3 to, float duration);
+    Tween move_world_x(Object* target, float to, float duration);
+    Tween move_world_y(Object* target, float to, float duration);
     Tween scale(Object* target, Vec3 to, float duration);
     // Local rotation in degrees; `shortest` turns the short way round.
     Tween rotate(Object* target, Vec3 to, float duration, bool shortest = false);
@@ -123,8 +149,11 @@ public:
     // Shakes the local position around where it is and comes back to it.
     Tween shake_position(Object* target, float duration, Vec3 strength, int vibrato = 10,
                          float randomness = 90, bool snapping = false, bool fade_out = true);
-    // Any float, through a setter.
-    Tween value(float from, float to, float duration, std::function<void(float)> set);
+    // Any float, through a setter. With an `owner`, the tween ends silently
+    // (the setter no longer called) once that object is destroyed, and
+    // kill_target(owner) kills it.
+    Tween value(float from, float to, float duration, std::function<void(float)> set,
+                Object* owner = nullptr);
     Tween sequence();
 
     // Kills every tween that animates `target` (not those inside sequences
@@ -157,6 +186,9 @@ private:
     void apply(Node& n, float progress);
     void move_head(Node& seq, float head);
     void add_child(Node& seq, Tween child, float start);
+    void add_callback(TweenId seq, float at, std::function<void()> fn);
+    float length(const Node& n) const;
+    int loops_of(const Node& n) const;
     void complete_now(uint32_t index);
     void flush();
     uint32_t root_of(uint32_t index) const;

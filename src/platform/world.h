@@ -233,6 +233,11 @@ private:
     void emit_particles(const Object* o, DrawList& out);
     int resolve_image(const std::string& name, int& id);
     void sort_draw_items(DrawList& out);
+    void reconcile(Script* s);
+    void collect_subtree(Object* o, std::vector<Object*>& out) const;
+    Object* copy_tree(const Object* src, Object* parent, std::vector<std::pair<const Object*, Object*>>& map);
+    bool is_body(const Object* o) const;
+    void send_pointer(Object* o, void (Script::*event)());
 
     Services& services_;
     const ScriptRegistry& registry_;
@@ -252,7 +257,8 @@ private:
     std::vector<DelayedCall> calls_;
     std::vector<RunningRoutine> routines_;
     std::vector<OverlapPair> overlaps_;
-    std::vector<Object*> bodies_, colliders_;
+    std::vector<Object*> colliders_;  // enabled colliders of active scene objects, in hierarchy order
+    std::vector<uint32_t> bodies_;    // indices into colliders_ of the moving ones
     std::unordered_map<std::type_index, std::shared_ptr<void>> statics_;
 
     std::vector<ImageResource> images_;
@@ -273,6 +279,7 @@ private:
     uint64_t call_seq_ = 0;
     uint32_t next_id_ = 1;
     bool begun_ = false;
+    int building_ = 0;  // > 0 while instantiate builds a copy: no script event runs
 
     // Frame bookkeeping and scratch space, reused so steady frames do not allocate.
     bool in_step_ = false;
@@ -289,7 +296,7 @@ private:
     std::vector<uint8_t> collider_live_;
     std::vector<std::pair<int, int>> mask_ranges_;  // (back, front] per clip
     std::vector<DrawItem> draw_scratch_;
-    std::vector<uint32_t> sort_counts_;
+    std::vector<uint64_t> sort_keys_;  // (sorting order, emission index) of draw_scratch_
     std::map<std::string, int, std::less<>> image_index_, sound_index_;
 };
 

@@ -1,7 +1,23 @@
 #include "game.h"
+#include "scene/scene_scripts.h"
 
 namespace game {
 
-void register_scene_scripts(eng::ScriptRegistry& /*r*/) {}
+void register_scene_scripts(eng::ScriptRegistry& r) {
+    r.add<Bg_Enter>("Bg_Enter");
+    r.add<Bgmove>("Bgmove");
+    r.add<Zoom_Touch>("Zoom_Touch");
+    r.add<Container_Zoom>("Container_Zoom");
+    r.add<Door_script>("Door_script");
+    r.add<Property>("Property");
+    r.add<MyScreenShot>("MyScreenShot");
+    r.add<GameComplete>("GameComplete");
+    r.add<AndroidComplete>("AndroidComplete");
+    r.add<SimpleRectangle>("SimpleRectangle");
+    r.add<particle_size_change>("particle_size_change");
+    r.add<Auto_Align>("Auto_Align");
+    r.add<try_script>("try_script");
+    r.add<EmptyClass>("EmptyClass");
+}
 
 }  // namespace game

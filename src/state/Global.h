@@ -10,8 +10,13 @@
 //
 // The methods are defined next to the subsystem they belong to:
 //   state/Global.cpp          save file, start-up, per-frame work, sound, effects
+//   ads/web_ads.cpp           the web build's portal advertisements and skip alert
 //   items/global_inventory.cpp  bar scrolling and item removal, pickup sparkle
 //   promo/...                 the more-games popup
+//
+// Script references whose types live in other folders (Zoom_Touch, box_add,
+// MyScreenShot, My_Ads) are not scene settings of Global: those scripts set
+// them on Global when they start.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +58,12 @@ private:
     std::vector<int32_t> items_;
     int capacity_ = 4;
     int version_ = 0;
+};
+
+// One entry of the ad-network list of the web build: which hosting sites use
+// which network. Each field is a text searched for the site's domain.
+struct WebNames {
+    std::string gd_websites, a4g_websites, adinplay_websites, cpm_websites, others_ad;
 };
 
 using Flags = std::vector<bool>;
@@ -114,6 +125,7 @@ public:
     std::string myad_json_url, popup_json_url;
 
     // ---- scene settings ----------------------------------------------------------
+    std::vector<WebNames> web_names;  // the ad-network list, once loaded
     std::string walkthrough, youtube, android, instruction;
     bool testing = true;
     eng::Object* Canvas = nullptr;
@@ -141,7 +153,9 @@ public:
     void SaveGame();
     void LoadGame();
     void ResetData();
-    int saves_written = 0;  // counted for the driver and benchmarks
+    bool save_exists() const;
+    int saves_written = 0;  // successful saves, counted for the driver and benchmarks
+    int save_failures = 0;  // saves that could not be written (each one logged)
 
     // ---- controller -------------------------------------------------------------
     void on_start() override;
@@ -155,6 +169,7 @@ public:
     void test_fun(const std::string& zoomnum, bool clue, const std::string& remove, int hint);
     void testing_disable();
     void box_change_fun();
+    int box_look = 0;  // the look box_change_fun chose (1..6), 0 before
 
     // ---- sound ----------------------------------------------------------------------
     void Play_Sound(const std::string& snd_name);
@@ -171,16 +186,38 @@ public:
     // ---- more-games popup (promo/) -----------------------------------------------------
     void popup_open();
 
+    // ---- web build: portal advertisements and the skip alert (ads/web_ads.cpp) ----------
+    void check_website(int val);
+    void play_web_ad();
+    void gd_ads_calling();
+    void skip_adfun();
+    void skip_ad_alert_show();
+    void ad_alert_hide();
+    void zelmo_call(const std::string& domain);
+    // Calls a function of the hosting page (web build); logs when there is no page to call.
+    void call_page_function(const std::string& name);
+
     // ---- helpers shared by the scripts ----------------------------------------------
     // Canvas child by path ("inventory/left_arw"); logs an error naming it when missing.
     eng::Object* canvas_find(std::string_view path) const;
     // Zoom-container child by path.
     eng::Object* zoom_find(std::string_view path) const;
+    // Opens an address for the player: a new browser tab on the web build, the
+    // platform's address opener elsewhere. Only http and https addresses open.
+    void open_address(const std::string& url);
+    // Switches a canvas child on or off by path; a missing one is logged.
+    void show(std::string_view path, bool on);
     eng::PlatformKind platform() const { return world().services().platform; }
     bool android_build() const { return platform() == eng::PlatformKind::Android; }
     bool web_build() const { return platform() == eng::PlatformKind::Web; }
 
     static void describe(eng::TypeBuilder<Global>& t);
+
+private:
+    // Shown and hidden every frame; found once at start.
+    eng::Object* pop_up_btn_ = nullptr;
+    eng::Object* zoom_close_ = nullptr;
+    std::vector<std::string> page_functions_warned_;
 };
 
 // Parses "n1,n2, n3" into numbers; a piece that is not a number is reported
@@ -189,6 +226,8 @@ std::vector<int> parse_number_list(const std::string& text, std::vector<std::str
 // Parses the decimal number that follows the first `skip` characters of `name`.
 bool parse_name_number(const std::string& name, size_t skip, int& out);
 // True when flag index `i` is inside `flags` and set (a safe read of a progress array).
-inline bool flag(const Flags& flags, int i) { return i >= 0 && i < static_cast<int>(flags.size()) && flags[static_cast<size_t>(i)]; }
+inline bool flag(const Flags& flags, int i) {
+    return i >= 0 && i < static_cast<int>(flags.size()) && flags[static_cast<size_t>(i)];
+}
 // Sets flag index `i`, growing the array when a scene names an index past its end.
 void set_flag(Flags& flags, int i, bool value = true);

@@ -1,6 +1,8 @@
 #include "state/save_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,10 +87,9 @@ std::string binary_type_name(uint8_t type) {
 }
 
 std::string primitive_name(uint8_t type) {
-    static const char* const names[] = {"?",      "Boolean", "Byte",     "Char",    "?",       "Decimal",
-                                        "Double", "Int16",   "Int32",    "Int64",   "SByte",   "Single",
-                                        "TimeSpan", "DateTime", "UInt16", "UInt32", "UInt64", "Null",
-                                        "String"};
+    static const char* const names[] = {
+        "?",     "Boolean", "Byte",     "Char",     "?",      "Decimal", "Double", "Int16", "Int32", "Int64",
+        "SByte", "Single",  "TimeSpan", "DateTime", "UInt16", "UInt32",  "UInt64", "Null",  "String"};
     std::string code = " (" + std::to_string(type) + ")";
     return (type < std::size(names) ? names[type] : "unknown PrimitiveType") + code;
 }
@@ -189,8 +190,8 @@ public:
 
     bool need(size_t n, const std::string& what) {
         if (left() >= n) return true;
-        return fail(pos_, "truncated: " + what + " needs " + std::to_string(n) + " byte" + (n == 1 ? "" : "s") +
-                              ", " + std::to_string(left()) + " left");
+        return fail(pos_, "truncated: " + what + " needs " + std::to_string(n) + " byte" +
+                              (n == 1 ? "" : "s") + ", " + std::to_string(left()) + " left");
     }
 
     bool u8(uint8_t& v, const std::string& what) {
@@ -201,8 +202,8 @@ public:
 
     bool i32(int32_t& v, const std::string& what) {
         if (!need(4, what)) return false;
-        const uint32_t u = uint32_t{data_[pos_]} | uint32_t{data_[pos_ + 1]} << 8 | uint32_t{data_[pos_ + 2]} << 16 |
-                           uint32_t{data_[pos_ + 3]} << 24;
+        const uint32_t u = uint32_t{data_[pos_]} | uint32_t{data_[pos_ + 1]} << 8 |
+                           uint32_t{data_[pos_ + 2]} << 16 | uint32_t{data_[pos_ + 3]} << 24;
         v = static_cast<int32_t>(u);
         pos_ += 4;
         return true;
@@ -259,10 +260,14 @@ enum class Kind { Flags, Items, SaveData, List };
 
 const char* kind_name(Kind k) {
     switch (k) {
-        case Kind::Flags: return "a Boolean array";
-        case Kind::Items: return "an object array";
-        case Kind::SaveData: return "a Global+SaveData object";
-        case Kind::List: return "an ArrayList";
+        case Kind::Flags:
+            return "a Boolean array";
+        case Kind::Items:
+            return "an object array";
+        case Kind::SaveData:
+            return "a Global+SaveData object";
+        case Kind::List:
+            return "an ArrayList";
     }
     return "?";
 }
@@ -313,8 +318,8 @@ public:
             if (!object_record(type, at, 0, "the stream", id)) return false;
         }
         if (r_.left() != 0)
-            return r_.fail(r_.pos(), std::to_string(r_.left()) + " unexpected byte" + (r_.left() == 1 ? "" : "s") +
-                                         " after MessageEnd");
+            return r_.fail(r_.pos(), std::to_string(r_.left()) + " unexpected byte" +
+                                         (r_.left() == 1 ? "" : "s") + " after MessageEnd");
         return resolve(root, out);
     }
 
@@ -337,7 +342,8 @@ private:
         if (major != 1 || minor != 0)
             return r_.fail(version_at, "unsupported format version " + std::to_string(major) + "." +
                                            std::to_string(minor) + ", expected 1.0");
-        if (root <= 0) return r_.fail(root_at, "RootId " + std::to_string(root) + " is not a positive object id");
+        if (root <= 0)
+            return r_.fail(root_at, "RootId " + std::to_string(root) + " is not a positive object id");
         root_at_ = root_at;
         return true;
     }
@@ -345,7 +351,8 @@ private:
     bool library(size_t at) {
         int32_t id = 0;
         std::string name;
-        if (!r_.i32(id, "BinaryLibrary LibraryId") || !r_.str(name, "BinaryLibrary LibraryName")) return false;
+        if (!r_.i32(id, "BinaryLibrary LibraryId") || !r_.str(name, "BinaryLibrary LibraryName"))
+            return false;
         if (!libraries_.emplace(id, at).second)
             return r_.fail(at, "LibraryId " + std::to_string(id) + " is defined twice");
         return true;
@@ -355,10 +362,14 @@ private:
     bool object_record(uint8_t type, size_t at, int depth, const std::string& where, int32_t& id) {
         switch (type) {
             case kClassWithMembersAndTypes:
-            case kSystemClassWithMembersAndTypes: return class_record(type, at, depth, id);
-            case kArraySinglePrimitive: return flag_array(at, id);
-            case kArraySingleObject: return item_array(at, id);
-            default: return r_.fail(at, "unexpected " + record_name(type) + " in " + where);
+            case kSystemClassWithMembersAndTypes:
+                return class_record(type, at, depth, id);
+            case kArraySinglePrimitive:
+                return flag_array(at, id);
+            case kArraySingleObject:
+                return item_array(at, id);
+            default:
+                return r_.fail(at, "unexpected " + record_name(type) + " in " + where);
         }
     }
 
@@ -372,7 +383,8 @@ private:
     bool add(Object&& o) {
         const auto [it, fresh] = by_id_.emplace(o.id, objects_.size());
         if (!fresh)
-            return r_.fail(o.at, "object id " + std::to_string(o.id) + " is already used by the record at byte " +
+            return r_.fail(o.at, "object id " + std::to_string(o.id) +
+                                     " is already used by the record at byte " +
                                      std::to_string(objects_[it->second].at));
         objects_.push_back(std::move(o));
         return true;
@@ -395,7 +407,8 @@ private:
         std::string name;
         if (!r_.str(name, record + " class name")) return false;
         if (name != expected_class)
-            return r_.fail(name_at, record + " names class \"" + name + "\", expected \"" + expected_class + "\"");
+            return r_.fail(name_at,
+                           record + " names class \"" + name + "\", expected \"" + expected_class + "\"");
 
         const size_t count_at = r_.pos();
         int32_t count = 0;
@@ -412,7 +425,8 @@ private:
             if (!r_.str(member, name + " member name")) return false;
             for (int k = 0; k < spec_count; ++k)
                 if (member == spec[k].name) slot[size_t(i)] = k;
-            if (slot[size_t(i)] < 0) return r_.fail(member_at, name + " has an unknown member \"" + member + "\"");
+            if (slot[size_t(i)] < 0)
+                return r_.fail(member_at, name + " has an unknown member \"" + member + "\"");
             for (int j = 0; j < i; ++j)
                 if (slot[size_t(j)] == slot[size_t(i)])
                     return r_.fail(member_at, name + " names member \"" + member + "\" twice");
@@ -435,7 +449,8 @@ private:
                 if (!r_.u8(p, std::string("primitive type of ") + m.name)) return false;
                 if (p != m.primitive)
                     return r_.fail(info_at, std::string("member ") + m.name + " has primitive type " +
-                                                primitive_name(p) + ", expected " + primitive_name(m.primitive));
+                                                primitive_name(p) + ", expected " +
+                                                primitive_name(m.primitive));
             } else if (m.type == kSystemClass) {
                 std::string cls;
                 if (!r_.str(cls, std::string("class name of ") + m.name)) return false;
@@ -490,7 +505,9 @@ private:
                 case kBinaryLibrary:
                     if (!library(at)) return false;
                     continue;
-                case kObjectNull: ref.null = true; return true;
+                case kObjectNull:
+                    ref.null = true;
+                    return true;
                 case kMemberReference:
                     ref.null = false;
                     return object_id(ref.id, std::string("MemberReference of ") + member);
@@ -501,7 +518,8 @@ private:
                     if (depth >= kMaxDepth) return r_.fail(at, "records nested too deeply");
                     ref.null = false;
                     return object_record(type, at, depth + 1, std::string("member ") + member, ref.id);
-                default: return r_.fail(at, "unexpected " + record_name(type) + " as the value of " + member);
+                default:
+                    return r_.fail(at, "unexpected " + record_name(type) + " as the value of " + member);
             }
         }
     }
@@ -574,6 +592,7 @@ private:
                 if (type == kObjectNullMultiple256) {
                     uint8_t n = 0;
                     if (!r_.u8(n, "ObjectNullMultiple256 NullCount")) return false;
+                    if (n == 0) return r_.fail(item_at, "ObjectNullMultiple256 NullCount is 0");
                     run = n;
                 } else {
                     int32_t n = 0;
@@ -588,7 +607,8 @@ private:
                                                 " overruns its length " + std::to_string(o.length));
                 filled += run;
             } else {
-                return r_.fail(item_at, slot + " is a " + record_name(type) + ", expected an Int32 or a null");
+                return r_.fail(item_at,
+                               slot + " is a " + record_name(type) + ", expected an Int32 or a null");
             }
         }
         return add(std::move(o));
@@ -617,8 +637,8 @@ private:
             return r_.fail(root_at_, "the root object " + std::to_string(root_id) + " is not in the stream");
         Object& root = objects_[it->second];
         if (root.kind != Kind::SaveData)
-            return r_.fail(root.at, "the root object is " + std::string(kind_name(root.kind)) + ", expected " +
-                                        kind_name(Kind::SaveData));
+            return r_.fail(root.at, "the root object is " + std::string(kind_name(root.kind)) +
+                                        ", expected " + kind_name(Kind::SaveData));
         root.reached = true;
 
         std::vector<bool>* flags[kFlagArrays] = {&out.hit_arr,  &out.obj_eff_arr1, &out.obj_arr,
@@ -642,13 +662,15 @@ private:
         out.inv_items.clear();
         for (const Item& item : slots->items) {
             if (item.index >= list->size)
-                return r_.fail(item.at, "slot " + std::to_string(item.index) + " of the list holds a value past _size " +
+                return r_.fail(item.at, "slot " + std::to_string(item.index) +
+                                            " of the list holds a value past _size " +
                                             std::to_string(list->size));
             if (item.index != int32_t(out.inv_items.size())) break;
             out.inv_items.push_back(item.value);
         }
         if (int32_t(out.inv_items.size()) < list->size)
-            return r_.fail(slots->at, "item " + std::to_string(out.inv_items.size()) + " of the list is null");
+            return r_.fail(slots->at,
+                           "item " + std::to_string(out.inv_items.size()) + " of the list is null");
         out.inv_capacity = slots->length;
         out.inv_version = list->version;
         out.resume = root.resume;
@@ -687,6 +709,45 @@ bool write_all(int fd, const uint8_t* p, size_t n) {
         n -= size_t(k);
     }
     return true;
+}
+
+// The temporary file of a save: "<target>.<pid>.<n>.tmp" in the target's folder.
+std::string temp_name(const std::string& path, long pid, int n) {
+    return path + "." + std::to_string(pid) + "." + std::to_string(n) + ".tmp";
+}
+
+bool all_digits(std::string_view s) {
+    return !s.empty() && s.size() <= 9 &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Removes the temporary files that saves of `path` left behind when their
+// process died before the rename. A file of a process that still runs (another
+// copy of the game saving right now) is left alone.
+void remove_stale_temps(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".";
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    const long self = long(::getpid());
+    std::vector<std::string> stale;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string_view name = e->d_name;
+        if (name.size() <= prefix.size() + 4 || name.substr(0, prefix.size()) != prefix ||
+            name.substr(name.size() - 4) != ".tmp")
+            continue;
+        const std::string_view middle = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+        const size_t dot = middle.find('.');
+        if (dot == std::string_view::npos || !all_digits(middle.substr(0, dot)) ||
+            !all_digits(middle.substr(dot + 1)))
+            continue;
+        const long pid = std::stol(std::string(middle.substr(0, dot)));
+        if (pid == self || pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH))
+            stale.emplace_back(name);
+    }
+    ::closedir(dir);
+    for (const std::string& name : stale) ::unlink((folder + "/" + name).c_str());
 }
 
 // A save is a few kilobytes; anything far larger is not one.
@@ -793,7 +854,7 @@ bool write_file_atomic(const std::string& path, const std::vector<uint8_t>& byte
     std::string temp;
     int fd = -1;
     for (int n = 0; fd < 0; ++n) {
-        temp = path + "." + std::to_string(::getpid()) + "." + std::to_string(n) + ".tmp";
+        temp = temp_name(path, long(::getpid()), n);
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && (errno != EEXIST || n >= 100)) return failed("cannot create " + temp);
     }
@@ -863,3 +924,96 @@ bool read_file(const std::string& path, std::vector<uint8_t>& out, std::string& 
     ::close(fd);
     return true;
 }
+
+// ---- what the game calls ------------------------------------------------------------------
+
+namespace save {
+
+bool write_atomic(const std::string& path, const SaveData& data, std::string& error) {
+    return write_file_atomic(path, encode_save(data), error);
+}
+
+std::string extend_short_flags(SaveData& data) {
+    const std::pair<const char*, std::vector<bool>*> arrays[] = {
+        {"hit_arr", &data.hit_arr},   {"obj_eff_arr1", &data.obj_eff_arr1}, {"obj_arr", &data.obj_arr},
+        {"seen_arr", &data.seen_arr}, {"code_arr", &data.code_arr},         {"door_arr", &data.door_arr}};
+    std::string extended;
+    for (const auto& [name, flags] : arrays) {
+        if (flags->size() >= kFlagCount) continue;
+        if (!extended.empty()) extended += ", ";
+        extended += std::string(name) + " (" + std::to_string(flags->size()) + ")";
+        flags->resize(kFlagCount, false);
+    }
+    return extended;
+}
+
+namespace {
+
+// Moves the damaged file out of the way under the first free name of
+// path.damaged, path.damaged.1, ... so that earlier damaged files are kept too.
+bool move_aside(const std::string& path, std::string& moved_to, std::string& error) {
+    for (int n = 0; n < 1000; ++n) {
+        const std::string target = path + kDamagedSuffix + (n == 0 ? "" : "." + std::to_string(n));
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) == 0) continue;
+        if (errno != ENOENT) {
+            error = "cannot check " + target + ": " + std::strerror(errno);
+            return false;
+        }
+        if (::rename(path.c_str(), target.c_str()) != 0) {
+            error = "cannot rename it to " + target + ": " + std::strerror(errno);
+            return false;
+        }
+        moved_to = target;
+        const int dir = ::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+        return true;
+    }
+    error = "every name from " + path + kDamagedSuffix + " to " + path + kDamagedSuffix + ".999 is taken";
+    return false;
+}
+
+}  // namespace
+
+LoadResult load(const std::string& path, SaveData& data, std::string& message) {
+    message.clear();
+    remove_stale_temps(path);
+
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) return LoadResult::Missing;
+
+    std::vector<uint8_t> bytes;
+    std::string problem;
+    if (read_file(path, bytes, problem)) {
+        SaveData read;
+        std::string parse_error;
+        if (decode_save(bytes.data(), bytes.size(), read, parse_error)) {
+            const std::string extended = extend_short_flags(read);
+            if (!extended.empty())
+                message = path + ": arrays shorter than " + std::to_string(kFlagCount) +
+                          " flags extended with false: " + extended;
+            data = std::move(read);
+            return LoadResult::Loaded;
+        }
+        problem = "the save file " + path + " is damaged: " + parse_error;
+    }
+
+    std::string moved_to, move_error;
+    if (move_aside(path, moved_to, move_error))
+        message = problem + "; moved aside to " + moved_to;
+    else
+        message = problem + "; " + move_error;
+    return LoadResult::Damaged;
+}
+
+RemoveResult remove(const std::string& path, std::string& error) {
+    if (::unlink(path.c_str()) == 0) return RemoveResult::Removed;
+    if (errno == ENOENT) return RemoveResult::Missing;
+    error = "cannot delete " + path + ": " + std::strerror(errno);
+    return RemoveResult::Failed;
+}
+
+}  // namespace save

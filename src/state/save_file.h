@@ -77,3 +77,48 @@ bool write_file_atomic(const std::string& path, const std::vector<uint8_t>& byte
 
 // Reads the whole file. False with the path and the system's reason on failure.
 bool read_file(const std::string& path, std::vector<uint8_t>& out, std::string& error);
+
+// What the game calls: whole save files, with the recovery rules applied.
+namespace save {
+
+// The save record as the game sees it.
+using SaveData = SaveRecord;
+
+// Every progress array is indexed up to kFlagCount - 1.
+inline constexpr size_t kFlagCount = 105;
+
+// The suffix a damaged save file is moved aside with.
+inline constexpr char kDamagedSuffix[] = ".damaged";
+
+// Encodes `data` and replaces the file at `path` with it (write_file_atomic).
+// False with "cannot save <path>: <step>: <reason>" in `error`; the old file
+// is then still whole and the next call simply tries again.
+bool write_atomic(const std::string& path, const SaveData& data, std::string& error);
+
+enum class LoadResult {
+    Loaded,   // `data` holds the file's values
+    Missing,  // there is no save file; `data` is untouched
+    Damaged,  // the file was unreadable or not a save stream; `data` is untouched
+};
+
+// Reads the save file at `path` into `data`.
+// Loaded: flag arrays shorter than kFlagCount are extended with false (longer
+//   ones are kept); `message` is empty, or names the arrays that were short.
+// Missing: `message` is empty.
+// Damaged: the file has been moved aside to `path` + kDamagedSuffix (+ ".N"
+//   when that name is taken), so the next save does not overwrite it, and
+//   `message` names the file, what is wrong with it and where it went (or why
+//   it could not be moved).
+// Leftover temporary files of saves that were cut off are removed.
+LoadResult load(const std::string& path, SaveData& data, std::string& message);
+
+enum class RemoveResult { Removed, Missing, Failed };
+
+// Deletes the save file; Failed sets `error` to the path and the reason.
+RemoveResult remove(const std::string& path, std::string& error);
+
+// Extends every flag array of `data` shorter than kFlagCount with false.
+// Returns the names of the arrays that were extended, comma-separated.
+std::string extend_short_flags(SaveData& data);
+
+}  // namespace save

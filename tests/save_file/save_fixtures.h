@@ -31,23 +31,29 @@ struct Bytes {
 
 // Byte offsets of the records in both fixtures (worked out by hand; the
 // tests check that the fixtures agree with them).
-constexpr size_t kLibraryAt = 17;    // after the 17-byte header
-constexpr size_t kClassAt = 96;      // library: 1 + 4 + 1 + 73
-constexpr size_t kValuesAt = 240;    // class metadata: 144 bytes
-constexpr size_t kArraysAt = 276;    // 7 references of 5 bytes + resume
-constexpr size_t kArrayBytes = 115;  // 1 + 4 + 4 + 1 + 105 flags
-constexpr size_t kListAt = 966;      // 276 + 6 * 115
-constexpr size_t kItemsAt = 1044;    // list record: 78 bytes
-constexpr size_t kFreshSize = 1078;  // items: 9 + 4 * 6, MessageEnd: 1
+constexpr size_t kLibraryAt = 17;        // after the 17-byte header
+constexpr size_t kClassAt = 96;          // library: 1 + 4 + 1 + 73
+constexpr size_t kValuesAt = 240;        // class metadata: 144 bytes
+constexpr size_t kArraysAt = 276;        // 7 references of 5 bytes + resume
+constexpr size_t kArrayBytes = 115;      // 1 + 4 + 4 + 1 + 105 flags
+constexpr size_t kListAt = 966;          // 276 + 6 * 115
+constexpr size_t kItemsAt = 1044;        // list record: 78 bytes
+constexpr size_t kFreshSize = 1078;      // items: 9 + 4 * 6, MessageEnd: 1
 constexpr size_t kCollectedSize = 1092;  // items: 9 + 6 * 6 + 2, MessageEnd: 1
 
-// Everything up to the member values of the root record.
-inline void root_metadata(Bytes& b) {
+// The library name this game writes (73 characters).
+inline constexpr std::string_view kLibrary =
+    "EscapeRoom.Scripts, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
+
+// Everything up to the member values of the root record. `library` must be
+// shorter than 128 characters (one length byte).
+inline void root_metadata(Bytes& b, std::string_view library = kLibrary) {
     // SerializationHeaderRecord: RootId 1, HeaderId -1, version 1.0
-    b += {0x00, 0x01, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
-    // BinaryLibrary: LibraryId 2, 73-character name
-    b += {0x0C, 0x02, 0x00, 0x00, 0x00, 0x49};
-    b += "EscapeRoom.Scripts, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
+    b += {0x00, 0x01, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF,
+          0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    // BinaryLibrary: LibraryId 2, length-prefixed name
+    b += {0x0C, 0x02, 0x00, 0x00, 0x00, static_cast<uint8_t>(library.size())};
+    b += library;
     // ClassWithMembersAndTypes: ObjectId 1, class name, 8 members
     b += {0x05, 0x01, 0x00, 0x00, 0x00, 0x0F};
     b += "Global+SaveData";
@@ -82,8 +88,11 @@ inline void root_metadata(Bytes& b) {
     b += {0x09, 0x09, 0x00, 0x00, 0x00};
 }
 
-// ArraySinglePrimitive header: ObjectId `id`, Length 105, PrimitiveType Boolean.
-inline void flags_header(Bytes& b, uint8_t id) { b += {0x0F, id, 0x00, 0x00, 0x00, 0x69, 0x00, 0x00, 0x00, 0x01}; }
+// ArraySinglePrimitive header: ObjectId `id`, Length (105 unless told),
+// PrimitiveType Boolean.
+inline void flags_header(Bytes& b, uint8_t id, uint8_t length = 0x69) {
+    b += {0x0F, id, 0x00, 0x00, 0x00, length, 0x00, 0x00, 0x00, 0x01};
+}
 
 // SystemClassWithMembersAndTypes: ObjectId 9, the list class, 3 members:
 // _items (ObjectArray, 5), _size and _version (Primitive Int32), then
@@ -136,7 +145,7 @@ inline SaveRecord fresh_record() {
 inline std::vector<uint8_t> collected_save() {
     Bytes b;
     root_metadata(b);
-    b += {0x01};  // resume: true
+    b += {0x01};         // resume: true
     flags_header(b, 3);  // hit_arr
     b.falses(105);
     flags_header(b, 4);  // obj_eff_arr1

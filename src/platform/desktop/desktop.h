@@ -79,8 +79,10 @@ private:
         using is_transparent = void;
         template <class A, class B>
         bool operator()(const A& a, const B& b) const {
-            return std::tie(a.pixel_size, a.rgb, a.align, a.wrap) < std::tie(b.pixel_size, b.rgb, b.align, b.wrap) ||
-                   (std::tie(a.pixel_size, a.rgb, a.align, a.wrap) == std::tie(b.pixel_size, b.rgb, b.align, b.wrap) &&
+            return std::tie(a.pixel_size, a.rgb, a.align, a.wrap) <
+                       std::tie(b.pixel_size, b.rgb, b.align, b.wrap) ||
+                   (std::tie(a.pixel_size, a.rgb, a.align, a.wrap) ==
+                        std::tie(b.pixel_size, b.rgb, b.align, b.wrap) &&
                     std::string_view(a.text) < std::string_view(b.text));
         }
     };
@@ -101,12 +103,13 @@ private:
     bool prepare_image(const World::ImageResource& res, ImageTextures& entry);
     const Raster* raster_for(ImageTextures& entry, const std::string& name, float width, float height);
     SDL_Texture* make_texture(SDL_Surface* surface);
-    const TextTexture* text_texture(const std::string& text, int pixel_size, Color color, int align, int wrap);
+    const TextTexture* text_texture(const std::string& text, int pixel_size, Color color, int align,
+                                    int wrap);
     TTF_Font* font(int pixel_size);
     void draw_item(World& world, const DrawList& list, const DrawItem& item, SDL_Texture* capture);
     void blit(SDL_Texture* texture, const Placement& p, Color color);
-    void blit_clipped(const DrawList& list, const DrawItem& item, World& world, SDL_Texture* texture,
-                      const Placement& p, Color color);
+    void blit_clipped(const DrawList& list, const DrawItem& item, SDL_Texture* texture, const Placement& p,
+                      Color color);
     Placement place(const Camera& camera, const Affine& t) const;
 
     SDL_Renderer* renderer_;
@@ -121,6 +124,7 @@ private:
     int max_texture_size_ = 4096;
     double raster_ms_this_frame_ = 0;  // time spent rasterising SVGs in this frame
     Vec2 target_size_{};
+    Camera view_;  // the World's camera with the target's size in pixels
 };
 
 // --- sound -----------------------------------------------------------------------------
@@ -152,7 +156,7 @@ private:
     };
     struct Sound {
         std::string name;
-        Mix_Chunk* chunk = nullptr;  // null when there is no audio device
+        Mix_Chunk* chunk = nullptr;        // null when there is no audio device
         std::map<int, Resampled> pitched;  // by pitch in hundredths
     };
     Mix_Chunk* chunk_for(Sound& s, float pitch);
@@ -168,19 +172,23 @@ private:
 
 // --- dialogs --------------------------------------------------------------------------
 
-// Dialogs open on the frame after they are asked for: a scripted answer
-// presses its button then; otherwise an SDL message box asks the player.
+// Dialogs open on the frame after they are asked for. In a scripted run the
+// scripted answer presses its button then (a dialog without one stays open,
+// as in headless runs); otherwise an SDL message box asks the player.
 class SdlDialogs : public Dialogs {
 public:
-    explicit SdlDialogs(Log& log) : log_(log) {}
-    void show(DialogRequest request) override { pending_.push_back(std::move(request)); }
+    SdlDialogs(Log& log, bool scripted) : log_(log), scripted_(scripted) {}
+    void show(DialogRequest request) override;
     void set_window(SDL_Window* window) { window_ = window; }
     // Called once a frame, before the World steps.
     void answer_pending();
+    size_t pending() const { return pending_.size(); }
 
 private:
     int ask_player(const DialogRequest& request);
+    int scripted_answer(const DialogRequest& request);  // button index, or -1 when none is scripted yet
     Log& log_;
+    bool scripted_;
     SDL_Window* window_ = nullptr;
     std::vector<DialogRequest> pending_;
 };

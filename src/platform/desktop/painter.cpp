@@ -37,11 +37,14 @@ Uint8 channel(float v) { return Uint8(v <= 0 ? 0 : v >= 1 ? 255 : int(v * 255 + 
 bool ends_with_svg(const std::string& path) {
     if (path.size() < 4) return false;
     std::string ext = path.substr(path.size() - 4);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     return ext == ".svg";
 }
 
-double now_ms() { return double(SDL_GetPerformanceCounter()) * 1000.0 / double(SDL_GetPerformanceFrequency()); }
+double now_ms() {
+    return double(SDL_GetPerformanceCounter()) * 1000.0 / double(SDL_GetPerformanceFrequency());
+}
 
 float step_scale(int step) { return std::exp2(float(step) / kStepsPerDoubling); }
 
@@ -97,8 +100,9 @@ TTF_Font* Painter::font(int pixel_size) {
     if (!font_path_.empty()) f = TTF_OpenFont(font_path_.c_str(), pixel_size);
     if (!f && !font_missing_logged_) {
         font_missing_logged_ = true;
-        log_.error(font_path_.empty() ? std::string("desktop: no font found (DejaVuSans.ttf): text is not drawn")
-                                      : "desktop: cannot open font " + font_path_ + ": " + TTF_GetError());
+        log_.error(font_path_.empty()
+                       ? std::string("desktop: no font found (DejaVuSans.ttf): text is not drawn")
+                       : "desktop: cannot open font " + font_path_ + ": " + TTF_GetError());
     }
     fonts_[pixel_size] = f;  // a failure is remembered too, and not retried
     return f;
@@ -114,7 +118,9 @@ SDL_Texture* Painter::make_texture(SDL_Surface* surface) {
 
 SDL_Surface* Painter::load_surface(const World::ImageResource& image) {
     SDL_Surface* s = IMG_Load(image.path.c_str());
-    if (!s) log_.error("desktop: cannot load image \"" + image.name + "\" (" + image.path + "): " + IMG_GetError());
+    if (!s)
+        log_.error("desktop: cannot load image \"" + image.name + "\" (" + image.path +
+                   "): " + IMG_GetError());
     return s;
 }
 
@@ -137,7 +143,8 @@ bool Painter::prepare_image(const World::ImageResource& res, ImageTextures& entr
             SDL_Surface* s = rw ? IMG_LoadSVG_RW(rw) : nullptr;
             if (rw) SDL_RWclose(rw);
             if (!s) {
-                log_.error("desktop: cannot read SVG image \"" + res.name + "\" (" + res.path + "): " + IMG_GetError());
+                log_.error("desktop: cannot read SVG image \"" + res.name + "\" (" + res.path +
+                           "): " + IMG_GetError());
                 entry.failed = true;
                 return false;
             }
@@ -233,8 +240,8 @@ const Painter::Raster* Painter::raster_for(ImageTextures& entry, const std::stri
     return &entry.rasters.back();
 }
 
-const Painter::TextTexture* Painter::text_texture(const std::string& text, int pixel_size, Color color, int align,
-                                                  int wrap) {
+const Painter::TextTexture* Painter::text_texture(const std::string& text, int pixel_size, Color color,
+                                                  int align, int wrap) {
     uint32_t rgb = uint32_t(channel(color.r)) << 16 | uint32_t(channel(color.g)) << 8 | channel(color.b);
     auto it = texts_.find(TextKeyView{text, pixel_size, rgb, align, wrap});
     if (it != texts_.end()) {
@@ -292,16 +299,15 @@ void Painter::blit(SDL_Texture* texture, const Placement& p, Color color) {
     }
 }
 
-void Painter::blit_clipped(const DrawList& list, const DrawItem& item, World& world, SDL_Texture* texture,
+void Painter::blit_clipped(const DrawList& list, const DrawItem& item, SDL_Texture* texture,
                            const Placement& p, Color color) {
     if (item.clip < 0 || item.clip >= int(list.clips.size())) {
         blit(texture, p, color);
         return;
     }
     const Rect& r = list.clips[size_t(item.clip)];
-    const Camera& camera = world.camera();
-    Vec2 top_left = camera.world_to_screen({r.min_x, r.max_y});
-    Vec2 bottom_right = camera.world_to_screen({r.max_x, r.min_y});
+    Vec2 top_left = view_.world_to_screen({r.min_x, r.max_y});
+    Vec2 bottom_right = view_.world_to_screen({r.max_x, r.min_y});
     int x0 = int(std::lround(std::min(top_left.x, bottom_right.x)));
     int y0 = int(std::lround(std::min(top_left.y, bottom_right.y)));
     int x1 = int(std::lround(std::max(top_left.x, bottom_right.x)));
@@ -331,7 +337,7 @@ void Painter::blit_clipped(const DrawList& list, const DrawItem& item, World& wo
 
 void Painter::draw_item(World& world, const DrawList& list, const DrawItem& item, SDL_Texture* capture) {
     if (item.color.a <= 0.5f / 255) return;
-    const Camera& camera = world.camera();
+    const Camera& camera = view_;
     Placement p = place(camera, item.transform);
     if (item.kind == DrawItem::Text) {
         if (!item.text || item.text->empty()) return;
@@ -351,7 +357,7 @@ void Painter::draw_item(World& world, const DrawList& list, const DrawItem& item
         tp.center.y += float(std::sin(a)) * shift * (p.mirrored ? -1.0f : 1.0f);
         tp.width = tw;
         tp.height = th;
-        blit_clipped(list, item, world, t->texture, tp, item.color);
+        blit_clipped(list, item, t->texture, tp, item.color);
         return;
     }
     if (p.width < 0.01f || p.height < 0.01f) return;
@@ -380,17 +386,25 @@ void Painter::draw_item(World& world, const DrawList& list, const DrawItem& item
         texture = white_;  // an image or particle without a picture is a plain quad
     }
     if (!texture) return;
-    blit_clipped(list, item, world, texture, p, item.color);
+    blit_clipped(list, item, texture, p, item.color);
 }
 
 void Painter::draw(World& world, const DrawList& list, SDL_Texture* capture, Vec2 target_size) {
     target_size_ = target_size;
     raster_ms_this_frame_ = 0;
+    // The World's camera looks at a virtual screen of the canvas's aspect;
+    // the target has the same aspect in real pixels, so the same camera with
+    // the target's size places everything at the target's resolution.
+    view_ = world.camera();
+    view_.screen = target_size;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, channel(list.clear.r), channel(list.clear.g), channel(list.clear.b),
                            channel(list.clear.a));
     SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_RenderClear(renderer_);
+    // Filled rather than cleared: a clear would also paint the letter-box
+    // bars outside the viewport.
+    SDL_Rect all{0, 0, int(target_size.x), int(target_size.y)};
+    SDL_RenderFillRect(renderer_, &all);
     for (const DrawItem& item : list.items) draw_item(world, list, item, capture);
 }
 
@@ -408,11 +422,13 @@ void Painter::end_frame(World& world) {
         }
         if (entry.rasters.size() < 2) continue;
         // Keep the raster drawn last; drop other sizes nobody drew for a while.
-        auto newest = std::max_element(entry.rasters.begin(), entry.rasters.end(),
-                                       [](const Raster& a, const Raster& b) { return a.last_used < b.last_used; });
+        auto newest =
+            std::max_element(entry.rasters.begin(), entry.rasters.end(),
+                             [](const Raster& a, const Raster& b) { return a.last_used < b.last_used; });
         uint64_t keep_from = newest->last_used;
-        auto stale = [&](const Raster& r) { return &r != &*newest && r.last_used + kUnusedFrames < frame_ &&
-                                                   r.last_used < keep_from; };
+        auto stale = [&](const Raster& r) {
+            return &r != &*newest && r.last_used + kUnusedFrames < frame_ && r.last_used < keep_from;
+        };
         for (auto& r : entry.rasters)
             if (stale(r)) {
                 SDL_DestroyTexture(r.texture);

@@ -1,0 +1,106 @@
+// The web build's portal advertisements and the skip alert: methods of
+// Global that choose which function of the hosting page shows an
+// advertisement, by the domain of the hosting site and the ad-network list.
+#include <algorithm>
+
+#include "platform/world.h"
+#include "state/Global.h"
+
+void Global::call_page_function(const std::string& name) {
+    // The page bridge of the web build is not part of this engine yet: say so
+    // once per function rather than pretend the call was made.
+    if (std::find(page_functions_warned_.begin(), page_functions_warned_.end(), name) !=
+        page_functions_warned_.end())
+        return;
+    page_functions_warned_.push_back(name);
+    world().log().warning("page function " + name + ": this build has no hosting page to call");
+}
+
+void Global::zelmo_call(const std::string& domain) {
+    world().log().info("domain_name" + domain);
+    website_name = domain;
+}
+
+void Global::check_website(int val) {
+    // The ad-network list is fetched from the portal (val 0) or the maker (val 1).
+    // This build makes no web requests, so the fetch fails as an unreachable
+    // server would: the portal's copy falls back to the maker's, then the
+    // list stays unloaded and every advertisement takes the portal's own.
+    world().log().info("not_load_json");
+    if (val == 0) check_website(1);
+    ad_json = false;
+}
+
+namespace {
+
+bool lists(const std::string& list, const std::string& site) { return list.find(site) != std::string::npos; }
+
+}  // namespace
+
+void Global::play_web_ad() {
+    if (!web_build()) return;
+    eng::Log& log = world().log();
+    log.info("web_name..." + website_name);
+    if (!ad_json || web_names.empty()) {
+        log.info("json_fail_run_gd_ad");
+        invoke("gd_ads_calling", 10);
+        return;
+    }
+    const WebNames& w = web_names[0];
+    if (lists(w.gd_websites, website_name)) {
+        log.info("run_gd_ad");
+        invoke("gd_ads_calling", 10);
+    } else if (lists(w.cpm_websites, website_name)) {
+        log.info("run_cpm");
+        call_page_function("cpm_ad_fun");
+    } else if (lists(w.a4g_websites, website_name)) {
+        log.info("run_a4g_ad");
+        call_page_function("a4g_ad_fun");
+    } else if (lists(w.adinplay_websites, website_name)) {
+        log.info("run_adinplay_ad");
+        call_page_function("adinplay_ad_fun");
+    } else if (lists(w.others_ad, "gd_websites")) {
+        log.info("other_gd_ad");
+        invoke_repeating("gd_ads_calling", 20, 300);
+    } else if (lists(w.others_ad, "cpm_websites")) {
+        log.info("other_run_cpm");
+        call_page_function("cpm_ad_fun");
+    } else if (lists(w.others_ad, "a4g_websites")) {
+        log.info("other_run_a4g_ad");
+        call_page_function("a4g_ad_fun");
+    } else if (lists(w.others_ad, "adinplay_websites")) {
+        log.info("other_run_adinplay_ad");
+        call_page_function("adinplay_ad_fun");
+    } else {
+        log.info("other_run_error_a4g_ad");
+        call_page_function("a4g_ad_fun");
+    }
+}
+
+void Global::gd_ads_calling() {
+    world().log().info("gd...playing");
+    call_page_function("gd_ad_fun");
+}
+
+void Global::skip_adfun() {
+    if (web_build()) gd_ads_calling();
+}
+
+void Global::skip_ad_alert_show() {
+    if (android_build() || ad_alert_val) return;
+    eng::Object* alert = (Canvas ? Canvas : object())->find("inventory/ad_alert");
+    if (!alert || !alert->active_in_hierarchy()) return;
+    ad_alert_val = true;
+    alert->local_position = {0, 4.1f, 0};
+    world().log().info("ad_alert......................");
+    auto& tw = world().tweens();
+    tw.kill_target(alert);
+    tw.move(alert, {0, 3.13f, 0}, 1);
+    tw.move(alert, {0, 5, 0}, 1).delay(5);
+    invoke("ad_alert_hide", 10);
+}
+
+void Global::ad_alert_hide() {
+    if (eng::Object* alert = (Canvas ? Canvas : object())->find("inventory/ad_alert"))
+        alert->set_active(false);
+}

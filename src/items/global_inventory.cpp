@@ -1,0 +1,87 @@
+// The controller's inventory services: scrolling the bar, removing items
+// (now, after a delay, or when a condition list holds) and the pickup
+// sparkle.
+#include <string>
+
+#include "items/items_scripts.h"
+#include "scene/Zoom_Touch.h"
+#include "scene/scene_util.h"
+#include "state/Global.h"
+
+namespace {
+
+std::vector<std::string> split_commas(const std::string& s) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (;;) {
+        size_t at = s.find(',', start);
+        out.push_back(s.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos) return out;
+        start = at + 1;
+    }
+}
+
+}  // namespace
+
+void Global::down_arw_fun() {
+    if (!i_box_move || !Boxes) return;
+    eng::Object* down = scene::canvas_child(*this, "inventory/i_btn/ipanel_down");
+    eng::Object* oldest = Boxes->child(0);
+    if (!down || !oldest) return;
+    if (down->world_position().y < oldest->world_position().y) return;
+    i_box_move = false;
+    world().tweens().kill_target(Boxes, true);
+    world().tweens().move_y(Boxes, Boxes->local_position.y + kSlotStep, 0.5f);
+    invoke("i_box_move_enab_fun", 0.6f);
+}
+
+void Global::up_arw_fun() {
+    if (!i_box_move || !Boxes) return;
+    eng::Object* up = scene::canvas_child(*this, "inventory/i_btn/ipanel_up");
+    eng::Object* newest = Boxes->child(Boxes->child_count() - 1);
+    if (!up || !newest) return;
+    if (up->world_position().y > newest->world_position().y) return;
+    i_box_move = false;
+    world().tweens().kill_target(Boxes, true);
+    world().tweens().move_y(Boxes, Boxes->local_position.y - kSlotStep, 0.5f);
+    invoke("i_box_move_enab_fun", 0.6f);
+}
+
+void Global::iobj_remove_fun(int remove_val) {
+    if (!inv_arr.contains(remove_val)) {
+        world().log().error("inventry obj remove problem...." + std::to_string(remove_val));
+        return;
+    }
+    Play_Sound("iobj_remove_snd");
+    int idx = inv_arr.index_of(remove_val);
+    if (box_add && Boxes) {
+        if (eng::Object* slot = Boxes->child(idx)) box_add->i_remove(slot);
+    }
+    inv_arr.remove_first(remove_val);
+    SaveGame();
+}
+
+void Global::iobj_remove_global() { iobj_remove_fun(remove_iobj); }
+
+void Global::iobj_remove_conditions(const std::string& cond_str, const std::string& iobj_str) {
+    if (iobj_str.empty() || iobj_str == "0") return;
+    std::vector<std::string> pieces = split_commas(iobj_str);
+    if (!conditions_hold(*this, cond_str)) return;
+    std::vector<int> items;
+    for (auto& p : pieces) {
+        int n = 0;
+        if (parse_name_number(p, 0, n))
+            items.push_back(n);
+        else
+            world().log().warning("removal list \"" + iobj_str + "\": \"" + p +
+                                  "\" is not an item number; skipped");
+    }
+    if (items.empty()) return;
+    remove_iobj = items[0];
+    if (items.size() > 1) iobj_remove_fun(items[1]);
+    invoke("iobj_remove_global", 0.5f);
+}
+
+void Global::obj_col_eff_fun(eng::Object* node) {
+    scene::play_effect_at(scene::custom_object(*this, "obj_col_eff"), node);
+}

@@ -1,0 +1,153 @@
+// Sound through SDL_mixer: one channel per named sound.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+#include "desktop.h"
+
+namespace eng::desktop {
+
+namespace {
+
+constexpr int kMinChannels = 16;
+constexpr float kMinPitch = 0.25f, kMaxPitch = 4.0f;
+
+bool open_device(int& frequency, Uint16& format, int& channels) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    if (Mix_QuerySpec(&frequency, &format, &channels) == 0) {
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+MixerAudio::MixerAudio(Log& log) : log_(log) {
+    Mix_Init(MIX_INIT_OGG);
+    open_ = open_device(frequency_, format_, channels_);
+    if (!open_) {
+        // No sound card (a server, a container): SDL's silent driver keeps
+        // the same timing, so sounds still start, end and loop as they would.
+        std::string why = SDL_GetError();
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+        open_ = open_device(frequency_, format_, channels_);
+        if (open_)
+            log_.warning("audio: no sound device (" + why + "): playing silently");
+        else
+            log_.error("audio: cannot open any sound output: " + std::string(SDL_GetError()));
+    }
+    if (open_) {
+        Mix_AllocateChannels(kMinChannels);
+        const char* driver = SDL_GetCurrentAudioDriver();
+        log_.info("audio: " + std::string(driver ? driver : "?") + ", " + std::to_string(frequency_) +
+                  " Hz, " + std::to_string(channels_) + " channels");
+    }
+}
+
+MixerAudio::~MixerAudio() {
+    if (open_) Mix_HaltChannel(-1);
+    for (auto& s : sounds_) {
+        for (auto& p : s.pitched) Mix_FreeChunk(p.second.chunk);
+        if (s.chunk) Mix_FreeChunk(s.chunk);
+    }
+    if (open_) {
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    Mix_Quit();
+}
+
+int MixerAudio::load(const std::string& name, const std::string& path) {
+    if (!std::ifstream(path, std::ios::binary)) {
+        log_.error("audio: cannot open sound \"" + name + "\": " + path);
+        return -1;
+    }
+    Sound s;
+    s.name = name;
+    if (open_) {
+        s.chunk = Mix_LoadWAV(path.c_str());
+        if (!s.chunk) {
+            log_.error("audio: cannot read sound \"" + name + "\" (" + path + "): " + Mix_GetError());
+            return -1;
+        }
+    }
+    sounds_.push_back(std::move(s));
+    int id = int(sounds_.size()) - 1;
+    if (open_ && int(sounds_.size()) > Mix_AllocateChannels(-1))
+        Mix_AllocateChannels(std::max(kMinChannels, int(sounds_.size()) * 2));
+    return id;
+}
+
+Mix_Chunk* MixerAudio::chunk_for(Sound& s, float pitch) {
+    if (!s.chunk) return nullptr;
+    pitch = std::clamp(pitch, kMinPitch, kMaxPitch);
+    int key = int(std::lround(pitch * 100));
+    if (key == 100) return s.chunk;
+    auto it = s.pitched.find(key);
+    if (it != s.pitched.end()) return it->second.chunk;
+
+    // Played `key`/100 times faster is the same samples taken as recorded at
+    // that multiple of the output rate, converted back to the output rate.
+    Resampled& r = s.pitched[key];
+    SDL_AudioCVT cvt;
+    int from_rate = int(std::lround(double(frequency_) * key / 100.0));
+    if (SDL_BuildAudioCVT(&cvt, format_, Uint8(channels_), from_rate, format_, Uint8(channels_), frequency_) <
+        0) {
+        log_.warning("audio: cannot change the pitch of \"" + s.name + "\": " + SDL_GetError());
+        return s.chunk;
+    }
+    cvt.len = int(s.chunk->alen);
+    r.samples.assign(size_t(cvt.len) * size_t(std::max(cvt.len_mult, 1)), 0);
+    std::memcpy(r.samples.data(), s.chunk->abuf, s.chunk->alen);
+    cvt.buf = r.samples.data();
+    if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) {
+        log_.warning("audio: cannot change the pitch of \"" + s.name + "\": " + SDL_GetError());
+        r.samples.clear();
+        return s.chunk;
+    }
+    r.samples.resize(size_t(cvt.needed ? cvt.len_cvt : cvt.len));
+    r.samples.shrink_to_fit();
+    r.chunk = Mix_QuickLoad_RAW(r.samples.data(), Uint32(r.samples.size()));
+    return r.chunk ? r.chunk : s.chunk;
+}
+
+void MixerAudio::play(int id, float volume, float pitch, bool loop) {
+    if (!valid(id)) return;
+    Sound& s = sounds_[size_t(id)];
+    played.push_back(s.name);
+    Mix_Chunk* chunk = chunk_for(s, pitch);
+    if (!chunk) return;
+    // The sound's own channel: a repeat restarts it, other sounds go on.
+    Mix_HaltChannel(id);
+    Mix_Volume(id, int(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+    if (Mix_PlayChannel(id, chunk, loop ? -1 : 0) < 0) {
+        log_.warning("audio: cannot play \"" + s.name + "\": " + Mix_GetError());
+        return;
+    }
+    if (paused_) Mix_Pause(id);
+}
+
+void MixerAudio::stop(int id) {
+    if (valid(id) && open_) Mix_HaltChannel(id);
+}
+
+bool MixerAudio::is_playing(int id) const { return valid(id) && open_ && Mix_Playing(id) != 0; }
+
+void MixerAudio::pause_all() {
+    paused_ = true;
+    if (open_) Mix_Pause(-1);
+}
+
+void MixerAudio::resume_all() {
+    paused_ = false;
+    if (open_) Mix_Resume(-1);
+}
+
+}  // namespace eng::desktop

@@ -1,0 +1,520 @@
+// The desktop backend: an SDL2 window with the painter, sound, dialogs,
+// cursors, screen capture and the system services.
+//
+// The World always sees the virtual screen of the options' size (1280 × 720
+// by default), exactly as in headless runs, so screen and world positions
+// agree between the two. The window shows that screen letter-boxed at the
+// window's real pixel size, and pointer positions are mapped back into it.
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+#include "desktop.h"
+
+namespace eng::desktop {
+
+namespace {
+
+constexpr float kScriptedFrameTime = 1.0f / 60;
+constexpr float kLongestFrame = 0.1f;  // a stall (dragging the window) is not played as one long step
+constexpr double kCapFrameSeconds = 1.0 / 60;
+// A present that returns this much faster than a 60 Hz frame for a whole
+// second has no real vsync behind it: the frame cap takes over.
+constexpr double kNoVsyncSeconds = 1.0 / 240;
+
+double seconds_now() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
+
+class DesktopBackend : public Backend {
+public:
+    ~DesktopBackend() override { close(); }
+
+    bool open(Services& services, const BackendOptions& options) override;
+    void scene_loaded(World& world) override;
+    bool poll(World& world) override;
+    void present(World& world, const DrawList& list) override;
+    float frame_time() override;
+    bool headless() const override { return false; }
+
+private:
+    void close();
+    bool create_renderer(bool software, const BackendOptions& options);
+    void update_layout();
+    Vec2 to_virtual(float window_x, float window_y) const;
+    void handle_event(const SDL_Event& e, World& world, bool& edge);
+    SDL_Texture* target_texture(SDL_Texture*& t, int w, int h);
+    void render(World& world, const DrawList& list, SDL_Texture* target, int w, int h);
+    Capture capture();
+    bool save_png(const std::string& path);
+    void set_cursor(const std::string& image, Vec2 hot_spot);
+    void pace_frame();
+
+    Services* services_ = nullptr;
+    World* world_ = nullptr;
+    bool scripted_ = false;
+    bool vsync_wanted_ = true, vsync_ = false, capped_ = false;
+    Vec2 virtual_{1280, 720};
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<Painter> painter_;
+    std::unique_ptr<MixerAudio> audio_;
+    std::unique_ptr<SdlDialogs> dialogs_;
+    std::vector<int> children_;
+    std::map<std::string, SDL_Cursor*> cursors_;
+    bool sdl_up_ = false, ttf_up_ = false, img_up_ = false;
+
+    // Window layout: output size in pixels, the letter-box viewport in it,
+    // and the window's size in points (pointer events come in points).
+    int out_w_ = 0, out_h_ = 0, win_w_ = 0, win_h_ = 0;
+    SDL_Rect viewport_{0, 0, 0, 0};
+
+    // Pointer: the mouse, or the first finger while one is down.
+    Vec2 pointer_{};
+    bool held_ = false;
+    bool finger_down_ = false;
+    SDL_FingerID finger_ = 0;
+
+    // Screen capture: a requested frame is drawn into frame_tex_, shown, and
+    // then becomes capture_tex_ (the two swap, so neither is read back).
+    bool capture_wanted_ = false;
+    SDL_Texture* frame_tex_ = nullptr;
+    SDL_Texture* capture_tex_ = nullptr;
+    int capture_w_ = 0, capture_h_ = 0;
+    SDL_Texture* shot_tex_ = nullptr;  // for PNG export at the virtual size
+    const DrawList* last_list_ = nullptr;
+
+    double opened_at_ = 0, last_frame_at_ = 0, last_present_at_ = 0;
+    double fast_presents_since_ = -1;
+    uint64_t presented_ = 0;
+};
+
+bool DesktopBackend::open(Services& services, const BackendOptions& options) {
+    services_ = &services;
+    Log& log = services.log;
+    scripted_ = options.scripted;
+    vsync_wanted_ = options.vsync;
+    virtual_ = {float(options.width > 0 ? options.width : 1280),
+                float(options.height > 0 ? options.height : 720)};
+    opened_at_ = seconds_now();
+
+    // Touch is read as touch (the first finger is the pointer), the mouse as
+    // the mouse: neither is turned into the other.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::string why = SDL_GetError();
+        const char* x = std::getenv("DISPLAY");
+        const char* wl = std::getenv("WAYLAND_DISPLAY");
+        if ((!x || !*x) && (!wl || !*wl))
+            log.error(
+                "desktop: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set; " +
+                why + ")");
+        else
+            log.error("desktop: cannot open the display: " + why);
+        return false;
+    }
+    sdl_up_ = true;
+
+    RendererChoice choice = choose_renderer();
+    SDL_Rect usable;
+    int w = int(virtual_.x), h = int(virtual_.y);
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        // A window larger than the screen is shrunk, keeping its aspect.
+        float fit = std::min({1.0f, float(usable.w) / float(w), float(usable.h) / float(h)});
+        w = std::max(1, int(float(w) * fit));
+        h = std::max(1, int(float(h) * fit));
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    window_ =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!window_) {
+        log.error(std::string("desktop: cannot open a window: ") + SDL_GetError());
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window_, 160, 90);
+    if (!create_renderer(choice.software, options)) {
+        if (choice.software || !create_renderer(true, options)) {
+            log.error(std::string("desktop: cannot create a renderer: ") + SDL_GetError());
+            return false;
+        }
+        choice.reason += "; the accelerated renderer failed";
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_, &info);
+    vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    capped_ = vsync_wanted_ && !vsync_;
+    log.info(std::string("desktop: renderer ") + (info.name ? info.name : "?") + " (" + choice.reason +
+             "), " +
+             (vsync_          ? "vsync"
+              : vsync_wanted_ ? "frame cap at 60 Hz"
+                              : "no frame pacing"));
+
+    ttf_up_ = TTF_Init() == 0;
+    if (!ttf_up_) log.error(std::string("desktop: cannot start SDL_ttf: ") + TTF_GetError());
+    img_up_ = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
+    if (!img_up_) log.error(std::string("desktop: cannot start SDL_image for PNG: ") + IMG_GetError());
+
+    painter_ = std::make_unique<Painter>(renderer_, log);
+    audio_ = std::make_unique<MixerAudio>(log);
+    dialogs_ = std::make_unique<SdlDialogs>(log, scripted_);
+    dialogs_->set_window(window_);
+    update_layout();
+
+    services.audio = audio_.get();
+    services.dialogs = dialogs_.get();
+    Services* s = &services;
+    services.open_url = [this, s](const std::string& url) {
+        if (!is_web_address(url)) {
+            open_in_browser(url, s->log);  // refuses it, with the log line
+            return;
+        }
+        s->opened_urls.push_back(url);
+        if (scripted_) {
+            s->log.info("open url: " + url + " (a scripted run starts no browser)");
+            return;
+        }
+        int pid = open_in_browser(url, s->log);
+        if (pid > 0) children_.push_back(pid);
+    };
+    services.quit = [s] { s->quit_requested = true; };
+    services.set_cursor = [this](const std::string& image, Vec2 hot_spot) { set_cursor(image, hot_spot); };
+    services.vibrate = [s] {
+        ++s->vibrations;
+        s->log.info("vibrate: the desktop has no vibration");
+    };
+    services.capture_frame = [this] { return capture(); };
+    services.save_capture_png = [this](const std::string& path) { return save_png(path); };
+    return true;
+}
+
+bool DesktopBackend::create_renderer(bool software, const BackendOptions& options) {
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    Uint32 flags = SDL_RENDERER_TARGETTEXTURE;
+    if (software) {
+        // Without this SDL would still put the window's surface on OpenGL.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        flags |= SDL_RENDERER_SOFTWARE;
+    } else {
+        flags |= SDL_RENDERER_ACCELERATED;
+        if (options.vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, flags);
+    return renderer_ != nullptr;
+}
+
+void DesktopBackend::close() {
+    if (services_) {
+        // The services outlive the backend: leave nothing that points into it.
+        Services& s = *services_;
+        if (s.audio == audio_.get()) s.audio = nullptr;
+        if (s.dialogs == dialogs_.get()) s.dialogs = nullptr;
+        s.open_url = nullptr;
+        s.set_cursor = nullptr;
+        s.capture_frame = nullptr;
+        s.save_capture_png = nullptr;
+        services_ = nullptr;
+    }
+    reap_children(children_, false);
+    audio_.reset();
+    dialogs_.reset();
+    painter_.reset();
+    for (SDL_Texture* t : {frame_tex_, capture_tex_, shot_tex_})
+        if (t) SDL_DestroyTexture(t);
+    frame_tex_ = capture_tex_ = shot_tex_ = nullptr;
+    for (auto& c : cursors_)
+        if (c.second) SDL_FreeCursor(c.second);
+    cursors_.clear();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    if (img_up_) IMG_Quit();
+    if (ttf_up_) TTF_Quit();
+    img_up_ = ttf_up_ = false;
+    if (sdl_up_) SDL_Quit();
+    sdl_up_ = false;
+}
+
+void DesktopBackend::update_layout() {
+    SDL_GetRendererOutputSize(renderer_, &out_w_, &out_h_);
+    SDL_GetWindowSize(window_, &win_w_, &win_h_);
+    if (out_w_ <= 0 || out_h_ <= 0) out_w_ = win_w_, out_h_ = win_h_;
+    // The largest rectangle of the virtual screen's aspect, centred.
+    float aspect = virtual_.x / virtual_.y;
+    int w = out_w_, h = int(std::lround(float(out_w_) / aspect));
+    if (h > out_h_) {
+        h = out_h_;
+        w = int(std::lround(float(out_h_) * aspect));
+    }
+    viewport_ = {(out_w_ - w) / 2, (out_h_ - h) / 2, std::max(w, 1), std::max(h, 1)};
+}
+
+Vec2 DesktopBackend::to_virtual(float window_x, float window_y) const {
+    float px = win_w_ > 0 ? window_x * float(out_w_) / float(win_w_) : window_x;
+    float py = win_h_ > 0 ? window_y * float(out_h_) / float(win_h_) : window_y;
+    return {(px - float(viewport_.x)) * virtual_.x / float(viewport_.w),
+            (py - float(viewport_.y)) * virtual_.y / float(viewport_.h)};
+}
+
+void DesktopBackend::scene_loaded(World& world) {
+    world_ = &world;
+    world.camera().screen = virtual_;
+    painter_->find_font(world.asset_root());
+    painter_->prepare(world);
+}
+
+void DesktopBackend::handle_event(const SDL_Event& e, World& world, bool& edge) {
+    switch (e.type) {
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
+                update_layout();
+            return;
+        default:
+            break;
+    }
+    if (scripted_) return;  // the script is the player
+    switch (e.type) {
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID || finger_down_) return;
+            pointer_ = to_virtual(float(e.motion.x), float(e.motion.y));
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || finger_down_)
+                return;
+            pointer_ = to_virtual(float(e.button.x), float(e.button.y));
+            held_ = e.type == SDL_MOUSEBUTTONDOWN;
+            edge = true;
+            break;
+        case SDL_FINGERDOWN:
+            if (finger_down_) return;  // only the first finger points
+            finger_down_ = true;
+            finger_ = e.tfinger.fingerId;
+            pointer_ = to_virtual(e.tfinger.x * float(win_w_), e.tfinger.y * float(win_h_));
+            held_ = true;
+            edge = true;
+            break;
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+            if (!finger_down_ || e.tfinger.fingerId != finger_) return;
+            pointer_ = to_virtual(e.tfinger.x * float(win_w_), e.tfinger.y * float(win_h_));
+            if (e.type == SDL_FINGERUP) {
+                finger_down_ = false;
+                held_ = false;
+                edge = true;
+            }
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.repeat) return;
+            if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) world.press_key(Key::Escape);
+            if (e.key.keysym.sym == SDLK_AC_BACK) {
+                // The platform back key is the game's escape key too.
+                world.press_key(Key::Back);
+                world.press_key(Key::Escape);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+bool DesktopBackend::poll(World& world) {
+    world_ = &world;
+    reap_children(children_, false);
+    dialogs_->answer_pending();
+    SDL_Event e;
+    bool edge = false;
+    // One press or release per frame: events after an edge wait for the next
+    // frame, so a click shorter than a frame is still a press and a release.
+    while (!edge && SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) return false;
+        handle_event(e, world, edge);
+    }
+    world.camera().screen = virtual_;
+    if (!scripted_) world.set_pointer(pointer_, held_);
+    return true;
+}
+
+float DesktopBackend::frame_time() {
+    if (scripted_) return kScriptedFrameTime;
+    double now = seconds_now();
+    float dt = last_frame_at_ > 0 ? float(now - last_frame_at_) : kScriptedFrameTime;
+    last_frame_at_ = now;
+    return std::clamp(dt, 0.0f, kLongestFrame);
+}
+
+SDL_Texture* DesktopBackend::target_texture(SDL_Texture*& t, int w, int h) {
+    int tw = 0, th = 0;
+    if (t && (SDL_QueryTexture(t, nullptr, nullptr, &tw, &th) != 0 || tw != w || th != h)) {
+        SDL_DestroyTexture(t);
+        t = nullptr;
+    }
+    if (!t) {
+        t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!t) {
+            if (services_)
+                services_->log.error(std::string("desktop: cannot make a frame texture: ") + SDL_GetError());
+            return nullptr;
+        }
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    }
+    return t;
+}
+
+void DesktopBackend::render(World& world, const DrawList& list, SDL_Texture* target, int w, int h) {
+    SDL_SetRenderTarget(renderer_, target);
+    SDL_RenderSetViewport(renderer_, nullptr);
+    painter_->draw(world, list, capture_tex_, {float(w), float(h)});
+    SDL_SetRenderTarget(renderer_, nullptr);
+}
+
+void DesktopBackend::present(World& world, const DrawList& list) {
+    world_ = &world;
+    last_list_ = &list;
+    // The letter-box bars.
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderSetViewport(renderer_, nullptr);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_Texture* frame = capture_wanted_ ? target_texture(frame_tex_, viewport_.w, viewport_.h) : nullptr;
+    if (frame) {
+        render(world, list, frame, viewport_.w, viewport_.h);
+        SDL_RenderCopy(renderer_, frame, nullptr, &viewport_);
+        // This frame is the capture now; the old capture is the next frame's canvas.
+        std::swap(frame_tex_, capture_tex_);
+        capture_w_ = viewport_.w;
+        capture_h_ = viewport_.h;
+    } else {
+        SDL_RenderSetViewport(renderer_, &viewport_);
+        painter_->draw(world, list, capture_tex_, {float(viewport_.w), float(viewport_.h)});
+        SDL_RenderSetViewport(renderer_, nullptr);
+    }
+    capture_wanted_ = false;
+    SDL_RenderPresent(renderer_);
+    painter_->end_frame(world);
+    if (presented_++ == 0 && services_)
+        services_->log.info("desktop: first frame presented " +
+                            std::to_string(int(std::lround((seconds_now() - opened_at_) * 1000))) +
+                            " ms after the window was asked for");
+    pace_frame();
+}
+
+void DesktopBackend::pace_frame() {
+    double now = seconds_now();
+    if (vsync_ && !capped_ && last_present_at_ > 0) {
+        if (now - last_present_at_ >= kNoVsyncSeconds) {
+            fast_presents_since_ = -1;
+        } else if (fast_presents_since_ < 0) {
+            fast_presents_since_ = now;
+        } else if (now - fast_presents_since_ > 1.0) {
+            capped_ = true;
+            if (services_) services_->log.info("desktop: vsync does not pace the frames: frame cap at 60 Hz");
+        }
+    }
+    if (capped_ && last_present_at_ > 0) {
+        double wait = last_present_at_ + kCapFrameSeconds - now;
+        if (wait > 0.0005) {
+            SDL_Delay(Uint32(wait * 1000));
+            while (seconds_now() < last_present_at_ + kCapFrameSeconds) {
+            }
+            now = seconds_now();
+        }
+        // Fell behind: start counting again from now rather than racing to catch up.
+        last_present_at_ =
+            now - last_present_at_ > 2 * kCapFrameSeconds ? now : last_present_at_ + kCapFrameSeconds;
+        return;
+    }
+    last_present_at_ = now;
+}
+
+Capture DesktopBackend::capture() {
+    // The frame being made now is drawn into a texture and kept; until it
+    // is presented the previous capture (or nothing) is shown.
+    capture_wanted_ = true;
+    return Capture{kCaptureTexture, viewport_.w, viewport_.h};
+}
+
+bool DesktopBackend::save_png(const std::string& path) {
+    Log& log = services_->log;
+    // The last frame's draw list, drawn again at the virtual screen's size,
+    // so screenshots have the same size in every backend and window.
+    int w = int(virtual_.x), h = int(virtual_.y);
+    SDL_Texture* t = target_texture(shot_tex_, w, h);
+    if (!t || !world_) {
+        log.error("screenshot: cannot write " + path + ": nothing to draw yet");
+        return false;
+    }
+    DrawList empty;
+    render(*world_, last_list_ ? *last_list_ : empty, t, w, h);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    bool ok = s != nullptr;
+    if (ok) {
+        SDL_SetRenderTarget(renderer_, t);
+        ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
+        SDL_SetRenderTarget(renderer_, nullptr);
+    }
+    if (ok) {
+        // Opaque, as on the screen.
+        for (int y = 0; y < h; ++y) {
+            auto* row =
+                reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + size_t(y) * size_t(s->pitch));
+            for (int x = 0; x < w; ++x) row[x] |= 0xff000000u;
+        }
+        ok = IMG_SavePNG(s, path.c_str()) == 0;
+    }
+    std::string why = SDL_GetError();
+    if (s) SDL_FreeSurface(s);
+    if (!ok) {
+        log.error("screenshot: cannot write " + path + ": " + why);
+        return false;
+    }
+    log.info("screenshot: " + path);
+    return true;
+}
+
+void DesktopBackend::set_cursor(const std::string& image, Vec2 hot_spot) {
+    services_->cursor = image;
+    if (image.empty()) {
+        SDL_SetCursor(SDL_GetDefaultCursor());
+        return;
+    }
+    auto it = cursors_.find(image);
+    if (it == cursors_.end()) {
+        SDL_Cursor* cursor = nullptr;
+        const World::ImageResource* res = nullptr;
+        if (world_) {
+            int id = world_->image_id(image);
+            res = id >= 0 ? world_->image(id) : nullptr;
+        }
+        if (!res) {
+            services_->log.warning("cursor: no image \"" + image + "\"");
+        } else if (SDL_Surface* s = painter_->load_surface(*res)) {
+            // The hot spot is in the image's pixels from its top-left corner.
+            int hx = std::clamp(int(std::lround(hot_spot.x)), 0, std::max(s->w - 1, 0));
+            int hy = std::clamp(int(std::lround(hot_spot.y)), 0, std::max(s->h - 1, 0));
+            cursor = SDL_CreateColorCursor(s, hx, hy);
+            if (!cursor) services_->log.warning("cursor: cannot use \"" + image + "\": " + SDL_GetError());
+            SDL_FreeSurface(s);
+        }
+        it = cursors_.emplace(image, cursor).first;
+    }
+    SDL_SetCursor(it->second ? it->second : SDL_GetDefaultCursor());
+}
+
+}  // namespace
+
+}  // namespace eng::desktop
+
+namespace eng {
+
+std::unique_ptr<Backend> make_desktop_backend() { return std::make_unique<desktop::DesktopBackend>(); }
+
+}  // namespace eng

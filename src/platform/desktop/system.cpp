@@ -1,0 +1,210 @@
+// The desktop's ties to the rest of the system: message-box dialogs, the
+// browser, and the choice between the accelerated and the software renderer.
+#include <SDL.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "desktop.h"
+
+extern char** environ;
+
+namespace eng::desktop {
+
+// --- dialogs ------------------------------------------------------------------------------
+
+namespace {
+
+int button_index(const DialogRequest& request, const std::string& label) {
+    for (size_t i = 0; i < request.buttons.size(); ++i)
+        if (request.buttons[i] == label) return int(i);
+    return -1;
+}
+
+}  // namespace
+
+void SdlDialogs::show(DialogRequest request) {
+    if (scripted_) {
+        bool answered = false;
+        for (const auto& a : scripted_answers) answered = answered || button_index(request, a) >= 0;
+        if (!answered) log_.warning("dialog: " + request.title + ": no scripted answer");
+    }
+    pending_.push_back(std::move(request));
+}
+
+int SdlDialogs::scripted_answer(const DialogRequest& request) {
+    for (size_t i = 0; i < scripted_answers.size(); ++i) {
+        int button = button_index(request, scripted_answers[i]);
+        if (button < 0) continue;
+        scripted_answers.erase(scripted_answers.begin() + std::ptrdiff_t(i));
+        return button;
+    }
+    return -1;
+}
+
+int SdlDialogs::ask_player(const DialogRequest& request) {
+    // SDL lists buttons in the order given; empty labels are left out, and
+    // the button ids keep the request's indices.
+    std::vector<SDL_MessageBoxButtonData> buttons;
+    int first = -1, last = -1;
+    for (size_t i = 0; i < request.buttons.size() && i < 3; ++i) {
+        if (request.buttons[i].empty()) continue;
+        if (first < 0) first = int(i);
+        last = int(i);
+        buttons.push_back({0, int(i), request.buttons[i].c_str()});
+    }
+    if (buttons.empty()) {
+        buttons.push_back({0, 0, "OK"});
+        first = last = 0;
+    }
+    for (auto& b : buttons) {
+        if (b.buttonid == first) b.flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        if (b.buttonid == last) b.flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    }
+    SDL_MessageBoxData data{};
+    data.flags = SDL_MESSAGEBOX_INFORMATION;
+    data.window = window_;
+    data.title = request.title.c_str();
+    data.message = request.message.c_str();
+    data.numbuttons = int(buttons.size());
+    data.buttons = buttons.data();
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&data, &pressed) != 0) {
+        log_.error("dialog: " + request.title + ": cannot show a message box: " + SDL_GetError());
+        return -1;
+    }
+    // Closing the box counts as the escape button, the last one.
+    return pressed < 0 ? last : pressed;
+}
+
+void SdlDialogs::answer_pending() {
+    if (pending_.empty()) return;
+    // A dialog opened by a button's action waits for the next frame.
+    std::vector<DialogRequest> waiting = std::move(pending_);
+    pending_.clear();
+    std::vector<DialogRequest> unanswered;
+    for (auto& request : waiting) {
+        int button = scripted_ ? scripted_answer(request) : ask_player(request);
+        if (scripted_ && button < 0) {
+            unanswered.push_back(std::move(request));
+            continue;
+        }
+        if (button >= 0 && request.on_button) request.on_button(button);
+    }
+    for (auto& request : pending_) unanswered.push_back(std::move(request));
+    pending_ = std::move(unanswered);
+}
+
+// --- the browser ------------------------------------------------------------------------------
+
+bool is_web_address(const std::string& url) {
+    auto starts = [&](const char* scheme) {
+        size_t n = std::strlen(scheme);
+        if (url.size() <= n) return false;
+        for (size_t i = 0; i < n; ++i)
+            if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
+        return true;
+    };
+    size_t host = starts("https://") ? 8 : starts("http://") ? 7 : 0;
+    if (host == 0) return false;
+    // A host must follow; spaces and control characters have no place in an address.
+    if (url[host] == '/' || url[host] == '?' || url[host] == '#') return false;
+    for (unsigned char c : url)
+        if (c <= 0x20 || c == 0x7f) return false;
+    return true;
+}
+
+int open_in_browser(const std::string& url, Log& log) {
+    if (!is_web_address(url)) {
+        log.warning("open url: refused \"" + url + "\": only http and https addresses are opened");
+        return -1;
+    }
+    // The address is one argument of xdg-open, never part of a command line.
+    std::string program = "xdg-open";
+    std::vector<char*> argv{program.data(), const_cast<char*>(url.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    pid_t pid = -1;
+    int err = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (err != 0) {
+        log.error("open url: cannot start xdg-open for " + url + ": " + std::strerror(err));
+        return -1;
+    }
+    log.info("open url: " + url);
+    return int(pid);
+}
+
+void reap_children(std::vector<int>& children, bool wait) {
+    children.erase(std::remove_if(children.begin(), children.end(),
+                                  [wait](int pid) {
+                                      int status = 0;
+                                      pid_t r = waitpid(pid_t(pid), &status, wait ? 0 : WNOHANG);
+                                      return r == pid_t(pid) || (r < 0 && errno == ECHILD);
+                                  }),
+                   children.end());
+}
+
+// --- the renderer ------------------------------------------------------------------------------
+
+bool is_software_gl(const std::string& gl_renderer) {
+    std::string s = gl_renderer;
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "software"})
+        if (s.find(cpu) != std::string::npos) return true;
+    return false;
+}
+
+namespace {
+
+bool has_gpu_device() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind("renderD", 0) == 0 || name.rfind("card", 0) == 0) return true;
+    }
+    return false;
+}
+
+// Asks OpenGL who draws, through a small hidden window; "" when OpenGL is not there.
+std::string probe_gl_renderer() {
+    SDL_Window* w = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!w) return "";
+    std::string name;
+    if (SDL_GLContext ctx = SDL_GL_CreateContext(w)) {
+        using GetString = const unsigned char* (*)(unsigned int);
+        auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        const unsigned int kGlRenderer = 0x1F01;
+        if (get)
+            if (const unsigned char* s = get(kGlRenderer)) name = reinterpret_cast<const char*>(s);
+        SDL_GL_DeleteContext(ctx);
+    }
+    SDL_DestroyWindow(w);
+    return name;
+}
+
+}  // namespace
+
+RendererChoice choose_renderer() {
+    if (const char* forced = std::getenv("ESCAPE_RENDERER")) {
+        std::string f = forced;
+        if (f == "software") return {true, "ESCAPE_RENDERER=software"};
+        if (f == "accelerated") return {false, "ESCAPE_RENDERER=accelerated"};
+    }
+    if (!has_gpu_device()) return {true, "no GPU device in /dev/dri"};
+    std::string gl = probe_gl_renderer();
+    if (gl.empty()) return {false, "OpenGL renderer unknown"};
+    if (is_software_gl(gl)) return {true, "OpenGL draws on the CPU (" + gl + ")"};
+    return {false, "OpenGL on " + gl};
+}
+
+}  // namespace eng::desktop

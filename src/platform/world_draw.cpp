@@ -1,0 +1,288 @@
+// The camera, the draw list, animation clips, particle bursts and the
+// image and sound resources.
+#include <algorithm>
+#include <cmath>
+
+#include "world.h"
+
+namespace eng {
+
+// --- camera ---------------------------------------------------------------------------
+
+Vec2 Camera::screen_to_world(Vec2 s) const {
+    float ppu = pixels_per_unit();
+    if (ppu <= 0) return position;
+    return {position.x + (s.x - screen.x * 0.5f) / ppu, position.y + (screen.y * 0.5f - s.y) / ppu};
+}
+
+Vec2 Camera::world_to_screen(Vec2 w) const {
+    float ppu = pixels_per_unit();
+    return {screen.x * 0.5f + (w.x - position.x) * ppu, screen.y * 0.5f - (w.y - position.y) * ppu};
+}
+
+// --- animation clips ---------------------------------------------------------------------
+
+namespace {
+
+Vec3 sample(const AnimTrack& t, float time) {
+    const auto& k = t.keys;
+    if (k.empty()) return {};
+    if (time <= k.front().time) return k.front().value;
+    if (time >= k.back().time) return k.back().value;
+    for (size_t i = 1; i < k.size(); ++i) {
+        if (time > k[i].time) continue;
+        float span = k[i].time - k[i - 1].time;
+        float u = span > 0 ? (time - k[i - 1].time) / span : 1;
+        return lerp(k[i - 1].value, k[i].value, u);
+    }
+    return k.back().value;
+}
+
+}  // namespace
+
+void World::apply_animation(Object* o, Animation& a, float t) {
+    for (size_t i = 0; i < a.tracks.size(); ++i) {
+        const AnimTrack& track = a.tracks[i];
+        Object* target = track.child.empty() ? o : o->find(track.child);
+        if (!target) continue;
+        Vec3 v = sample(track, t);
+        switch (track.property) {
+            case AnimProperty::LocalPosition:
+                target->local_position = v;
+                break;
+            case AnimProperty::LocalScale:
+                target->local_scale = v;
+                break;
+            case AnimProperty::LocalRotation:
+                target->local_rotation = v;
+                break;
+            case AnimProperty::Alpha:
+                if (target->sprite) target->sprite->color.a = v.x;
+                if (target->image) target->image->color.a = v.x;
+                if (target->text) target->text->color.a = v.x;
+                break;
+            case AnimProperty::Active:
+                if (target != o) target->set_active(v.x >= 0.5f);
+                break;
+        }
+        if (!o->alive() || !o->animation) return;
+    }
+}
+
+void World::run_animations(float dt) {
+    for (size_t i = 0; i < animated_.size(); ++i) {
+        Object* o = animated_[i];
+        if (!o->alive() || !o->active_in_hierarchy_) continue;
+        if (o->animation && o->animation->playing) {
+            Animation& a = *o->animation;
+            a.time += dt;
+            float length = a.length;
+            for (auto& t : a.tracks)
+                if (!t.keys.empty()) length = std::max(length, t.keys.back().time);
+            bool ended = a.time >= length;
+            if (ended) a.playing = false;
+            apply_animation(o, a, std::min(a.time, length));
+        }
+        if (o->particles && o->particles->playing &&
+            time_ - o->particles->started_at > o->particles->lifetime)
+            o->particles->playing = false;
+    }
+}
+
+// --- drawing ------------------------------------------------------------------------------
+
+int World::resolve_image(const std::string& name, int& id) {
+    if (id < 0 && !name.empty()) id = image_id(name);
+    if (id >= 0 && static_cast<size_t>(id) < images_.size()) images_[static_cast<size_t>(id)].loaded = true;
+    return id;
+}
+
+namespace {
+
+Affine sized(const Affine& m, Vec2 size) {
+    return {m.a * size.x, m.b * size.x, m.c * size.y, m.d * size.y, m.tx, m.ty};
+}
+
+Color with_alpha(Color c, float alpha) {
+    c.a *= alpha;
+    return c;
+}
+
+// A small deterministic hash for particle directions, the same on every backend.
+uint32_t mix(uint32_t x) {
+    x ^= x >> 16;
+    x *= 0x7feb352du;
+    x ^= x >> 15;
+    x *= 0x846ca68bu;
+    x ^= x >> 16;
+    return x;
+}
+
+}  // namespace
+
+void World::emit_particles(const Object* o, DrawList& out) {
+    const ParticleEffect& p = *o->particles;
+    float age = static_cast<float>(time_ - p.started_at);
+    if (age < 0 || age > p.lifetime || p.lifetime <= 0) return;
+    int id = p.image_id;
+    if (id < 0 && !p.image.empty()) id = image_id(p.image);
+    float u = age / p.lifetime;
+    Vec2 origin{o->world_cache_.tx, o->world_cache_.ty};
+    for (int i = 0; i < p.count; ++i) {
+        uint32_t h = mix(p.seed ^ mix(static_cast<uint32_t>(i) + 0x9e3779b9u));
+        float angle = static_cast<float>(h & 0xffff) / 65536.0f * 2 * kPi;
+        float speed = p.speed * (0.5f + static_cast<float>((h >> 16) & 0xff) / 255.0f);
+        float size = p.start_size * (1 - u);
+        DrawItem d;
+        d.kind = DrawItem::Particle;
+        d.image = id;
+        Vec2 at = origin + Vec2{std::cos(angle), std::sin(angle)} * (speed * age);
+        d.transform = {size, 0, 0, size, at.x, at.y};
+        d.color = with_alpha(p.color, 1 - u);
+        d.sorting_order = p.sorting_order;
+        draw_scratch_.push_back(d);
+    }
+    (void)out;
+}
+
+void World::sort_draw_items(DrawList& out) {
+    // Sorting order first, emission (hierarchy) order second: a stable order
+    // without the buffer a stable sort would allocate.
+    sort_keys_.clear();
+    for (uint32_t i = 0; i < draw_scratch_.size(); ++i) {
+        uint64_t order =
+            static_cast<uint64_t>(static_cast<int64_t>(draw_scratch_[i].sorting_order) + (1ll << 31));
+        sort_keys_.push_back(order << 32 | i);
+    }
+    std::sort(sort_keys_.begin(), sort_keys_.end());
+    out.items.clear();
+    for (uint64_t k : sort_keys_) out.items.push_back(draw_scratch_[static_cast<uint32_t>(k & 0xffffffffu)]);
+}
+
+void World::build_draw_list(DrawList& out) {
+    out.clear_all();
+    refresh_order();
+    update_transforms();
+    draw_scratch_.clear();
+    mask_ranges_.clear();
+
+    // Sprite masks first, so sprites can find the one that covers their order.
+    for (Object* o : ordered_) {
+        if (!o->active_in_hierarchy_ || !o->mask) continue;
+        out.clips.push_back(box_bounds(o->world_cache_, {0, 0}, o->mask->size));
+        mask_ranges_.emplace_back(o->mask->back_order, o->mask->front_order);
+    }
+    auto clip_for = [&](int order) {
+        for (size_t i = 0; i < mask_ranges_.size(); ++i)
+            if (order > mask_ranges_[i].first && order <= mask_ranges_[i].second) return static_cast<int>(i);
+        return -1;
+    };
+
+    for (Object* o : ordered_) {
+        if (!o->active_in_hierarchy_) continue;
+        const Affine& m = o->world_cache_;
+        if (o->sprite && o->sprite->visible && !o->sprite->image.empty()) {
+            Sprite& s = *o->sprite;
+            DrawItem d;
+            d.kind = DrawItem::Sprite;
+            d.image = resolve_image(s.image, s.image_id);
+            d.transform = sized(m, s.size);
+            d.color = with_alpha(s.color, s.material_alpha);
+            d.sorting_order = s.sorting_order;
+            if (s.mask != MaskInteraction::None) {
+                d.clip = clip_for(s.sorting_order);
+                d.clip_outside = d.clip >= 0 && s.mask == MaskInteraction::VisibleOutside;
+            }
+            if (d.color.a > 0) draw_scratch_.push_back(d);
+        }
+        if (o->image) {
+            Image& im = *o->image;
+            DrawItem d;
+            d.kind = DrawItem::Image;
+            d.image = resolve_image(im.image, im.image_id);
+            d.transform = sized(m, o->rect_size);
+            d.color = im.color;
+            d.sorting_order = im.sorting_order;
+            if (d.color.a > 0) draw_scratch_.push_back(d);
+        }
+        if (o->raw_image && o->raw_image->texture >= 0) {
+            RawImage& r = *o->raw_image;
+            DrawItem d;
+            d.kind = DrawItem::RawImage;
+            d.image = r.texture;
+            d.transform = sized(m, o->rect_size);
+            d.color = r.color;
+            d.sorting_order = r.sorting_order;
+            if (d.color.a > 0) draw_scratch_.push_back(d);
+        }
+        if (o->text && !o->text->text.empty()) {
+            Text& t = *o->text;
+            DrawItem d;
+            d.kind = DrawItem::Text;
+            d.transform = sized(m, o->rect_size);
+            d.color = t.color;
+            d.sorting_order = t.sorting_order;
+            d.text = &t.text;
+            d.font_size = t.font_size * std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
+            d.align = static_cast<int>(t.align);
+            if (d.color.a > 0) draw_scratch_.push_back(d);
+        }
+        if (o->particles && o->particles->playing) emit_particles(o, out);
+    }
+    sort_draw_items(out);
+}
+
+// --- resources ----------------------------------------------------------------------------
+
+int World::add_image(const std::string& name, const std::string& path, int width, int height) {
+    auto it = image_index_.find(name);
+    if (it != image_index_.end()) {
+        ImageResource& r = images_[static_cast<size_t>(it->second)];
+        r.path = path;
+        r.width = width;
+        r.height = height;
+        r.loaded = true;
+        return it->second;
+    }
+    int id = static_cast<int>(images_.size());
+    images_.push_back(ImageResource{name, path, width, height, true});
+    image_index_.emplace(name, id);
+    return id;
+}
+
+int World::image_id(std::string_view name) const {
+    auto it = image_index_.find(name);
+    return it == image_index_.end() ? -1 : it->second;
+}
+
+const World::ImageResource* World::image(int id) const {
+    if (id < 0 || static_cast<size_t>(id) >= images_.size()) return nullptr;
+    return &images_[static_cast<size_t>(id)];
+}
+
+void World::unload_image(std::string_view name) {
+    int id = image_id(name);
+    if (id >= 0) images_[static_cast<size_t>(id)].loaded = false;
+}
+
+int World::add_sound(const std::string& name, const std::string& path) {
+    int audio_id = services_.audio ? services_.audio->load(name, path) : -1;
+    auto it = sound_index_.find(name);
+    if (it != sound_index_.end()) {
+        SoundResource& r = sounds_[static_cast<size_t>(it->second)];
+        r.path = path;
+        r.id = audio_id;
+        return it->second;
+    }
+    int index = static_cast<int>(sounds_.size());
+    sounds_.push_back(SoundResource{name, path, audio_id});
+    sound_index_.emplace(name, index);
+    return index;
+}
+
+const World::SoundResource* World::sound(std::string_view name) const {
+    auto it = sound_index_.find(name);
+    return it == sound_index_.end() ? nullptr : &sounds_[static_cast<size_t>(it->second)];
+}
+
+}  // namespace eng

@@ -1,0 +1,281 @@
+// Pointer and key input, hit tests and overlap events.
+//
+// Hit tests look at the enabled colliders of active scene objects (and at UI
+// buttons without a collider, through their rect): the front-most one wins,
+// by sorting order first and hierarchy order second (later objects draw on
+// top of earlier ones).
+#include <algorithm>
+#include <cmath>
+
+#include "world.h"
+
+namespace eng {
+
+void World::set_pointer(Vec2 screen, bool held) {
+    pointer_screen_raw_ = screen;
+    pointer_held_raw_ = held;
+}
+
+void World::press_key(Key k) { keys_pending_[static_cast<int>(k)] = true; }
+
+bool World::key_down(Key k) const { return keys_down_[static_cast<int>(k)]; }
+
+void World::sample_input() {
+    bool was_held = pointer_.held;
+    pointer_.held = pointer_held_raw_;
+    pointer_.down = pointer_held_raw_ && !was_held;
+    pointer_.up = !pointer_held_raw_ && was_held;
+    pointer_.screen = pointer_screen_raw_;
+    pointer_.world = camera_.screen_to_world(pointer_screen_raw_);
+    for (int i = 0; i < 2; ++i) {
+        keys_down_[i] = keys_pending_[i];
+        keys_pending_[i] = false;
+    }
+}
+
+void World::apply_canvas_scaler() {
+    Object* c = scaler_.canvas;
+    if (!alive(c) || scaler_.reference.x <= 0 || scaler_.reference.y <= 0 || camera_.screen.x <= 0 ||
+        camera_.screen.y <= 0 || camera_.view_height <= 0)
+        return;
+    // Blend in log space so that a match of 0.5 treats a wider and a taller
+    // screen alike.
+    float log_w = std::log2(camera_.screen.x / scaler_.reference.x);
+    float log_h = std::log2(camera_.screen.y / scaler_.reference.y);
+    float m = std::clamp(scaler_.match, 0.0f, 1.0f);
+    float factor = std::exp2(lerp(log_w, log_h, m));
+    float s = factor / camera_.pixels_per_unit();
+    c->local_scale.x = s;
+    c->local_scale.y = s;
+}
+
+bool World::is_body(const Object* o) const {
+    // A body collider carries its children's colliders along, as a dragged
+    // item carries its parts; so does the object being pressed (dragged).
+    for (const Object* p = o; p; p = p->parent_) {
+        if (p->collider && p->collider->body) return true;
+        if (p == pressed_) return true;
+    }
+    return false;
+}
+
+void World::refresh_parts() {
+    colliders_.clear();
+    bodies_.clear();
+    animated_.clear();
+    masks_.clear();
+    for (Object* o : ordered_) {
+        if (!o->active_in_hierarchy_) continue;
+        if ((o->collider && o->collider->enabled) || (o->button && !o->collider)) {
+            if (o->collider && is_body(o)) bodies_.push_back(static_cast<uint32_t>(colliders_.size()));
+            colliders_.push_back(o);
+        }
+        if ((o->animation && o->animation->playing) || (o->particles && o->particles->playing))
+            animated_.push_back(o);
+        if (o->mask) masks_.push_back(o);
+    }
+    parts_dirty_ = false;
+}
+
+namespace {
+
+bool in_front(const Object* a, int order_a, const Object* b, int order_b, int hier_a, int hier_b) {
+    (void)a;
+    (void)b;
+    return order_a != order_b ? order_a > order_b : hier_a > hier_b;
+}
+
+// The rect that a hit test uses: the collider, or a button's own rect.
+Rect hit_rect(const Object* o, const Affine& m) {
+    if (o->collider) return box_bounds(m, o->collider->offset, o->collider->size);
+    if (o->sprite) return box_bounds(m, {0, 0}, o->sprite->size);
+    return box_bounds(m, {0, 0}, o->rect_size);
+}
+
+bool hittable(const Object* o) {
+    if (!o->alive() || !o->active_in_hierarchy()) return false;
+    if (o->collider) return o->collider->enabled;
+    return o->button != nullptr;
+}
+
+}  // namespace
+
+Object* World::hit_test(Vec2 p, bool cached) const {
+    Object* best = nullptr;
+    int best_order = 0;
+    if (cached) {
+        for (size_t i = 0; i < colliders_.size(); ++i) {
+            Object* o = colliders_[i];
+            if (!hittable(o) || !collider_rects_[i].contains(p)) continue;
+            int order = o->sorting_order();
+            if (!best || in_front(o, order, best, best_order, o->hierarchy_order_, best->hierarchy_order_)) {
+                best = o;
+                best_order = order;
+            }
+        }
+        return best;
+    }
+    const_cast<World*>(this)->refresh_order();
+    for (Object* o : ordered_) {
+        if (!hittable(o)) continue;
+        if (!hit_rect(o, o->world_matrix()).contains(p)) continue;
+        int order = o->sorting_order();
+        if (!best || in_front(o, order, best, best_order, o->hierarchy_order_, best->hierarchy_order_)) {
+            best = o;
+            best_order = order;
+        }
+    }
+    return best;
+}
+
+Object* World::collider_at(Vec2 world_point) const { return hit_test(world_point, false); }
+
+void World::send_pointer(Object* o, void (Script::*event)()) {
+    for (size_t k = 0; k < o->scripts_.size(); ++k) {
+        if (o->destroyed_ || !o->active_in_hierarchy_) return;
+        Script* s = o->scripts_[k].get();
+        if (s->enabled_seen_) (s->*event)();
+    }
+}
+
+void World::send_click(Object* o) {
+    if (!o->button || !o->button->interactable || !o->active_in_hierarchy_) return;
+    // Copied first: a listener may change the button.
+    Button& b = *o->button;
+    for (size_t i = 0; i < b.on_click.size(); ++i) {
+        ClickListener l = b.on_click[i];
+        if (!alive(l.target)) {
+            log().error("button \"" + o->path() + "\": the listener's object is missing");
+            continue;
+        }
+        Script* s = l.target->get_script(l.script);
+        if (!s) {
+            log().error("button \"" + o->path() + "\": no script " + l.script + " on \"" + l.target->path() +
+                        "\"");
+            continue;
+        }
+        if (!s->call(l.method))
+            log().error("button \"" + o->path() + "\": " + l.script + " has no method \"" + l.method + "\"");
+        if (!o->button) return;
+    }
+    for (size_t i = 0; o->button && i < o->button->callbacks.size(); ++i)
+        if (o->button->callbacks[i]) o->button->callbacks[i]();
+}
+
+void World::dispatch_pointer() {
+    collider_rects_.clear();
+    for (Object* o : colliders_) collider_rects_.push_back(hit_rect(o, o->world_cache_));
+
+    Vec2 p = pointer_.world;
+    Object* under = hit_test(p, true);
+
+    if (pointer_.down) {
+        pressed_ = under;
+        if (under) send_pointer(under, &Script::on_press);
+    } else if (pointer_.held && alive(pressed_)) {
+        send_pointer(pressed_, &Script::on_drag);
+    }
+    if (pointer_.up) {
+        Object* was = pressed_;
+        pressed_ = nullptr;
+        if (alive(was)) {
+            send_pointer(was, &Script::on_release);
+            // A click is a press and a release on the same object.
+            if (was->button && hit_test(p, true) == was) send_click(was);
+        }
+    }
+
+    // Enter and exit as the pointer crosses colliders.
+    if (hovered_ && (!hovered_->alive() || !hovered_->active_in_hierarchy_)) hovered_ = nullptr;
+    under = hit_test(p, true);
+    if (under != hovered_) {
+        Object* old = hovered_;
+        hovered_ = under;
+        if (alive(old)) send_pointer(old, &Script::on_exit);
+        if (alive(under) && hovered_ == under) send_pointer(under, &Script::on_enter);
+    }
+}
+
+// --- overlaps ---------------------------------------------------------------------------
+
+void World::fire_overlap(Object* a, Object* b, bool begin) {
+    Object* sides[2] = {a, b};
+    for (int i = 0; i < 2; ++i) {
+        Object* self = sides[i];
+        Object* other = sides[1 - i];
+        for (size_t k = 0; k < self->scripts_.size(); ++k) {
+            if (self->destroyed_ || !self->active_in_hierarchy_) break;
+            Script* s = self->scripts_[k].get();
+            if (!s->enabled_seen_) continue;
+            if (begin)
+                s->on_overlap_begin(other);
+            else
+                s->on_overlap_end(other);
+        }
+    }
+}
+
+void World::mark_pair(Object* a, Object* b) {
+    if (b->id_ < a->id_) std::swap(a, b);
+    for (auto& pr : overlaps_)
+        if (pr.a == a && pr.b == b) {
+            pr.seen_frame = frame_;
+            return;
+        }
+    overlaps_.push_back(OverlapPair{a, b, frame_, false});
+}
+
+void World::end_pairs_of(Object* o) {
+    for (auto& pr : overlaps_)
+        if (pr.a == o || pr.b == o) pr.seen_frame = UINT64_MAX;  // ends at the next overlap phase
+}
+
+void World::run_overlaps() {
+    collider_rects_.clear();
+    collider_live_.clear();
+    for (Object* o : colliders_) {
+        collider_rects_.push_back(hit_rect(o, o->world_cache_));
+        collider_live_.push_back(0);
+    }
+    for (uint32_t bi : bodies_) collider_live_[bi] = 1;  // is a body
+
+    for (uint32_t bi : bodies_) {
+        Object* b = colliders_[bi];
+        const Rect& br = collider_rects_[bi];
+        for (uint32_t ci = 0; ci < colliders_.size(); ++ci) {
+            if (ci == bi || (collider_live_[ci] && ci < bi)) continue;  // body pairs once
+            Object* c = colliders_[ci];
+            if (!c->collider) continue;
+            if (!b->collider->overlap_only && !c->collider->overlap_only) continue;
+            if (!br.overlaps(collider_rects_[ci])) continue;
+            // Parts of one moving body do not touch each other.
+            bool related = false;
+            for (Object* p = c->parent_; p && !related; p = p->parent_) related = p == b;
+            for (Object* p = b->parent_; p && !related; p = p->parent_) related = p == c;
+            if (!related) mark_pair(b, c);
+        }
+    }
+
+    // Ends first, then begins, each after the whole test so that scripts
+    // reacting to one see a settled list.
+    ended_scratch_.clear();
+    size_t keep = 0;
+    for (size_t i = 0; i < overlaps_.size(); ++i) {
+        if (overlaps_[i].seen_frame == frame_) {
+            overlaps_[keep++] = overlaps_[i];
+        } else if (overlaps_[i].begun) {
+            ended_scratch_.push_back(overlaps_[i]);
+        }
+    }
+    overlaps_.resize(keep);
+    for (auto& pr : ended_scratch_) fire_overlap(pr.a, pr.b, false);
+    ended_scratch_.clear();
+    for (size_t i = 0; i < overlaps_.size(); ++i) {
+        if (overlaps_[i].begun) continue;
+        overlaps_[i].begun = true;
+        OverlapPair pr = overlaps_[i];
+        fire_overlap(pr.a, pr.b, true);
+    }
+}
+
+}  // namespace eng

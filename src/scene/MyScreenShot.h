@@ -1,0 +1,32 @@
+// Keeps a live picture of the screen: rooms ask for a capture every frame;
+// the picture is shown in a raw-image element scaled to the height of its
+// container, and that scale is published in Global.ss_scale, which sizes the
+// zoom backdrop.
+#pragma once
+
+#include "platform/script.h"
+#include "platform/world.h"
+
+class Global;
+
+class MyScreenShot : public eng::Script {
+public:
+    eng::Object* m_Texture = nullptr;         // raw-image element showing the picture
+    eng::Object* m_ImageContainer = nullptr;  // the area whose height the picture fills
+    ::Global* Global = nullptr;
+
+    // Captures still running: each Capture adds one, each end removes one.
+    int subscriptions = 0;
+    int captures_ended = 0;
+
+    void on_start() override;
+    void Capture();
+    void OnCaptureEndDelegate();
+    void OnSaveCallback();
+    void OnDiscardCallback() {}
+
+    static void describe(eng::TypeBuilder<MyScreenShot>& t);
+
+private:
+    eng::Capture last_{};
+};

@@ -1,0 +1,56 @@
+#include "scene/scene_util.h"
+
+#include "ads/ZED_Script.h"
+#include "state/Custom_Script.h"
+
+namespace scene {
+
+eng::Object* canvas(const Global& g) { return g.Canvas ? g.Canvas : g.object(); }
+
+eng::Object* canvas_child(const Global& g, std::string_view path) {
+    eng::Object* c = canvas(g);
+    return c ? c->find(path) : nullptr;
+}
+
+eng::Object* zoom_child(const Global& g, std::string_view path) {
+    return g.zoom_container ? g.zoom_container->find(path) : nullptr;
+}
+
+void show(eng::Object* o, bool on) {
+    if (o) o->set_active(on);
+}
+
+void enable_collider(eng::Object* o, bool on) {
+    if (o && o->collider) o->collider->enabled = on;
+}
+
+eng::Object* custom_object(const Global& g, const char* field) {
+    const Custom_Script* c = g.Custom_Script;
+    if (!c) return nullptr;
+    std::string_view f(field);
+    if (f == "hit_eff") return c->hit_eff;
+    if (f == "open_eff") return c->open_eff;
+    if (f == "obj_col_eff") return c->obj_col_eff;
+    return nullptr;
+}
+
+void set_cursor(const Global& g, int index) {
+    if (g.Custom_Script) g.Custom_Script->set_cursor(index);
+}
+
+void play_effect_at(eng::Object* effect, const eng::Object* at) {
+    if (!effect || !at) return;
+    effect->set_world_position(at->world_position());
+    effect->play_particles();
+}
+
+void show_banner(const Global& g) {
+    if (g.ZED_Script)
+        g.ZED_Script->ShowBannerAds();
+    else
+        g.world().log().warning("Bg_Enter: Global has no ad controller (ZED_Script); no banner");
+}
+
+std::string where(const eng::Object* o) { return o ? "\"" + o->path() + "\"" : std::string("(none)"); }
+
+}  // namespace scene

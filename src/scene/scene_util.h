@@ -1,0 +1,39 @@
+// Small helpers the room, zoom and item scripts share.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/script.h"
+#include "platform/world.h"
+#include "state/Global.h"
+
+namespace scene {
+
+// The canvas: Global.Canvas, or the object that carries Global.
+eng::Object* canvas(const Global& g);
+// A canvas child by path, or nullptr without a log line (for optional parts).
+eng::Object* canvas_child(const Global& g, std::string_view path);
+// A zoom-container child by path, or nullptr without a log line.
+eng::Object* zoom_child(const Global& g, std::string_view path);
+// Switches an object when it exists.
+void show(eng::Object* o, bool on);
+// Enables or disables an object's collider when it has one.
+void enable_collider(eng::Object* o, bool on);
+
+// A particle effect of the look-and-feel settings: "hit_eff", "open_eff" or
+// "obj_col_eff"; nullptr when the scene sets none.
+eng::Object* custom_object(const Global& g, const char* field);
+// Sets the pointer to cursor image `index` of the look-and-feel settings.
+void set_cursor(const Global& g, int index);
+
+// Plays a particle effect object at the world position of `at`.
+void play_effect_at(eng::Object* effect, const eng::Object* at);
+
+// Asks the ad controller for the banner advertisement.
+void show_banner(const Global& g);
+
+// "Canvas/Bg1/door2" for log lines.
+std::string where(const eng::Object* o);
+
+}  // namespace scene

@@ -1,0 +1,490 @@
+// The controller: the save file, start-up, per-frame work, the small
+// services every script calls, and sound.
+#include "Global.h"
+
+#include <sys/stat.h>
+
+#include <climits>
+
+#include "AudioManager.h"
+#include "Custom_Script.h"
+#include "ads/ZED_Script.h"
+#include "save_file.h"
+
+// ---- the inventory list ---------------------------------------------------------------
+
+namespace {
+
+int capacity_for(size_t count, int capacity) {
+    int c = capacity > 0 ? capacity : 4;
+    while (static_cast<size_t>(c) < count && c < INT_MAX / 2) c *= 2;
+    return c;
+}
+
+}  // namespace
+
+InvList::InvList(std::vector<int32_t> items, int capacity, int version)
+    : items_(std::move(items)), capacity_(capacity_for(items_.size(), capacity)), version_(version) {}
+
+void InvList::push_back(int32_t v) {
+    if (static_cast<int>(items_.size()) >= capacity_) capacity_ = capacity_ > 0 ? capacity_ * 2 : 4;
+    items_.push_back(v);
+    ++version_;
+}
+
+bool InvList::remove_first(int32_t v) {
+    int i = index_of(v);
+    if (i < 0) return false;
+    items_.erase(items_.begin() + i);
+    ++version_;
+    return true;
+}
+
+bool InvList::contains(int32_t v) const { return index_of(v) >= 0; }
+
+int InvList::index_of(int32_t v) const {
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (items_[i] == v) return static_cast<int>(i);
+    return -1;
+}
+
+// ---- small parsers shared by the scripts ------------------------------------------------
+
+namespace {
+
+std::string trimmed(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t\r\n");
+    if (a == std::string::npos) return "";
+    size_t b = s.find_last_not_of(" \t\r\n");
+    return s.substr(a, b - a + 1);
+}
+
+bool parse_int(const std::string& s, int& out) {
+    if (s.empty()) return false;
+    size_t i = 0;
+    bool negative = false;
+    if (s[0] == '-' || s[0] == '+') {
+        negative = s[0] == '-';
+        i = 1;
+    }
+    if (i == s.size()) return false;
+    long long v = 0;
+    for (; i < s.size(); ++i) {
+        if (s[i] < '0' || s[i] > '9') return false;
+        v = v * 10 + (s[i] - '0');
+        if (v > INT_MAX) return false;
+    }
+    out = static_cast<int>(negative ? -v : v);
+    return true;
+}
+
+}  // namespace
+
+std::vector<int> parse_number_list(const std::string& text, std::vector<std::string>* bad) {
+    std::vector<int> out;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t comma = text.find(',', start);
+        std::string piece =
+            trimmed(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (!piece.empty()) {
+            int v = 0;
+            if (parse_int(piece, v))
+                out.push_back(v);
+            else if (bad)
+                bad->push_back(piece);
+        }
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return out;
+}
+
+bool parse_name_number(const std::string& name, size_t skip, int& out) {
+    if (name.size() <= skip) return false;
+    std::string digits = name.substr(skip);
+    for (char c : digits)
+        if (c < '0' || c > '9') return false;
+    return parse_int(digits, out);
+}
+
+void set_flag(Flags& flags, int i, bool value) {
+    if (i < 0) return;
+    if (static_cast<size_t>(i) >= flags.size()) flags.resize(static_cast<size_t>(i) + 1, false);
+    flags[static_cast<size_t>(i)] = value;
+}
+
+// ---- finding things ---------------------------------------------------------------------
+
+Global* Global::of(eng::Object* o) {
+    if (!o) return nullptr;
+    return o->root()->get<Global>();
+}
+
+eng::Object* Global::canvas_find(std::string_view path) const {
+    eng::Object* canvas = Canvas ? Canvas : object();
+    eng::Object* o = canvas->find(path);
+    if (!o) world().log().error("Global: the canvas has no object \"" + std::string(path) + "\"");
+    return o;
+}
+
+eng::Object* Global::zoom_find(std::string_view path) const {
+    if (!zoom_container) {
+        world().log().error("Global: no zoom container is set, so \"" + std::string(path) +
+                            "\" cannot be found");
+        return nullptr;
+    }
+    eng::Object* o = zoom_container->find(path);
+    if (!o)
+        world().log().error("Global: the zoom container " + zoom_container->path() + " has no object \"" +
+                            std::string(path) + "\"");
+    return o;
+}
+
+void Global::show(std::string_view path, bool on) {
+    if (eng::Object* o = canvas_find(path)) o->set_active(on);
+}
+
+void Global::open_address(const std::string& url) {
+    auto& services = world().services();
+    // The web build's address opener opens a new tab; the others use the system's browser.
+    if (services.open_url)
+        services.open_url(url);
+    else
+        world().log().warning("cannot open " + url + ": this platform opens no addresses");
+}
+
+namespace {
+
+void set_text(eng::World& world, eng::Object* o, const std::string& text) {
+    if (!o) return;
+    if (!o->text) {
+        world.log().error("Global: " + o->path() + " has no text to show \"" + text + "\"");
+        return;
+    }
+    o->text->text = text;
+}
+
+const char* true_false(bool b) { return b ? "True" : "False"; }
+
+}  // namespace
+
+// ---- the save file ------------------------------------------------------------------------
+
+std::string Global::save_path() const {
+    std::string dir = world().services().data_dir;
+    if (dir.empty()) dir = ".";
+    return dir + "/" + game_name + ".txt";
+}
+
+bool Global::save_exists() const {
+    struct stat st {};
+    return ::stat(save_path().c_str(), &st) == 0;
+}
+
+void Global::SaveGame() {
+    save::SaveData data;
+    data.hit_arr = hit_arr;
+    data.obj_eff_arr1 = obj_eff_arr1;
+    data.obj_arr = obj_arr;
+    data.seen_arr = seen_arr;
+    data.code_arr = code_arr;
+    data.door_arr = door_arr;
+    data.inv_items = inv_arr.items();
+    data.inv_capacity = inv_arr.capacity();
+    data.inv_version = inv_arr.version();
+    data.resume = resume;
+    std::string error;
+    if (save::write_atomic(save_path(), data, error)) {
+        ++saves_written;
+    } else {
+        // The old file is still whole; the next save tries again.
+        ++save_failures;
+        world().log().error(error);
+    }
+    if (web_build()) call_page_function("SyncFiles");
+}
+
+void Global::LoadGame() {
+    save::SaveData data;
+    std::string message;
+    switch (save::load(save_path(), data, message)) {
+        case save::LoadResult::Missing:
+            world().log().info("There is no save data!");
+            return;
+        case save::LoadResult::Damaged:
+            // The file was moved aside (the message says where); the game starts fresh.
+            world().log().warning(message + "; starting a new game");
+            return;
+        case save::LoadResult::Loaded:
+            break;
+    }
+    if (!message.empty()) world().log().warning(message);
+    inv_arr = InvList(std::move(data.inv_items), data.inv_capacity, data.inv_version);
+    hit_arr = std::move(data.hit_arr);
+    code_arr = std::move(data.code_arr);
+    door_arr = std::move(data.door_arr);
+    seen_arr = std::move(data.seen_arr);
+    obj_arr = std::move(data.obj_arr);
+    resume = data.resume;
+    obj_eff_arr1 = std::move(data.obj_eff_arr1);
+}
+
+void Global::ResetData() {
+    if (!save_exists()) return;
+    std::string error;
+    if (save::remove(save_path(), error) == save::RemoveResult::Failed) world().log().error(error);
+    obj_eff_arr1 = fresh_flags();
+    hit_arr = fresh_flags();
+    obj_arr = fresh_flags();
+    seen_arr = fresh_flags();
+    code_arr = fresh_flags();
+    door_arr = fresh_flags();
+    inv_arr = InvList();
+    resume = false;
+    world().log().info("Data reset complete!");
+}
+
+// ---- start-up and frame ----------------------------------------------------------------------
+
+void Global::on_start() {
+    if (!Canvas) Canvas = object();
+    eng::Log& log = world().log();
+
+    // 1. The canvas follows the screen height on Android, the width elsewhere.
+    world().canvas_scaler().canvas = Canvas;
+    world().canvas_scaler().match = android_build() ? 1.0f : 0.0f;
+
+    // 2. The entry point of the inventory.
+    if (eng::Object* box = canvas_find("Box")) {
+        ibox_pos = box->local_position;
+        box->set_active(false);
+    }
+    show("inventory", false);
+
+    // 3. The instruction text.
+    if (inst_txt) set_text(world(), inst_txt, instruction);
+
+    // 4. Load the save file, or write a fresh one.
+    if (save_exists()) {
+        LoadGame();
+        log.info("load game");
+        // A damaged file was moved aside: start the new game's file at once.
+        if (!save_exists()) SaveGame();
+    } else {
+        log.info("save file not exist");
+        SaveGame();
+    }
+
+    // 5.-7. The title screen.
+    if (testing) show("Title/Test_Btn", true);
+    set_text(world(), canvas_find("Title/version"), current_version);
+    show("black", false);
+    show("Title", true);
+
+    // 8. The look of the bar slots.
+    box_change_fun();
+
+    pop_up_btn_ = canvas_find("inventory/pop_up_btn");
+    zoom_close_ = zoom_find("zoom_close");
+
+    // 9. The web build checks which site hosts it.
+    if (web_build()) {
+        check_website(0);
+        return;
+    }
+    // 10. The Android build has no site or store buttons.
+    if (android_build()) {
+        show("inventory/Web_logo", false);
+        show("inventory/Android_link", false);
+        if (eng::Object* banner = Canvas->find("Title/Android_Title Banner")) banner->set_active(false);
+    }
+}
+
+void Global::on_update() {
+    if (zoom || inner_open) {
+        if (alive(pop_up_btn_)) pop_up_btn_->set_active(false);
+        if (alive(zoom_close_)) {
+            zoom_close_->local_scale = {100, 100, 1};
+            zoom_close_->set_active(true);
+        }
+    } else {
+        if (alive(pop_up_btn_)) pop_up_btn_->set_active(Bg_Entered && popup_loaded && !testing);
+        if (alive(zoom_close_)) zoom_close_->set_active(false);
+    }
+    if (world().key_down(eng::Key::Escape) || world().key_down(eng::Key::Back)) {
+        if (ZED_Script)
+            ZED_Script->Quit_fun();
+        else
+            world().log().warning("Global: the back key has no quit question to ask (no ZED_Script is set)");
+    }
+}
+
+void Global::mouse_enab_fun() {
+    if (eng::Object* blur = (Canvas ? Canvas : object())->find("blur_mc")) blur->set_active(false);
+    mouse_enabled = true;
+}
+
+void Global::i_box_move_enab_fun() {
+    i_box_move = true;
+    ibox_moving = false;
+}
+
+bool Global::condition_check(int val1, int val2) const {
+    if (val2 <= 0) return true;
+    int count = 0;
+    for (int i = val1; i < val1 + val2; ++i)
+        if (flag(hit_arr, i)) ++count;
+    return count >= val2;
+}
+
+void Global::shake_effect() {
+    eng::Object* canvas = Canvas ? Canvas : object();
+    // A shake still running ends where it started before the next one begins,
+    // so repeated shakes never leave the canvas off its place.
+    world().tweens().kill_target(canvas, true);
+    world().tweens().shake_position(canvas, 0.5f, {0.1f, 0.1f, 0}, 10, 90, false, true);
+    if (world().services().vibrate) world().services().vibrate();
+}
+
+void Global::open_eff_fun(eng::Object* node) {
+    if (!Custom_Script || !Custom_Script->open_eff) {
+        world().log().warning("Global: no open effect is set in Custom_Script");
+        return;
+    }
+    if (!node) return;
+    eng::Object* eff = Custom_Script->open_eff;
+    eff->set_world_position(node->world_position());
+    eff->play_particles();
+}
+
+void Global::test_fun(const std::string& zoomnum, bool clue, const std::string& remove, int hint) {
+    if (!testing_mc) return;
+    if (!testing) {
+        testing_mc->set_active(false);
+        return;
+    }
+    auto part = [&](const char* name) {
+        eng::Object* o = testing_mc->find(name);
+        if (!o)
+            world().log().error("Global: the test panel " + testing_mc->path() + " has no \"" + name + "\"");
+        return o;
+    };
+    eng::Object* view = part("view");
+    if (zoom) {
+        if (view) view->set_active(true);
+        set_text(world(), part("zoom"), "Zoom-" + zoomnum);
+        set_text(world(), part("clue"), std::string("Clue-") + true_false(clue));
+        set_text(world(), part("i_remove"), "Remove-" + remove);
+        set_text(world(), part("hint"), "Hint-" + std::to_string(hint));
+    } else {
+        set_text(world(), part("zoom"), "");
+        set_text(world(), part("i_remove"), "");
+        set_text(world(), part("hint"), "");
+        set_text(world(), part("clue"), "Hint Showing-" + zoomnum);
+        if (view) view->set_active(false);
+    }
+    testing_mc->set_active(true);
+}
+
+void Global::testing_disable() {
+    show("Title/Test_Btn", false);
+    testing = false;
+    if (testing_mc) testing_mc->set_active(false);
+}
+
+namespace {
+
+void set_look(eng::World& world, eng::Object* o, const std::string& image) {
+    if (!o) return;
+    int id = world.image_id(image);
+    if (o->sprite) {
+        o->sprite->image = image;
+        o->sprite->image_id = id;
+    }
+    if (o->image) {
+        o->image->image = image;
+        o->image->image_id = id;
+    }
+}
+
+}  // namespace
+
+void Global::box_change_fun() {
+    int k = world().random_range(1, 7);
+    if (!Custom_Script) {
+        world().log().warning("Global: no Custom_Script is set, so the bar slots keep their look");
+        return;
+    }
+    const std::string& image = Custom_Script->box_sprite(k);
+    if (world().image_id(image) < 0) {
+        world().log().error("Custom_Script: box_sprite" + std::to_string(k) + " names the image \"" + image +
+                            "\", which the scene does not declare");
+        return;
+    }
+    set_look(world(), (Canvas ? Canvas : object())->find("Box"), image);
+    set_look(world(), iBox, image);
+    box_look = k;
+}
+
+// ---- sound ---------------------------------------------------------------------------------
+
+void Global::Play_Sound(const std::string& snd_name) {
+    if (snd_name != "Bg_snd" && !vfx_sound) return;
+    if (AudioManager* manager = world().find_script<AudioManager>())
+        manager->Play_Sound(snd_name);
+    else
+        world().log().warning("Global: no AudioManager in the scene to play \"" + snd_name + "\"");
+}
+
+void Global::Stop_Sound(const std::string& snd_name) {
+    if (AudioManager* manager = world().find_script<AudioManager>())
+        manager->Stop_Sound(snd_name);
+    else
+        world().log().warning("Global: no AudioManager in the scene to stop \"" + snd_name + "\"");
+}
+
+// ---- the type table ------------------------------------------------------------------------
+
+void Global::describe(eng::TypeBuilder<Global>& t) {
+    t.field("website_name", &Global::website_name);
+    t.field("walkthrough", &Global::walkthrough);
+    t.field("youtube", &Global::youtube);
+    t.field("android", &Global::android);
+    t.field("instruction", &Global::instruction);
+    t.field("testing", &Global::testing);
+    t.field("Canvas", &Global::Canvas);
+    t.field("zoom_container", &Global::zoom_container);
+    t.field("ZED_Script", &Global::ZED_Script);
+    t.field("iBox", &Global::iBox);
+    t.field("obj_coll_eff", &Global::obj_coll_eff);
+    t.field("BlueStar_eff", &Global::BlueStar_eff);
+    t.field("Boxes", &Global::Boxes);
+    t.field("Custom_Script", &Global::Custom_Script);
+    t.field("inst_txt", &Global::inst_txt);
+    t.field("tween_mc", &Global::tween_mc);
+    t.field("testing_mc", &Global::testing_mc);
+    t.field("Prefab_Move_effect", &Global::Prefab_Move_effect);
+    t.field("popup_number", &Global::popup_number);
+    t.field("game_type", &Global::game_type);
+
+    // Methods reached by name: delayed calls and buttons of the scene.
+    t.method("SaveGame", &Global::SaveGame);
+    t.method("LoadGame", &Global::LoadGame);
+    t.method("ResetData", &Global::ResetData);
+    t.method("mouse_enab_fun", &Global::mouse_enab_fun);
+    t.method("i_box_move_enab_fun", &Global::i_box_move_enab_fun);
+    t.method("shake_effect", &Global::shake_effect);
+    t.method("bg_change_eff", &Global::bg_change_eff);
+    t.method("testing_disable", &Global::testing_disable);
+    t.method("box_change_fun", &Global::box_change_fun);
+    t.method("down_arw_fun", &Global::down_arw_fun);
+    t.method("up_arw_fun", &Global::up_arw_fun);
+    t.method("iobj_remove_global", &Global::iobj_remove_global);
+    t.method("popup_open", &Global::popup_open);
+    t.method("play_web_ad", &Global::play_web_ad);
+    t.method("gd_ads_calling", &Global::gd_ads_calling);
+    t.method("skip_adfun", &Global::skip_adfun);
+    t.method("skip_ad_alert_show", &Global::skip_ad_alert_show);
+    t.method("ad_alert_hide", &Global::ad_alert_hide);
+}

@@ -1,0 +1,673 @@
+// The SDL2 desktop backend under a private X server (Xvfb): what reaches the
+// screen, where the pointer lands, screen capture, sound, dialogs and the
+// browser. Without Xvfb (and no display) the window tests are skipped.
+#include <gtest/gtest.h>
+
+#ifdef ESCAPE_HAVE_DESKTOP
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/desktop/desktop.h"
+#include "platform/driver.h"
+#include "platform/program.h"
+#include "platform/world.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace eng;
+
+// --- a private X server --------------------------------------------------------------
+
+// Starts Xvfb on a free display for the whole test program, so tests do not
+// depend on (or disturb) the developer's desktop. Falls back to an existing
+// DISPLAY when Xvfb is not installed.
+class XvfbEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        std::string fd = std::to_string(fds[1]);
+        std::vector<std::string> args{"Xvfb", "-displayfd",   fd,          "-screen",
+                                      "0",    "1920x1200x24", "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        int err = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (err != 0) {
+            pid_ = -1;
+            close(fds[0]);
+            return;
+        }
+        // Xvfb writes the display number it took once it accepts connections.
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        while (poll(&p, 1, 10000) > 0) {
+            char c;
+            if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+            number += c;
+        }
+        close(fds[0]);
+        if (number.empty()) {
+            TearDown();
+            return;
+        }
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        ok_ = true;
+    }
+    void TearDown() override {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+    }
+    static bool available() {
+        if (ok_) return true;
+        const char* d = std::getenv("DISPLAY");
+        return d && *d;
+    }
+
+private:
+    pid_t pid_ = -1;
+    static inline bool ok_ = false;
+};
+
+[[maybe_unused]] auto* const kXvfb = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
+
+#define NEED_DISPLAY()                                                                  \
+    do {                                                                                \
+        if (!XvfbEnvironment::available())                                              \
+            GTEST_SKIP() << "no display and no Xvfb (Debian package xvfb) to make one"; \
+    } while (0)
+
+// --- files -------------------------------------------------------------------------------
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        path = fs::temp_directory_path() /
+               ("escape-desktop-" + std::to_string(getpid()) + "-" + std::to_string(counter()++));
+        fs::create_directories(path);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    std::string file(const std::string& name) const { return (path / name).string(); }
+    static int& counter() {
+        static int n = 0;
+        return n;
+    }
+};
+
+void write_png(const std::string& path, int w, int h, Uint8 r, Uint8 g, Uint8 b) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(s, nullptr);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, r, g, b, 255));
+    ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0);
+    SDL_FreeSurface(s);
+}
+
+void write_text(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+// A mono 16-bit WAV of a sine tone.
+void write_wav(const std::string& path, float seconds, int rate = 22050) {
+    int n = int(seconds * float(rate));
+    std::string data;
+    for (int i = 0; i < n; ++i) {
+        auto v = int16_t(std::lround(8000 * std::sin(float(i) * 440.0f * 2 * 3.14159265f / float(rate))));
+        data += char(v & 0xff);
+        data += char((v >> 8) & 0xff);
+    }
+    auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    auto le16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+    std::string f = "RIFF" + le32(uint32_t(36 + data.size())) + "WAVEfmt " + le32(16) + le16(1) + le16(1) +
+                    le32(uint32_t(rate)) + le32(uint32_t(rate * 2)) + le16(2) + le16(16) + "data" +
+                    le32(uint32_t(data.size())) + data;
+    std::ofstream(path, std::ios::binary) << f;
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+// Reads a pixel of a PNG file.
+class Picture {
+public:
+    explicit Picture(const std::string& path) {
+        SDL_Surface* s = IMG_Load(path.c_str());
+        if (s) surface_ = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+        if (s) SDL_FreeSurface(s);
+    }
+    ~Picture() {
+        if (surface_) SDL_FreeSurface(surface_);
+    }
+    bool ok() const { return surface_ != nullptr; }
+    int width() const { return surface_->w; }
+    int height() const { return surface_->h; }
+    Rgb at(int x, int y) const {
+        auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface_->pixels) +
+                                                    y * surface_->pitch);
+        Uint32 p = row[x];
+        return {int(p >> 16 & 0xff), int(p >> 8 & 0xff), int(p & 0xff)};
+    }
+
+private:
+    SDL_Surface* surface_ = nullptr;
+};
+
+::testing::AssertionResult near(Rgb got, Rgb want, int tolerance = 3) {
+    if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
+        std::abs(got.b - want.b) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "pixel (" << got.r << "," << got.g << "," << got.b << "), expected (" << want.r << "," << want.g
+           << "," << want.b << ")";
+}
+
+// --- a small scene --------------------------------------------------------------------------
+
+struct Hits {
+    std::vector<std::string> names;
+};
+
+class Press_Recorder : public Script {
+public:
+    void on_press() override {
+        world().statics<Hits>().names.push_back(object()->name);
+        world().log().info("pressed " + object()->name);
+    }
+    static void describe(TypeBuilder<Press_Recorder>&) {}
+};
+
+Object* sprite(World& w, Object* parent, const std::string& name, const std::string& image, Vec2 at,
+               Vec2 size, int order = 0, bool collider = true) {
+    Object* o = w.create(name, parent);
+    o->local_position = {at.x, at.y, 0};
+    o->sprite = std::make_unique<Sprite>();
+    o->sprite->image = image;
+    o->sprite->size = size;
+    o->sprite->sorting_order = order;
+    if (collider) {
+        o->add_collider();
+        o->add<Press_Recorder>();
+    }
+    return o;
+}
+
+// 100 pixels a world unit on the 1280 × 720 screen: (x, y) in units is
+// pixel (640 + 100 x, 360 - 100 y).
+//   Red    PNG  2×2 at (-3, 0)        pixels 240..440 × 260..460
+//   Cover  PNG  2×2 at (-2, 0), front pixels 340..540 × 260..460
+//   Blue   SVG  2×2 at (3, 0)         pixels 840..1040 × 260..460, drawn from a 50 px file
+//   Bar    PNG  2×0.2 turned 90°      a vertical bar through (640, 360)
+//   Masked PNG  2×1 at (0, 2.5), visible only inside the mask 1×1 at (0.5, 2.5)
+//   Ghost  PNG  1×1 at (3, -2.5), white at half alpha
+//   Label  text "HELLO" at (0, -2.5)
+void build_scene(World& w, const TempDir& dir) {
+    write_png(dir.file("red.png"), 20, 20, 255, 0, 0);
+    write_png(dir.file("green.png"), 20, 20, 0, 255, 0);
+    write_png(dir.file("white.png"), 8, 8, 255, 255, 255);
+    write_png(dir.file("yellow.png"), 20, 10, 255, 255, 0);
+    write_text(dir.file("blue.svg"),
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"50\" height=\"50\">"
+               "<rect width=\"50\" height=\"50\" fill=\"#0000ff\"/></svg>");
+    w.add_image("red", dir.file("red.png"), 20, 20);
+    w.add_image("green", dir.file("green.png"), 20, 20);
+    w.add_image("white", dir.file("white.png"), 8, 8);
+    w.add_image("yellow", dir.file("yellow.png"), 20, 10);
+    w.add_image("blue", dir.file("blue.svg"), 50, 50);
+
+    Object* room = w.create("Room");
+    sprite(w, room, "Red", "red", {-3, 0}, {2, 2});
+    sprite(w, room, "Cover", "green", {-2, 0}, {2, 2}, 5);
+    sprite(w, room, "Blue", "blue", {3, 0}, {2, 2});
+    Object* bar = sprite(w, room, "Bar", "white", {0, 0}, {2, 0.2f}, 1, false);
+    bar->local_rotation.z = 90;
+    bar->sprite->color = {1, 0, 1, 1};
+    Object* masked = sprite(w, room, "Masked", "yellow", {0, 2.5f}, {2, 1}, 0, false);
+    masked->sprite->mask = MaskInteraction::VisibleInside;
+    Object* mask = w.create("Mask", room);
+    mask->local_position = {0.5f, 2.5f, 0};
+    mask->mask = std::make_unique<SpriteMask>();
+    mask->mask->size = {1, 1};
+    Object* ghost = sprite(w, room, "Ghost", "white", {3, -2.5f}, {1, 1}, 0, false);
+    ghost->sprite->color.a = 0.5f;
+    Object* label = w.create("Label", room);
+    label->local_position = {0, -2.5f, 0};
+    label->rect_size = {4, 1};
+    label->text = std::make_unique<Text>();
+    label->text->text = "HELLO";
+    label->text->font_size = 0.8f;
+    label->text->color = {1, 1, 1, 1};
+}
+
+// A backend, a World on it and the driver, in the order they must go away.
+struct Run {
+    TempDir dir;
+    Services services;
+    std::unique_ptr<Backend> backend;
+    ScriptRegistry registry;
+    std::unique_ptr<World> world;
+    std::unique_ptr<Runner> runner;
+    GameHooks hooks;
+    bool opened = false;
+
+    Run(bool desktop, bool scripted = true) {
+        services.log.sink = nullptr;
+        services.seed = 7;
+        backend = desktop ? make_desktop_backend() : make_headless_backend();
+        BackendOptions options;
+        options.scripted = scripted;
+        opened = backend && backend->open(services, options);
+        if (!opened) return;
+        registry.add<Press_Recorder>("Press_Recorder");
+        world = std::make_unique<World>(services, registry);
+        build_scene(*world, dir);
+        backend->scene_loaded(*world);
+        world->begin();
+        runner = std::make_unique<Runner>(*backend, *world);
+    }
+    ~Run() {
+        runner.reset();
+        world.reset();
+        backend.reset();
+    }
+    DriverResult play(const std::string& script) {
+        Driver driver(*world, hooks, [this] { return runner->frame(); });
+        return driver.run_text(script);
+    }
+    bool logged(const std::string& text) const {
+        for (const auto& l : services.log.lines())
+            if (l.text.find(text) != std::string::npos) return true;
+        return false;
+    }
+    std::string log_text() const {
+        std::string s;
+        for (const auto& l : services.log.lines()) s += l.text + "\n";
+        return s;
+    }
+};
+
+// --- what reaches the screen ------------------------------------------------------------------
+
+TEST(DesktopWindow, ScreenshotShowsTheSceneAndClicksHitWhatHeadlessHits) {
+    NEED_DISPLAY();
+    const std::string script =
+        "frames 2\n"
+        "screenshot SHOT\n"
+        "click Room/Red\n"
+        "expect log pressed Red\n"
+        "tap 390 360\n"  // red and cover overlap here: the cover is in front
+        "expect log pressed Cover\n"
+        "click Room/Blue\n"
+        "tap 1200 700\n"  // nothing there
+        "click Room/Cover\n";
+    std::vector<std::string> hits[2];
+    for (int desktop = 0; desktop < 2; ++desktop) {
+        Run run(desktop == 1);
+        ASSERT_TRUE(run.opened) << run.log_text();
+        std::string shot = run.dir.file("shot.png");
+        std::string s = script;
+        s.replace(s.find("SHOT"), 4, shot);
+        DriverResult r = run.play(s);
+        ASSERT_TRUE(r.ok) << r.message << "\n" << run.log_text();
+        hits[desktop] = run.world->statics<Hits>().names;
+        if (!desktop) continue;
+
+        Picture p(shot);
+        ASSERT_TRUE(p.ok()) << shot;
+        ASSERT_EQ(p.width(), 1280);
+        ASSERT_EQ(p.height(), 720);
+        EXPECT_TRUE(near(p.at(290, 360), {255, 0, 0})) << "red sprite";
+        EXPECT_TRUE(near(p.at(390, 360), {0, 255, 0})) << "the cover is drawn in front of red";
+        EXPECT_TRUE(near(p.at(940, 360), {0, 0, 255})) << "svg sprite";
+        EXPECT_TRUE(near(p.at(100, 100), {0, 0, 0})) << "background";
+        // The SVG is rasterised at the size it is shown: its edge stays sharp
+        // (a 50 px raster stretched fourfold would blur over several pixels).
+        EXPECT_TRUE(near(p.at(842, 360), {0, 0, 255}, 8)) << "svg edge";
+        EXPECT_TRUE(near(p.at(837, 360), {0, 0, 0}, 8)) << "outside the svg";
+        // Turned a quarter: the bar stands upright.
+        EXPECT_TRUE(near(p.at(640, 300), {255, 0, 255})) << "turned bar";
+        EXPECT_TRUE(near(p.at(700, 360), {0, 0, 0})) << "beside the turned bar";
+        // The mask shows only its half of the yellow sprite.
+        EXPECT_TRUE(near(p.at(690, 110), {255, 255, 0})) << "inside the mask";
+        EXPECT_TRUE(near(p.at(590, 110), {0, 0, 0})) << "outside the mask";
+        // Half alpha over black.
+        EXPECT_TRUE(near(p.at(940, 610), {128, 128, 128}, 4)) << "half-transparent sprite";
+        // The label has lit pixels where its letters are, and none outside its box.
+        int lit = 0, lit_outside = 0;
+        for (int y = 560; y < 660; ++y)
+            for (int x = 440; x < 840; ++x) lit += p.at(x, y).r > 200;
+        for (int y = 560; y < 660; ++y)
+            for (int x = 0; x < 400; ++x) lit_outside += p.at(x, y).r > 200;
+        EXPECT_GT(lit, 500) << "label text";
+        EXPECT_EQ(lit_outside, 0);
+        EXPECT_TRUE(run.logged("desktop: renderer ")) << run.log_text();
+    }
+    EXPECT_EQ(hits[1], (std::vector<std::string>{"Red", "Cover", "Blue", "Cover"}));
+    EXPECT_EQ(hits[0], hits[1]) << "headless and desktop runs hit different objects";
+}
+
+TEST(DesktopWindow, CaptureBecomesATextureARawImageShows) {
+    NEED_DISPLAY();
+    Run run(true);
+    ASSERT_TRUE(run.opened) << run.log_text();
+    World& w = *run.world;
+    ASSERT_TRUE(run.runner->frame());
+    Capture cap = run.services.capture_frame();
+    EXPECT_EQ(cap.texture, desktop::kCaptureTexture);
+    EXPECT_EQ(cap.height, 720);
+    EXPECT_EQ(cap.width, 1280);
+    ASSERT_TRUE(run.runner->frame());  // this frame is the capture
+
+    // Hide the room and show the capture over the whole screen instead.
+    w.find("Room")->set_active(false);
+    Object* shot = w.create("Shot");
+    shot->rect_size = {12.8f, 7.2f};
+    shot->raw_image = std::make_unique<RawImage>();
+    shot->raw_image->texture = cap.texture;
+    ASSERT_TRUE(run.runner->frame());
+    std::string file = run.dir.file("capture.png");
+    ASSERT_TRUE(run.services.save_capture_png(file)) << run.log_text();
+    Picture p(file);
+    ASSERT_TRUE(p.ok());
+    EXPECT_TRUE(near(p.at(290, 360), {255, 0, 0}, 6)) << "the captured red sprite";
+    EXPECT_TRUE(near(p.at(940, 360), {0, 0, 255}, 6)) << "the captured svg sprite";
+}
+
+TEST(DesktopWindow, ScreenshotToAFolderThatDoesNotExistFailsWithALogLine) {
+    NEED_DISPLAY();
+    Run run(true);
+    ASSERT_TRUE(run.opened) << run.log_text();
+    DriverResult r = run.play("frames 1\nscreenshot " + run.dir.file("no/such/folder/x.png") + "\n");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.line, 2);
+    EXPECT_TRUE(run.logged("screenshot: cannot write")) << run.log_text();
+}
+
+// --- the pointer in a window of another shape ------------------------------------------------
+
+SDL_Window* game_window() {
+    for (Uint32 id = 1; id < 16; ++id)
+        if (SDL_Window* w = SDL_GetWindowFromID(id))
+            if (std::string(SDL_GetWindowTitle(w)) == BackendOptions{}.title) return w;
+    return nullptr;
+}
+
+void push_mouse(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = x;
+        e.motion.y = y;
+        e.motion.windowID = SDL_GetWindowID(game_window());
+    } else {
+        e.button.x = x;
+        e.button.y = y;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.windowID = SDL_GetWindowID(game_window());
+    }
+    SDL_PushEvent(&e);
+}
+
+TEST(DesktopWindow, PointerIsMappedThroughTheLetterBoxOfASquareWindow) {
+    NEED_DISPLAY();
+    Run run(true, /*scripted=*/false);
+    ASSERT_TRUE(run.opened) << run.log_text();
+    SDL_Window* win = game_window();
+    ASSERT_NE(win, nullptr);
+    SDL_SetWindowSize(win, 1000, 1000);
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_TRUE(run.runner->frame());
+        int w = 0, h = 0;
+        SDL_GetWindowSize(win, &w, &h);
+        if (w == 1000 && h == 1000) break;
+        SDL_Delay(5);
+    }
+    int w = 0, h = 0;
+    SDL_GetWindowSize(win, &w, &h);
+    ASSERT_EQ(w, 1000);
+    ASSERT_EQ(h, 1000);
+    // 1280 × 720 shown 1000 × 563 (rounded) with bars above and below.
+    Capture cap = run.services.capture_frame();
+    EXPECT_EQ(cap.width, 1000);
+    EXPECT_EQ(cap.height, 563);
+    ASSERT_TRUE(run.runner->frame());
+
+    const float top = (1000 - 562.5f) / 2, scale = 1000.0f / 1280;
+    auto window_of = [&](Vec2 v) { return Vec2{v.x * scale, top + v.y * scale}; };
+    Vec2 centre = window_of({640, 360});
+    push_mouse(SDL_MOUSEMOTION, int(centre.x), int(centre.y));
+    ASSERT_TRUE(run.runner->frame());
+    EXPECT_NEAR(run.world->pointer().screen.x, 640, 2);
+    EXPECT_NEAR(run.world->pointer().screen.y, 360, 2);
+    EXPECT_NEAR(run.world->pointer().world.x, 0, 0.02);
+    EXPECT_NEAR(run.world->pointer().world.y, 0, 0.02);
+
+    // A click on the red sprite's spot in the window hits it; press and
+    // release in one batch of events still make a press and a release.
+    Vec2 red = window_of({290, 360});
+    push_mouse(SDL_MOUSEBUTTONDOWN, int(red.x), int(red.y));
+    push_mouse(SDL_MOUSEBUTTONUP, int(red.x), int(red.y));
+    ASSERT_TRUE(run.runner->frame());
+    ASSERT_TRUE(run.runner->frame());
+    EXPECT_EQ(run.world->statics<Hits>().names, std::vector<std::string>{"Red"});
+    EXPECT_FALSE(run.world->pointer().held);
+
+    // The escape key reaches the World.
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    key.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&key);
+    ASSERT_TRUE(run.runner->frame());
+    EXPECT_TRUE(run.world->key_down(Key::Escape));
+
+    // Closing the window ends the program's frames.
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_FALSE(run.runner->frame());
+}
+
+TEST(DesktopWindow, ServicesOfTheWindow) {
+    NEED_DISPLAY();
+    Run run(true);
+    ASSERT_TRUE(run.opened) << run.log_text();
+    Services& s = run.services;
+    s.vibrate();
+    EXPECT_EQ(s.vibrations, 1);
+    EXPECT_TRUE(run.logged("vibrate:"));
+    s.set_cursor("red", {3, 4});
+    EXPECT_EQ(s.cursor, "red");
+    s.set_cursor("no_such_image", {0, 0});
+    EXPECT_TRUE(run.logged("cursor: no image \"no_such_image\""));
+    s.set_cursor("", {0, 0});
+    EXPECT_EQ(s.cursor, "");
+    // A scripted run records addresses but starts no browser.
+    s.open_url("https://example.com/page");
+    s.open_url("file:///etc/passwd");
+    EXPECT_EQ(s.opened_urls, std::vector<std::string>{"https://example.com/page"});
+    EXPECT_TRUE(run.logged("refused \"file:///etc/passwd\""));
+    s.quit();
+    EXPECT_FALSE(run.runner->frame());
+}
+
+// --- dialogs ------------------------------------------------------------------------------------
+
+TEST(DesktopDialogs, ScriptedAnswersPressTheirButtonOnTheNextFrame) {
+    Log log;
+    log.sink = nullptr;
+    desktop::SdlDialogs dialogs(log, /*scripted=*/true);
+    std::vector<int> pressed;
+    dialogs.scripted_answers = {"Maybe", "No"};
+    dialogs.show({"Quit", "Leave the game?", {"Yes", "No"}, [&](int b) { pressed.push_back(b); }});
+    EXPECT_TRUE(pressed.empty()) << "answered before the next frame";
+    dialogs.answer_pending();
+    EXPECT_EQ(pressed, std::vector<int>{1});
+    EXPECT_EQ(dialogs.scripted_answers, std::vector<std::string>{"Maybe"})
+        << "an answer for no button is kept";
+
+    // Without an answer the dialog stays open, with a warning, until one comes.
+    dialogs.show({"Rate", "Rate us?", {"Later", "Rate", "Never"}, [&](int b) { pressed.push_back(b); }});
+    ASSERT_FALSE(log.lines().empty());
+    EXPECT_EQ(log.lines().back().text, "dialog: Rate: no scripted answer");
+    dialogs.answer_pending();
+    EXPECT_EQ(dialogs.pending(), 1u);
+    dialogs.scripted_answers.push_back("Never");
+    dialogs.answer_pending();
+    EXPECT_EQ(pressed, (std::vector<int>{1, 2}));
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+// --- the browser -----------------------------------------------------------------------------------
+
+TEST(DesktopBrowser, OnlyWebAddressesAreOpened) {
+    struct Case {
+        const char* url;
+        bool web;
+    } cases[] = {
+        {"https://example.com", true},
+        {"http://example.com/a?b=c#d", true},
+        {"HTTPS://EXAMPLE.COM/", true},
+        {"https://example.com/$(touch${IFS}x);rm", true},  // odd, but only ever one argument
+        {"ftp://example.com", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"https://", false},
+        {"https:///path", false},
+        {"https://exa mple.com", false},
+        {"https://example.com\n--help", false},
+        {"-https://example.com", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(desktop::is_web_address(c.url), c.web) << c.url;
+}
+
+TEST(DesktopBrowser, XdgOpenGetsTheAddressAsOneArgumentWithoutAShell) {
+    TempDir dir;
+    // A stand-in xdg-open that writes down its arguments.
+    std::string fake = dir.file("xdg-open");
+    write_text(fake, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"" + dir.file("args") + "\"\n");
+    fs::permissions(fake, fs::perms::owner_all);
+    const char* old_path = std::getenv("PATH");
+    std::string saved = old_path ? old_path : "";
+    setenv("PATH", (dir.path.string() + ":" + saved).c_str(), 1);
+
+    Log log;
+    log.sink = nullptr;
+    std::string url = "https://example.com/a;touch${IFS}" + dir.file("pwned") + "&b=$(id)";
+    std::vector<int> children;
+    int pid = desktop::open_in_browser(url, log);
+    setenv("PATH", saved.c_str(), 1);
+    ASSERT_GT(pid, 0) << (log.lines().empty() ? "" : log.lines().back().text);
+    children.push_back(pid);
+    desktop::reap_children(children, true);
+    EXPECT_TRUE(children.empty());
+
+    std::ifstream in(dir.file("args"));
+    std::string count, arg;
+    std::getline(in, count);
+    std::getline(in, arg);
+    EXPECT_EQ(count, "1");
+    EXPECT_EQ(arg, url);
+    EXPECT_FALSE(fs::exists(dir.file("pwned")));
+
+    EXPECT_EQ(desktop::open_in_browser("mailto:someone@example.com", log), -1);
+    EXPECT_NE(log.lines().back().text.find("refused \"mailto:someone@example.com\""), std::string::npos);
+}
+
+// --- the renderer ------------------------------------------------------------------------------------
+
+TEST(DesktopRenderer, CpuRasterisersAreRecognised) {
+    EXPECT_TRUE(desktop::is_software_gl("llvmpipe (LLVM 15.0.6, 256 bits)"));
+    EXPECT_TRUE(desktop::is_software_gl("softpipe"));
+    EXPECT_TRUE(desktop::is_software_gl("Software Rasterizer"));
+    EXPECT_TRUE(desktop::is_software_gl("Mesa X11 swrast"));
+    EXPECT_FALSE(desktop::is_software_gl("Mesa Intel(R) UHD Graphics 620 (KBL GT2)"));
+    EXPECT_FALSE(desktop::is_software_gl("AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49)"));
+}
+
+// --- sound -------------------------------------------------------------------------------------------
+
+TEST(DesktopAudio, EachSoundHasItsOwnChannel) {
+    TempDir dir;
+    write_wav(dir.file("a.wav"), 0.5f);
+    write_wav(dir.file("b.wav"), 0.5f);
+    write_text(dir.file("broken.wav"), "RIFF nothing here");
+    Log log;
+    log.sink = nullptr;
+    {
+        desktop::MixerAudio audio(log);
+        if (!audio.device_open()) GTEST_SKIP() << "no sound output, not even SDL's silent one";
+        int a = audio.load("a", dir.file("a.wav"));
+        int b = audio.load("b", dir.file("b.wav"));
+        ASSERT_GE(a, 0);
+        ASSERT_GE(b, 0);
+        EXPECT_EQ(audio.load("missing", dir.file("missing.wav")), -1);
+        EXPECT_EQ(audio.load("broken", dir.file("broken.wav")), -1);
+        EXPECT_NE(log.lines().back().text.find("\"broken\""), std::string::npos);
+
+        audio.play(a, 1, 1, false);
+        audio.play(b, 0.5f, 2.0f, false);  // a higher pitch, resampled once
+        EXPECT_TRUE(audio.is_playing(a));
+        EXPECT_TRUE(audio.is_playing(b)) << "different sounds overlap";
+        audio.play(a, 1, 1, false);  // restarts on its channel
+        EXPECT_TRUE(audio.is_playing(a));
+        audio.stop(a);
+        EXPECT_FALSE(audio.is_playing(a));
+        EXPECT_TRUE(audio.is_playing(b));
+
+        audio.pause_all();
+        EXPECT_TRUE(audio.paused());
+        audio.play(a, 1, 0.5f, true);  // started while paused: waits for resume
+        audio.resume_all();
+        EXPECT_FALSE(audio.paused());
+        EXPECT_TRUE(audio.is_playing(a));
+        // At double speed the half-second sound ends in a quarter second;
+        // the looping one goes on.
+        SDL_Delay(600);
+        EXPECT_FALSE(audio.is_playing(b));
+        EXPECT_TRUE(audio.is_playing(a));
+        audio.play(42, 1, 1, false);  // an unknown id does nothing
+        EXPECT_EQ(audio.played, (std::vector<std::string>{"a", "b", "a", "a"}));
+    }
+}
+
+}  // namespace
+
+#else
+
+TEST(DesktopWindow, NotBuilt) { GTEST_SKIP() << "this build has no desktop backend"; }
+
+#endif
