@@ -36,6 +36,7 @@ eng::Object* box_add::make_slot(int item, eng::Vec3 position) {
         return nullptr;
     }
     eng::Object* slot = world().instantiate(Global->iBox, boxes);
+    slot->name = "slot" + std::to_string(item);  // "inventory/Boxes/slot7/7": a path a script can name
     slot->set_active(true);
     slot->local_position = position;
     slot->local_scale = {1, 1, 1};

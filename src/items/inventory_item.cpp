@@ -69,10 +69,10 @@ bool Inventory_Script::open_inner_view() {
         const auto& entry = lists[k];
         if (entry.empty()) continue;
         int opener = 0;
-        if (!parse_name_number(entry[0], 0, opener) || opener != drag_val) continue;
+        if (!one_number(entry[0], opener) || opener != drag_val) continue;
         for (size_t m = 1; m < entry.size(); ++m) {
             int n = 0;
-            if (parse_name_number(entry[m], 0, n))
+            if (one_number(entry[m], n) && n >= 0)
                 set_flag(Global->seen_arr, n);
             else
                 world().log().warning("inner view " + std::to_string(k) + ": clue \"" + entry[m] +

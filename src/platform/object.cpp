@@ -90,13 +90,16 @@ void Object::set_parent(Object* parent, bool keep_world_position) {
     }
 
     std::vector<Object*>* old_list =
-        parent_ ? &parent_->children_ : sibling_list(*world_, nullptr, in_scene_, world_->roots_, world_->templates_);
+        parent_ ? &parent_->children_
+                : sibling_list(*world_, nullptr, in_scene_, world_->roots_, world_->templates_);
     old_list->erase(std::remove(old_list->begin(), old_list->end(), this), old_list->end());
 
     parent_ = parent;
     bool in_scene = parent ? parent->in_scene_ : true;
-    if (parent) parent->children_.push_back(this);
-    else world_->roots_.push_back(this);
+    if (parent)
+        parent->children_.push_back(this);
+    else
+        world_->roots_.push_back(this);
     if (in_scene != in_scene_) {
         // A subtree moving between the scene and the templates changes side as a whole.
         std::vector<Object*> stack{this};
@@ -166,12 +169,6 @@ std::string Object::path() const {
     return out;
 }
 
-Affine Object::local_matrix() const {
-    if (local_rotation.z == 0)
-        return {local_scale.x, 0, 0, local_scale.y, local_position.x, local_position.y};
-    return Affine::trs(local_position.xy(), local_rotation.z, local_scale.xy());
-}
-
 Affine Object::world_matrix() const {
     Affine m = local_matrix();
     for (const Object* p = parent_; p; p = p->parent_) m = p->local_matrix() * m;
@@ -211,8 +208,10 @@ float Object::world_rotation() const {
 BoxCollider& Object::add_collider() {
     if (!collider) {
         collider = std::make_unique<BoxCollider>();
-        if (sprite) collider->size = sprite->size;
-        else if ((image || raw_image || text) && rect_size.x > 0 && rect_size.y > 0) collider->size = rect_size;
+        if (sprite)
+            collider->size = sprite->size;
+        else if ((image || raw_image || text) && rect_size.x > 0 && rect_size.y > 0)
+            collider->size = rect_size;
         world_->parts_dirty_ = true;
     }
     return *collider;

@@ -30,9 +30,9 @@ class Object;
 enum class MaskInteraction { None, VisibleInside, VisibleOutside };
 
 struct Sprite {
-    std::string image;   // resource name; "" draws nothing
-    int image_id = -1;   // resolved by the World from `image`
-    Vec2 size{1, 1};     // local size in units (image pixels / 100 unless the scene sets it)
+    std::string image;  // resource name; "" draws nothing
+    int image_id = -1;  // resolved by the World from `image`
+    Vec2 size{1, 1};    // local size in units (image pixels / 100 unless the scene sets it)
     Color color{};
     float material_alpha = 1;  // multiplies color.a; faded separately by tweens
     int sorting_order = 0;
@@ -126,7 +126,7 @@ struct ParticleEffect {
     Color color{1, 1, 1, 1};
     int count = 12;
     float lifetime = 0.8f;
-    float speed = 1.5f;      // units per second
+    float speed = 1.5f;       // units per second
     float start_size = 0.2f;  // units
     bool playing = false;
     double started_at = 0;  // world time of the last play
@@ -152,9 +152,6 @@ public:
 
     World& world() const { return *world_; }
     uint32_t id() const { return id_; }
-
-    std::string name;
-    std::string tag;
 
     // --- activation -------------------------------------------------------
     bool active_self() const { return active_self_; }
@@ -185,7 +182,25 @@ public:
     Vec3 local_rotation{};  // degrees; only z turns the drawing
     Vec2 rect_size{0, 0};   // size of UI elements (image, raw image, text) in local units
 
-    Affine local_matrix() const;
+private:
+    // What every frame reads, kept next to the transform and the parts so a
+    // pass over the scene touches few cache lines per object.
+    Affine world_cache_{};  // refreshed each frame before hit tests and drawing
+    Object* parent_ = nullptr;
+    int hierarchy_order_ = 0;  // depth-first index, refreshed when the tree changes
+    bool active_self_ = true;
+    bool active_in_hierarchy_ = false;
+    bool in_scene_ = false;  // false for templates kept outside the scene
+    bool destroy_pending_ = false;
+    bool destroyed_ = false;
+    bool dying_ = false;  // being destroyed at the end of the frame: stays inactive
+
+public:
+    Affine local_matrix() const {
+        if (local_rotation.z == 0)
+            return {local_scale.x, 0, 0, local_scale.y, local_position.x, local_position.y};
+        return Affine::trs(local_position.xy(), local_rotation.z, local_scale.xy());
+    }
     Affine world_matrix() const;
     Vec3 world_position() const;
     void set_world_position(Vec3 p);
@@ -204,6 +219,9 @@ public:
     std::unique_ptr<Animation> animation;
     std::unique_ptr<ParticleEffect> particles;
     std::vector<std::unique_ptr<AudioPlayer>> audio;
+
+    std::string name;
+    std::string tag;
 
     // Returns the existing one when present; a new one takes the size of the
     // sprite (or of the rect for UI parts).
@@ -241,17 +259,8 @@ private:
     friend class World;
     World* world_;
     uint32_t id_ = 0;
-    Object* parent_ = nullptr;
     std::vector<Object*> children_;
     std::vector<std::unique_ptr<Script>> scripts_;
-    bool active_self_ = true;
-    bool active_in_hierarchy_ = false;
-    bool in_scene_ = false;  // false for templates kept outside the scene
-    bool destroy_pending_ = false;
-    bool destroyed_ = false;
-    bool dying_ = false;       // being destroyed at the end of the frame: stays inactive
-    int hierarchy_order_ = 0;  // depth-first index, refreshed each frame
-    Affine world_cache_{};     // refreshed each frame before hit tests and drawing
 };
 
 inline bool alive(const Object* o) { return o && o->alive(); }

@@ -106,7 +106,19 @@ std::string did_you_mean(std::string_view word, const Names& candidates) {
         }
     }
     if (best.empty() || best_distance == 0) return "";
-    if (best_distance > 2 && best_distance * 3 > word.size()) return "";
+    if (best_distance > 2 && best_distance * 3 > word.size()) {
+        // A word cut short ("Clk" for "Clk_snd") is still worth a hint.
+        best.clear();
+        if (word.size() >= 3)
+            for (const auto& c : candidates) {
+                std::string_view name(c);
+                if (name.size() > word.size() && edit_distance(word, name.substr(0, word.size())) == 0) {
+                    best = std::string(name);
+                    break;
+                }
+            }
+        if (best.empty()) return "";
+    }
     return " (did you mean " + in_quotes(best) + "?)";
 }
 
@@ -194,7 +206,7 @@ public:
     }
     bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) {
         failed_ = true;
-        position_ = position;
+        position_ = position;  // the characters read, up to the last one of the token that broke the file
         message_ = ex.what();
         return false;
     }
@@ -1180,6 +1192,7 @@ const Node* walk(const std::vector<Node*>& level, std::string_view steps, const 
                  std::string shown, const char* first_kind, std::string& why) {
     const std::vector<Node*>* candidates = &level;
     const Node* current = nullptr;
+    const bool below = !shown.empty() && shown != "@";  // the walk starts at an object
     size_t start = 0;
     while (true) {
         size_t slash = steps.find('/', start);
@@ -1198,7 +1211,7 @@ const Node* walk(const std::vector<Node*>& level, std::string_view steps, const 
             }
         if (count == 0) {
             why = "object " + in_quotes(full_path) + " not found: ";
-            if (current)
+            if (current || below)
                 why += in_quotes(shown) + " has no child named " + in_quotes(step);
             else
                 why += std::string("there is no ") + first_kind + " named " + in_quotes(step);
@@ -1209,7 +1222,7 @@ const Node* walk(const std::vector<Node*>& level, std::string_view steps, const 
         }
         if (count > 1) {
             why = "path " + in_quotes(full_path) + " is ambiguous: ";
-            if (current)
+            if (current || below)
                 why += "two children of " + in_quotes(shown) + " are named " + in_quotes(step);
             else
                 why += std::string("two ") + first_kind + "s are named " + in_quotes(step);
@@ -1506,8 +1519,10 @@ SceneLoadResult load_scene_file(World& world, const std::string& path) {
 
 namespace {
 
-json choice_values(const char* words) {
-    json values = json::array();
+using ojson = nlohmann::ordered_json;
+
+ojson choice_values(const char* words) {
+    ojson values = ojson::array();
     std::string_view w(words);
     for (size_t start = 0;;) {
         size_t bar = w.find('|', start);
@@ -1518,10 +1533,10 @@ json choice_values(const char* words) {
     }
 }
 
-json ref(const std::string& def) { return json{{"$ref", "#/$defs/" + def}}; }
+ojson ref(const std::string& def) { return ojson{{"$ref", "#/$defs/" + def}}; }
 
-json member_schema(const Member& m) {
-    json s;
+ojson member_schema(const Member& m) {
+    ojson s;
     switch (m.kind) {
         case Kind::Boolean:
             s = {{"type", "boolean"}};
@@ -1571,22 +1586,22 @@ json member_schema(const Member& m) {
 }
 
 template <size_t N>
-json part_schema(const Member (&members)[N], const char* description,
-                 std::initializer_list<const char*> required = {}) {
-    json properties = json::object();
+ojson part_schema(const Member (&members)[N], const char* description,
+                  std::initializer_list<const char*> required = {}) {
+    ojson properties = ojson::object();
     for (const Member& m : members) properties[m.name] = member_schema(m);
-    json s = {{"type", "object"},
-              {"description", description},
-              {"properties", std::move(properties)},
-              {"additionalProperties", false}};
-    if (required.size()) s["required"] = json(std::vector<std::string>(required.begin(), required.end()));
+    ojson s = {{"type", "object"},
+               {"description", description},
+               {"properties", std::move(properties)},
+               {"additionalProperties", false}};
+    if (required.size()) s["required"] = ojson(std::vector<std::string>(required.begin(), required.end()));
     return s;
 }
 
 // The schema of one script field, from the kind its type table gives.
-json field_schema(const FieldInfo& f) {
+ojson field_schema(const FieldInfo& f) {
     const std::string& k = f.kind;
-    json s;
+    ojson s;
     if (k == "boolean" || k == "integer" || k == "number" || k == "string")
         s = {{"type", k}};
     else if (k == FieldTraits<Vec2>::kind())
@@ -1596,11 +1611,11 @@ json field_schema(const FieldInfo& f) {
     else if (k == FieldTraits<Color>::kind())
         s = ref("colour");
     else if (k.rfind("object path", 0) == 0)
-        s = {{"anyOf", json::array({ref("object_path"), json{{"type", "null"}}})}};
+        s = {{"anyOf", ojson::array({ref("object_path"), ojson{{"type", "null"}}})}};
     else if (k.rfind("array", 0) == 0)
         s = {{"type", "array"}};
     else if (k.rfind("one of", 0) == 0) {
-        json values = json::array();
+        ojson values = ojson::array();
         for (size_t open = k.find('"'); open != std::string::npos; open = k.find('"', open)) {
             size_t close = k.find('"', open + 1);
             if (close == std::string::npos) break;
@@ -1609,25 +1624,25 @@ json field_schema(const FieldInfo& f) {
         }
         s = {{"enum", std::move(values)}};
     } else {
-        s = json::object();  // a game's own field type: its reader checks it
+        s = ojson::object();  // a game's own field type: its reader checks it
     }
     s["description"] = k;
     return s;
 }
 
-json script_schema(const ScriptRegistry& registry) {
-    json type = {{"type", "string"}, {"description", "The script type."}};
-    json s = {{"type", "object"},
-              {"description", "A script: its type and the fields it sets, by name."},
-              {"required", json::array({"type"})}};
+ojson script_schema(const ScriptRegistry& registry) {
+    ojson type = {{"type", "string"}, {"description", "The script type."}};
+    ojson s = {{"type", "object"},
+               {"description", "A script: its type and the fields it sets, by name."},
+               {"required", ojson::array({"type"})}};
     if (registry.types().empty()) {
         s["properties"] = {{"type", std::move(type)}};
         return s;
     }
-    json names = json::array(), cases = json::array();
+    ojson names = ojson::array(), cases = ojson::array();
     for (const auto& t : registry.types()) {
         names.push_back(t->name);
-        json fields = {{"type", true}};
+        ojson fields = {{"type", true}};
         for (const FieldInfo& f : t->fields) fields[f.name] = field_schema(f);
         cases.push_back({{"if", {{"properties", {{"type", {{"const", t->name}}}}}}},
                          {"then", {{"properties", std::move(fields)}, {"additionalProperties", false}}}});
@@ -1640,8 +1655,9 @@ json script_schema(const ScriptRegistry& registry) {
 
 }  // namespace
 
-json scene_schema(const ScriptRegistry& registry) {
-    json defs = json::object();
+nlohmann::ordered_json scene_schema(const ScriptRegistry& registry) {
+    using ojson = nlohmann::ordered_json;
+    ojson defs = ojson::object();
     defs["format"] = {{"const", 1}};
     defs["images"] = {
         {"type", "object"},
@@ -1661,7 +1677,7 @@ json scene_schema(const ScriptRegistry& registry) {
         {"pattern", "^[^/]+(/[^/]+)*$"},
         {"description",
          "Names from a root object down, \"Canvas/inventory/Boxes\", or a template \"@iBox/lid\"."}};
-    json object = part_schema(kObjectMembers, "A scene object.", {"name"});
+    ojson object = part_schema(kObjectMembers, "A scene object.", {"name"});
     object["properties"]["name"]["pattern"] = "^[^/]*$";
     defs["object"] = std::move(object);
     defs["sprite"] = part_schema(kSpriteMembers, "A sprite.");
@@ -1676,21 +1692,21 @@ json scene_schema(const ScriptRegistry& registry) {
     defs["mask"] = part_schema(kMaskMembers, "A rectangular sprite mask.");
     defs["animation"] = part_schema(kAnimationMembers, "A keyframed animation clip.");
     defs["track"] = part_schema(kTrackMembers, "The keys of one animated property.", {"property"});
-    defs["keys"] = {
-        {"type", "array"},
-        {"items",
-         {{"type", "array"},
-          {"prefixItems", json::array({{{"type", "number"}, {"minimum", 0}},
-                                       {{"anyOf", json::array({json{{"type", "number"}}, ref("vec3")})}}})},
-          {"minItems", 2},
-          {"maxItems", 2}}}};
+    defs["keys"] = {{"type", "array"},
+                    {"items",
+                     {{"type", "array"},
+                      {"prefixItems",
+                       ojson::array({{{"type", "number"}, {"minimum", 0}},
+                                     {{"anyOf", ojson::array({ojson{{"type", "number"}}, ref("vec3")})}}})},
+                      {"minItems", 2},
+                      {"maxItems", 2}}}};
     defs["particles"] = part_schema(kParticleMembers, "A particle burst.");
     defs["audio"] = part_schema(kAudioMembers, "An audio player.", {"clip"});
     defs["script"] = script_schema(registry);
 
-    json schema =
+    ojson schema =
         part_schema(kTopMembers, "A scene file of the game's engine (docs/scene-format.md).", {"format"});
-    json top = {{"$schema", "https://json-schema.org/draft/2020-12/schema"}, {"title", "Scene file"}};
+    ojson top = {{"$schema", "https://json-schema.org/draft/2020-12/schema"}, {"title", "Scene file"}};
     top.update(schema);
     top["$defs"] = std::move(defs);
     return top;

@@ -33,7 +33,7 @@ SceneLoadResult load_scene_text(World& world, const std::string& text, const std
 // The JSON Schema of scene files (assets/scene.schema.json), with the fields
 // of every script type in `registry`; an empty registry leaves the scripts'
 // fields open (only "type" is required).
-json scene_schema(const ScriptRegistry& registry);
+nlohmann::ordered_json scene_schema(const ScriptRegistry& registry);
 
 // Reads the pixel size of a PNG or SVG file without decoding it.
 bool read_image_size(const std::string& path, int& width, int& height);

@@ -51,6 +51,7 @@ constexpr uint32_t kNone = 0xffffffffu;
 constexpr float kTimeEps = 1e-4f;
 constexpr float kForever = std::numeric_limits<float>::infinity();
 constexpr size_t kInitialPool = 256;
+constexpr int kMaxLoopsPerFrame = 16;
 
 float bounce_out(float t) {
     const float n1 = 7.5625f, d1 = 2.75f;
@@ -876,11 +877,24 @@ void Tweens::set_time(Node& n, float pos, bool backwards) {
     auto phase_of = [&](float p, bool started_then) -> Phase {
         if (!started_then || p < n.delay) return {0, 0};
         if (p >= total - kTimeEps || dur <= 0) return {loops - 1, dur};
-        float body = p - n.delay;
+        float body = std::max(p - n.delay, 0.0f);
         float l = std::floor(body / dur);
+        float within = std::clamp(body - l * dur, 0.0f, dur);
+        // A hair from a loop boundary counts as on it, at the end of the loop
+        // before (or the very start of the first), so that boundaries show
+        // exact values like the end does.
+        if (within < kTimeEps) {
+            if (l >= 1) {
+                l -= 1;
+                within = dur;
+            } else {
+                within = 0;
+            }
+        } else if (within > dur - kTimeEps) {
+            within = dur;
+        }
         if (l >= static_cast<float>(loops)) return {loops - 1, dur};
-        int li = static_cast<int>(l);
-        return {li, std::clamp(body - l * dur, 0.0f, dur)};
+        return {static_cast<int>(l), within};
     };
     Phase b = phase_of(pos, true);
     bool reversed_loop = n.loop_type == LoopType::Yoyo && (b.loop & 1);
@@ -891,7 +905,8 @@ void Tweens::set_time(Node& n, float pos, bool backwards) {
         return;
     }
     // A sequence moves its playhead through every loop boundary it crosses,
-    // so each child sees its loop end (or its restart) in order.
+    // so each child sees its loop end (or its restart) in order. A frame
+    // longer than many loops plays only its last few out step by step.
     auto head_at = [&](Phase ph) {
         float w = (n.loop_type == LoopType::Yoyo && (ph.loop & 1)) ? dur - ph.within : ph.within;
         if (n.ease != Ease::Linear && dur > 0) w = std::clamp(eng::ease(n.ease, w / dur), 0.0f, 1.0f) * dur;
@@ -902,7 +917,7 @@ void Tweens::set_time(Node& n, float pos, bool backwards) {
     if (forward) {
         if (b.loop > a.loop) {
             move_head(n, head_at({a.loop, dur}));
-            for (int k = a.loop + 1; k <= b.loop && !abort_; ++k) {
+            for (int k = std::max(a.loop + 1, b.loop - kMaxLoopsPerFrame); k <= b.loop && !abort_; ++k) {
                 if (restart) move_head(n, -1);
                 move_head(n, head_at(k == b.loop ? b : Phase{k, dur}));
             }
@@ -911,7 +926,7 @@ void Tweens::set_time(Node& n, float pos, bool backwards) {
         }
     } else if (b.loop < a.loop) {
         move_head(n, head_at({a.loop, 0}));
-        for (int k = a.loop - 1; k >= b.loop && !abort_; --k) {
+        for (int k = std::min(a.loop - 1, b.loop + kMaxLoopsPerFrame); k >= b.loop && !abort_; --k) {
             if (restart) move_head(n, dur);
             move_head(n, head_at(k == b.loop ? b : Phase{k, 0}));
         }
@@ -931,10 +946,13 @@ void Tweens::move_head(Node& seq, float head) {
         Node& child = nodes_[c.index];
         float span = child.span();
         float t = head - c.start;
+        // Positions a hair from a child's start or end count as on it.
         if (head < 0 || t < -kTimeEps)
             t = -1;
-        else
-            t = t >= span - kTimeEps ? span : std::max(t, 0.0f);
+        else if (t >= span - kTimeEps)
+            t = span;
+        else if (t < kTimeEps)
+            t = 0;
         if (t == child.pos) continue;
         float was = child.pos;
         set_time(child, t, !forward);
@@ -963,11 +981,13 @@ void Tweens::advance(Node& n, float dt) {
         return;
     }
     // Keep endless loops near the start of their timeline so float time keeps
-    // its precision; an even number of loops keeps the yoyo direction.
+    // its precision. Taking off an even number of loops keeps the yoyo
+    // direction, and keeping at least one pair keeps a position on a loop
+    // boundary where it was (the end of the loop before).
     if (!done && n.loop_count() < 0 && n.duration > 0) {
         float body = n.pos - n.delay;
         float pair = 2 * n.duration;
-        if (body >= pair) n.pos -= std::floor(body / pair) * pair;
+        if (body >= 2 * pair) n.pos -= (std::floor(body / pair) - 1) * pair;
     }
     if (done) {
         n.completed = true;
@@ -980,7 +1000,7 @@ void Tweens::advance(Node& n, float dt) {
 
 void Tweens::update(float dt) {
     if (updating_ || flushing_) return;
-    if (!(dt > 0)) dt = 0;
+    if (!(dt > 0) || !std::isfinite(dt)) dt = 0;
     updating_ = true;
     // No user code runs in this loop, so running_ and nodes_ stay put.
     for (size_t i = 0; i < running_.size(); ++i) {

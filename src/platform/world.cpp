@@ -350,7 +350,6 @@ void World::step(float dt) {
     apply_canvas_scaler();
     refresh_order();
     refresh_parts();
-    update_transforms();
     dispatch_pointer();
     run_updates();
     run_delayed_calls();
@@ -361,9 +360,14 @@ void World::step(float dt) {
         refresh_parts();
     }
     run_animations(dt);
-    refresh_order();
-    refresh_parts();
-    update_transforms();
+    // Objects moved since the pointer phase: overlaps look at where they are now.
+    if (parts_dirty_ || order_dirty_) {
+        refresh_order();
+        refresh_parts();
+    } else {
+        update_transforms();
+        refresh_collider_rects();
+    }
     run_overlaps();
     flush_destroyed();
     time_ += dt;

@@ -65,11 +65,11 @@ struct Camera {
 enum class Key { Escape, Back };
 
 struct PointerState {
-    Vec2 screen{};        // pixels
-    Vec2 world{};         // world units
-    bool held = false;    // button or first finger is down
-    bool down = false;    // went down this frame
-    bool up = false;      // went up this frame
+    Vec2 screen{};      // pixels
+    Vec2 world{};       // world units
+    bool held = false;  // button or first finger is down
+    bool down = false;  // went down this frame
+    bool up = false;    // went up this frame
 };
 
 class World {
@@ -187,7 +187,7 @@ private:
         const std::function<void(Script&)>* fn;
         const char* name;  // points into the type table
         double due;
-        float period;      // 0 for a single call
+        float period;  // 0 for a single call
         uint64_t seq;
         uint64_t scheduled_frame;
     };
@@ -220,7 +220,8 @@ private:
     Object* new_object(std::string name);
     void apply_activation(Object* root);
     void refresh_order();
-    void refresh_parts();
+    void refresh_parts();  // also brings every world transform and collider rect up to date
+    void refresh_collider_rects();
     void sample_input();
     void apply_canvas_scaler();
     Object* hit_test(Vec2 world_point, bool cached) const;
@@ -284,8 +285,8 @@ private:
     // Frame bookkeeping and scratch space, reused so steady frames do not allocate.
     bool in_step_ = false;
     bool update_dirty_ = true;
-    bool parts_dirty_ = true;  // colliders_, animated_, masks_ need rebuilding
-    size_t current_routine_ = SIZE_MAX;  // index of the routine being resumed
+    bool parts_dirty_ = true;                              // colliders_, animated_, masks_ need rebuilding
+    size_t current_routine_ = SIZE_MAX;                    // index of the routine being resumed
     std::deque<std::vector<Object*>> activation_scratch_;  // one per nesting level of set_active
     size_t activation_depth_ = 0;
     std::vector<Object*> animated_, masks_;  // scene objects with clips or particles, with masks
@@ -293,7 +294,7 @@ private:
     std::vector<uint32_t> due_scratch_;
     std::vector<OverlapPair> ended_scratch_;
     std::vector<Rect> collider_rects_;
-    std::vector<uint8_t> collider_live_;
+    std::vector<uint8_t> collider_flags_;           // kBody, kOverlapOnly, kEnabled per collider
     std::vector<std::pair<int, int>> mask_ranges_;  // (back, front] per clip
     std::vector<DrawItem> draw_scratch_;
     std::vector<uint64_t> sort_keys_;  // (sorting order, emission index) of draw_scratch_

@@ -59,37 +59,65 @@ bool World::is_body(const Object* o) const {
     return false;
 }
 
-void World::refresh_parts() {
-    colliders_.clear();
-    bodies_.clear();
-    animated_.clear();
-    masks_.clear();
-    for (Object* o : ordered_) {
-        if (!o->active_in_hierarchy_) continue;
-        if ((o->collider && o->collider->enabled) || (o->button && !o->collider)) {
-            if (o->collider && is_body(o)) bodies_.push_back(static_cast<uint32_t>(colliders_.size()));
-            colliders_.push_back(o);
-        }
-        if ((o->animation && o->animation->playing) || (o->particles && o->particles->playing))
-            animated_.push_back(o);
-        if (o->mask) masks_.push_back(o);
-    }
-    parts_dirty_ = false;
-}
-
 namespace {
 
-bool in_front(const Object* a, int order_a, const Object* b, int order_b, int hier_a, int hier_b) {
-    (void)a;
-    (void)b;
-    return order_a != order_b ? order_a > order_b : hier_a > hier_b;
-}
+enum : uint8_t { kBody = 1, kOverlapOnly = 2, kEnabled = 4 };
 
 // The rect that a hit test uses: the collider, or a button's own rect.
 Rect hit_rect(const Object* o, const Affine& m) {
     if (o->collider) return box_bounds(m, o->collider->offset, o->collider->size);
     if (o->sprite) return box_bounds(m, {0, 0}, o->sprite->size);
     return box_bounds(m, {0, 0}, o->rect_size);
+}
+
+}  // namespace
+
+void World::refresh_parts() {
+    // One pass over the scene: world transforms and the per-frame lists.
+    // Parts are looked at every frame, so a script may add or drop one
+    // directly; the enabled flags are read again where they are used.
+    colliders_.clear();
+    animated_.clear();
+    masks_.clear();
+    for (Object* o : ordered_) {
+        Affine local = o->local_matrix();
+        o->world_cache_ = o->parent_ ? o->parent_->world_cache_ * local : local;
+        if (!o->active_in_hierarchy_) continue;
+        if (o->collider || o->button) colliders_.push_back(o);
+        if ((o->animation && o->animation->playing) || (o->particles && o->particles->playing))
+            animated_.push_back(o);
+        if (o->mask) masks_.push_back(o);
+    }
+    parts_dirty_ = false;
+    refresh_collider_rects();
+}
+
+void World::refresh_collider_rects() {
+    collider_rects_.clear();
+    collider_flags_.clear();
+    bodies_.clear();
+    for (uint32_t i = 0; i < colliders_.size(); ++i) {
+        Object* o = colliders_[i];
+        uint8_t f = 0;
+        if (o->collider) {
+            if (o->collider->enabled) f |= kEnabled;
+            if (o->collider->overlap_only) f |= kOverlapOnly;
+            if ((f & kEnabled) && is_body(o)) {
+                f |= kBody;
+                bodies_.push_back(i);
+            }
+        } else if (o->button) {
+            f |= kEnabled;
+        }
+        collider_flags_.push_back(f);
+        collider_rects_.push_back(hit_rect(o, o->world_cache_));
+    }
+}
+
+namespace {
+
+bool in_front(int order_a, int hier_a, int order_b, int hier_b) {
+    return order_a != order_b ? order_a > order_b : hier_a > hier_b;
 }
 
 bool hittable(const Object* o) {
@@ -103,28 +131,23 @@ bool hittable(const Object* o) {
 Object* World::hit_test(Vec2 p, bool cached) const {
     Object* best = nullptr;
     int best_order = 0;
-    if (cached) {
-        for (size_t i = 0; i < colliders_.size(); ++i) {
-            Object* o = colliders_[i];
-            if (!hittable(o) || !collider_rects_[i].contains(p)) continue;
-            int order = o->sorting_order();
-            if (!best || in_front(o, order, best, best_order, o->hierarchy_order_, best->hierarchy_order_)) {
-                best = o;
-                best_order = order;
-            }
-        }
-        return best;
-    }
-    const_cast<World*>(this)->refresh_order();
-    for (Object* o : ordered_) {
-        if (!hittable(o)) continue;
-        if (!hit_rect(o, o->world_matrix()).contains(p)) continue;
+    auto consider = [&](Object* o) {
         int order = o->sorting_order();
-        if (!best || in_front(o, order, best, best_order, o->hierarchy_order_, best->hierarchy_order_)) {
+        if (!best || in_front(order, o->hierarchy_order_, best_order, best->hierarchy_order_)) {
             best = o;
             best_order = order;
         }
+    };
+    if (cached) {
+        // The rects of this frame's pointer phase; flags and activity as they are now.
+        for (size_t i = 0; i < colliders_.size(); ++i)
+            if (collider_rects_[i].contains(p) && hittable(colliders_[i])) consider(colliders_[i]);
+        return best;
     }
+    const_cast<World*>(this)->refresh_order();
+    for (Object* o : ordered_)
+        if ((o->collider || o->button) && hittable(o) && hit_rect(o, o->world_matrix()).contains(p))
+            consider(o);
     return best;
 }
 
@@ -163,9 +186,6 @@ void World::send_click(Object* o) {
 }
 
 void World::dispatch_pointer() {
-    collider_rects_.clear();
-    for (Object* o : colliders_) collider_rects_.push_back(hit_rect(o, o->world_cache_));
-
     Vec2 p = pointer_.world;
     Object* under = hit_test(p, true);
 
@@ -231,23 +251,25 @@ void World::end_pairs_of(Object* o) {
 }
 
 void World::run_overlaps() {
-    collider_rects_.clear();
-    collider_live_.clear();
-    for (Object* o : colliders_) {
-        collider_rects_.push_back(hit_rect(o, o->world_cache_));
-        collider_live_.push_back(0);
-    }
-    for (uint32_t bi : bodies_) collider_live_[bi] = 1;  // is a body
-
+    // Every body against every other collider; rects and flags are this
+    // phase's, read from flat arrays.
+    const size_t n = colliders_.size();
     for (uint32_t bi : bodies_) {
-        Object* b = colliders_[bi];
-        const Rect& br = collider_rects_[bi];
-        for (uint32_t ci = 0; ci < colliders_.size(); ++ci) {
-            if (ci == bi || (collider_live_[ci] && ci < bi)) continue;  // body pairs once
+        const Rect br = collider_rects_[bi];
+        const bool b_trigger = collider_flags_[bi] & kOverlapOnly;
+        for (uint32_t ci = 0; ci < n; ++ci) {
+            // Branch-free test of the flags and the rects: nearly every
+            // candidate fails, and unpredictable branches cost more than the maths.
+            const uint8_t f = collider_flags_[ci];
+            const Rect& r = collider_rects_[ci];
+            const bool hit =
+                (br.min_x < r.max_x) & (r.min_x < br.max_x) & (br.min_y < r.max_y) & (r.min_y < br.max_y);
+            const bool eligible = ((f & kEnabled) != 0) & (ci != bi) & !(((f & kBody) != 0) & (ci < bi)) &
+                                  (b_trigger | ((f & kOverlapOnly) != 0));
+            if (!(hit & eligible)) continue;
+            Object* b = colliders_[bi];
             Object* c = colliders_[ci];
-            if (!c->collider) continue;
-            if (!b->collider->overlap_only && !c->collider->overlap_only) continue;
-            if (!br.overlaps(collider_rects_[ci])) continue;
+            if (!c->collider || !b->collider) continue;
             // Parts of one moving body do not touch each other.
             bool related = false;
             for (Object* p = c->parent_; p && !related; p = p->parent_) related = p == b;

@@ -26,17 +26,21 @@ int capacity_for(size_t count, int capacity) {
 InvList::InvList(std::vector<int32_t> items, int capacity, int version)
     : items_(std::move(items)), capacity_(capacity_for(items_.size(), capacity)), version_(version) {}
 
+// The change counter is stored in the save file as a signed 32-bit value; a
+// file may hold the largest one, so it wraps around instead of overflowing.
+void InvList::bump_version() { version_ = static_cast<int>(static_cast<uint32_t>(version_) + 1u); }
+
 void InvList::push_back(int32_t v) {
     if (static_cast<int>(items_.size()) >= capacity_) capacity_ = capacity_ > 0 ? capacity_ * 2 : 4;
     items_.push_back(v);
-    ++version_;
+    bump_version();
 }
 
 bool InvList::remove_first(int32_t v) {
     int i = index_of(v);
     if (i < 0) return false;
     items_.erase(items_.begin() + i);
-    ++version_;
+    bump_version();
     return true;
 }
 

@@ -58,6 +58,7 @@ private:
     std::vector<int32_t> items_;
     int capacity_ = 4;
     int version_ = 0;
+    void bump_version();
 };
 
 // One entry of the ad-network list of the web build: which hosting sites use

@@ -1,5 +1,5 @@
-// The save file: the game's progress as one MS-NRBF stream (.NET Remoting
-// Binary Format), and the durable file writes that store it.
+// The save file: the game's progress as one stream in the published MS-NRBF
+// binary serialisation format, and the durable file writes that store it.
 //
 // The stream holds one object graph whose root is the class "Global+SaveData"
 // of the script library kScriptLibraryName. encode_save writes that graph the
@@ -27,6 +27,10 @@
 // order, inline or referenced, any library name, any of the three null forms,
 // arrays of any length. Everything else is refused with a message that names
 // the problem and its byte offset.
+//
+// The game calls the functions of namespace save at the end: write_atomic,
+// load (which applies the recovery rules: a damaged file is moved aside, short
+// flag arrays are extended) and remove.
 //
 // This file depends on the standard library and POSIX only, so the format
 // can be tested and measured without the engine.

@@ -6,22 +6,16 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// Steps until `line` shows up; returns the frame count, or -1 after `limit` frames.
-int frames_until(CoreTest& t, std::function<std::vector<std::string>()> take, const std::string& line,
-                 std::function<void()> step, int limit = 600) {
-    (void)t;
-    for (int i = 1; i <= limit; ++i) {
-        step();
-        for (auto& l : take())
-            if (l == line) return i;
-    }
-    return -1;
-}
-
 class Calls : public CoreTest {
 protected:
+    // Steps until `line` shows up; returns the number of frames, or -1 after 10 s.
     int until(const std::string& line) {
-        return frames_until(*this, [this] { return take(); }, line, [this] { frames(1); });
+        for (int i = 1; i <= 600; ++i) {
+            frames(1);
+            for (auto& l : take())
+                if (l == line) return i;
+        }
+        return -1;
     }
 };
 
@@ -29,16 +23,21 @@ TEST_F(Calls, RunsAfterItsDelayAndNeverInTheFrameThatScheduledIt) {
     Recorder* a = rec("a");
     world.begin();
     frames(1);
-    a->when_update = [&] {
-        a->invoke("ping", 0);
-        a->when_update = nullptr;
+    take();
+    auto schedule_in_update = [&](float delay) {
+        a->when_update = [a, delay] {
+            a->invoke("ping", delay);
+            a->when_update = nullptr;
+        };
     };
+    schedule_in_update(0);
     frames(1);
     EXPECT_EQ(take_of("a"), Lines{});
     frames(1);
     EXPECT_EQ(take_of("a"), Lines{"a:ping"});
 
-    a->invoke("ping", 0.5f);
+    schedule_in_update(0.5f);
+    frames(1);
     EXPECT_TRUE(a->is_invoking("ping"));
     EXPECT_EQ(until("a:ping"), 30);  // 0.5 s at 60 frames a second
     EXPECT_FALSE(a->is_invoking("ping"));
@@ -77,7 +76,7 @@ TEST_F(Calls, CancelOneMethodOrAll) {
     EXPECT_EQ(take_of("a"), Lines{});
 }
 
-TEST_F(Calls, RepeatingCallKeepsItsPeriodUntilCancelledEvenFromInsideItself) {
+TEST_F(Calls, RepeatingCallKeepsItsPeriodUntilCancelled) {
     Recorder* a = rec("a");
     world.begin();
     a->invoke_repeating("tick", 0.5f, 0.25f);

@@ -27,7 +27,9 @@ public:
     // Optional hooks a test sets to act from inside an event.
     std::function<void()> when_update, when_enable, when_create, when_start, when_press;
 
-    void note(const std::string& what) { world().statics<Events>().lines.push_back(object()->name + ":" + what); }
+    void note(const std::string& what) {
+        world().statics<Events>().lines.push_back(object()->name + ":" + what);
+    }
     void on_create() override {
         note("create");
         if (when_create) when_create();
@@ -109,7 +111,8 @@ protected:
         for (int i = 0; i < n; ++i) world.step(kDt);
     }
     // A collider of `size` centred at world point `at`.
-    eng::Object* box(const std::string& name, eng::Vec2 at, eng::Vec2 size = {1, 1}, eng::Object* parent = nullptr) {
+    eng::Object* box(const std::string& name, eng::Vec2 at, eng::Vec2 size = {1, 1},
+                     eng::Object* parent = nullptr) {
         eng::Object* o = world.create(name, parent);
         o->local_position = {at.x, at.y, 0};
         o->add_collider().size = size;

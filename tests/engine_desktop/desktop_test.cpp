@@ -226,7 +226,7 @@ Object* sprite(World& w, Object* parent, const std::string& name, const std::str
 // 100 pixels a world unit on the 1280 × 720 screen: (x, y) in units is
 // pixel (640 + 100 x, 360 - 100 y).
 //   Red    PNG  2×2 at (-3, 0)        pixels 240..440 × 260..460
-//   Cover  PNG  2×2 at (-2, 0), front pixels 340..540 × 260..460
+//   Cover  PNG  2×2 at (-1.5, 0), front pixels 390..590 × 260..460
 //   Blue   SVG  2×2 at (3, 0)         pixels 840..1040 × 260..460, drawn from a 50 px file
 //   Bar    PNG  2×0.2 turned 90°      a vertical bar through (640, 360)
 //   Masked PNG  2×1 at (0, 2.5), visible only inside the mask 1×1 at (0.5, 2.5)
@@ -248,7 +248,7 @@ void build_scene(World& w, const TempDir& dir) {
 
     Object* room = w.create("Room");
     sprite(w, room, "Red", "red", {-3, 0}, {2, 2});
-    sprite(w, room, "Cover", "green", {-2, 0}, {2, 2}, 5);
+    sprite(w, room, "Cover", "green", {-1.5f, 0}, {2, 2}, 5);
     sprite(w, room, "Blue", "blue", {3, 0}, {2, 2});
     Object* bar = sprite(w, room, "Bar", "white", {0, 0}, {2, 0.2f}, 1, false);
     bar->local_rotation.z = 90;
@@ -271,7 +271,7 @@ void build_scene(World& w, const TempDir& dir) {
 }
 
 // A backend, a World on it and the driver, in the order they must go away.
-struct Run {
+struct GameRun {
     TempDir dir;
     Services services;
     std::unique_ptr<Backend> backend;
@@ -281,7 +281,7 @@ struct Run {
     GameHooks hooks;
     bool opened = false;
 
-    Run(bool desktop, bool scripted = true) {
+    GameRun(bool desktop, bool scripted = true) {
         services.log.sink = nullptr;
         services.seed = 7;
         backend = desktop ? make_desktop_backend() : make_headless_backend();
@@ -296,7 +296,7 @@ struct Run {
         world->begin();
         runner = std::make_unique<Runner>(*backend, *world);
     }
-    ~Run() {
+    ~GameRun() {
         runner.reset();
         world.reset();
         backend.reset();
@@ -326,14 +326,14 @@ TEST(DesktopWindow, ScreenshotShowsTheSceneAndClicksHitWhatHeadlessHits) {
         "screenshot SHOT\n"
         "click Room/Red\n"
         "expect log pressed Red\n"
-        "tap 390 360\n"  // red and cover overlap here: the cover is in front
+        "tap 415 360\n"  // red and cover overlap here: the cover is in front
         "expect log pressed Cover\n"
         "click Room/Blue\n"
         "tap 1200 700\n"  // nothing there
         "click Room/Cover\n";
     std::vector<std::string> hits[2];
     for (int desktop = 0; desktop < 2; ++desktop) {
-        Run run(desktop == 1);
+        GameRun run(desktop == 1);
         ASSERT_TRUE(run.opened) << run.log_text();
         std::string shot = run.dir.file("shot.png");
         std::string s = script;
@@ -348,7 +348,7 @@ TEST(DesktopWindow, ScreenshotShowsTheSceneAndClicksHitWhatHeadlessHits) {
         ASSERT_EQ(p.width(), 1280);
         ASSERT_EQ(p.height(), 720);
         EXPECT_TRUE(near(p.at(290, 360), {255, 0, 0})) << "red sprite";
-        EXPECT_TRUE(near(p.at(390, 360), {0, 255, 0})) << "the cover is drawn in front of red";
+        EXPECT_TRUE(near(p.at(415, 360), {0, 255, 0})) << "the cover is drawn in front of red";
         EXPECT_TRUE(near(p.at(940, 360), {0, 0, 255})) << "svg sprite";
         EXPECT_TRUE(near(p.at(100, 100), {0, 0, 0})) << "background";
         // The SVG is rasterised at the size it is shown: its edge stays sharp
@@ -379,7 +379,7 @@ TEST(DesktopWindow, ScreenshotShowsTheSceneAndClicksHitWhatHeadlessHits) {
 
 TEST(DesktopWindow, CaptureBecomesATextureARawImageShows) {
     NEED_DISPLAY();
-    Run run(true);
+    GameRun run(true);
     ASSERT_TRUE(run.opened) << run.log_text();
     World& w = *run.world;
     ASSERT_TRUE(run.runner->frame());
@@ -406,7 +406,7 @@ TEST(DesktopWindow, CaptureBecomesATextureARawImageShows) {
 
 TEST(DesktopWindow, ScreenshotToAFolderThatDoesNotExistFailsWithALogLine) {
     NEED_DISPLAY();
-    Run run(true);
+    GameRun run(true);
     ASSERT_TRUE(run.opened) << run.log_text();
     DriverResult r = run.play("frames 1\nscreenshot " + run.dir.file("no/such/folder/x.png") + "\n");
     EXPECT_FALSE(r.ok);
@@ -442,7 +442,7 @@ void push_mouse(Uint32 type, int x, int y) {
 
 TEST(DesktopWindow, PointerIsMappedThroughTheLetterBoxOfASquareWindow) {
     NEED_DISPLAY();
-    Run run(true, /*scripted=*/false);
+    GameRun run(true, /*scripted=*/false);
     ASSERT_TRUE(run.opened) << run.log_text();
     SDL_Window* win = game_window();
     ASSERT_NE(win, nullptr);
@@ -502,7 +502,7 @@ TEST(DesktopWindow, PointerIsMappedThroughTheLetterBoxOfASquareWindow) {
 
 TEST(DesktopWindow, ServicesOfTheWindow) {
     NEED_DISPLAY();
-    Run run(true);
+    GameRun run(true);
     ASSERT_TRUE(run.opened) << run.log_text();
     Services& s = run.services;
     s.vibrate();

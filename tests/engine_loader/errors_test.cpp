@@ -121,8 +121,11 @@ std::vector<BrokenCase> broken_cases() {
         {"ambiguous root", R"({ "format": 1, "objects": [ { "name": "a" }, { "name": "a" },
              { "name": "b", "scripts": [ { "type": "Probe_script", "target": "a" } ] } ] })",
          "objects[2].scripts[0].target", "two root objects are named 'a'"},
-        {"script reference to an object without it", with_script(R"("buddy": "Canvas")"),
-         "objects[0].scripts[1].buddy", "expects an object with a 'Probe_script' script, 'Canvas' has none"},
+        {"script reference to an object without it",
+         scene(
+             R"("children": [ { "name": "kid" } ], "scripts": [ { "type": "Probe_script", "buddy": "Canvas/kid" } ])"),
+         "objects[0].scripts[0].buddy",
+         "expects an object with a 'Probe_script' script, 'Canvas/kid' has none"},
         {"listener method unknown",
          scene(
              R"("button": { "on_click": [ { "object": "Canvas", "script": "Probe_script", "method": "pong" } ] })"),
@@ -219,13 +222,16 @@ struct SyntaxCase {
     const char* location;
 };
 
+// The place named is the last character of the token that broke the file
+// (the closing quote of an unexpected string); columns count characters, not
+// bytes.
 TEST_F(LoaderTest, SyntaxErrorsNameLineAndColumn) {
     const SyntaxCase cases[] = {
         {"{ \"format\": 1,\n  \"objects\": [\n    { \"name\": \"a\" },\n  ]\n}", "line 4, column 3"},
-        {"{ \"format\": 1 \"objects\": [] }", "line 1, column 15"},
+        {"{ \"format\": 1 \"objects\": [] }", "line 1, column 23"},
         {"{ \"format\": 1,\n  \"objects\": [ { \"name\": \"\xc3\xa9t\xc3\xa9\", } ] }", "line 2, column 33"},
         {"", "line 1, column 1"},
-        {"{ \"format\": 1 } trailing", "line 1, column 17"},
+        {"{ \"format\": 1 } trailing", "line 1, column 19"},
     };
     for (const auto& c : cases) {
         auto r = load_text(c.text, "syntax.json");

@@ -20,13 +20,13 @@ const std::string kSchemaFile = ESCAPE_ASSET_DIR "/scene.schema.json";
 // ESCAPE_UPDATE_SCHEMA=1 rewrites the file from the loader's tables.
 TEST(SceneSchema, ShippedFileMatchesTheLoader) {
     eng::ScriptRegistry empty;
-    eng::json generated = eng::scene_schema(empty);
+    nlohmann::ordered_json generated = eng::scene_schema(empty);
     if (const char* update = std::getenv("ESCAPE_UPDATE_SCHEMA"); update && std::string(update) == "1") {
         std::ofstream(kSchemaFile) << generated.dump(2) << "\n";
     }
     std::ifstream f(kSchemaFile);
     ASSERT_TRUE(f.good()) << kSchemaFile;
-    eng::json shipped = eng::json::parse(f, nullptr, false);
+    nlohmann::ordered_json shipped = nlohmann::ordered_json::parse(f, nullptr, false);
     ASSERT_FALSE(shipped.is_discarded()) << kSchemaFile << " is not JSON";
     ASSERT_TRUE(shipped.contains("$defs") && shipped["$defs"].contains("script"));
     shipped["$defs"]["script"] = generated["$defs"]["script"];
@@ -38,20 +38,21 @@ TEST(SceneSchema, ShippedFileMatchesTheLoader) {
 TEST(SceneSchema, ScriptFieldsFromTheRegistry) {
     eng::ScriptRegistry registry;
     register_test_scripts(registry);
-    eng::json s = eng::scene_schema(registry)["$defs"]["script"];
-    EXPECT_EQ(s["required"], eng::json::array({"type"}));
-    EXPECT_EQ(s["properties"]["type"]["enum"], eng::json::array({"Probe_script", "Other_script"}));
+    nlohmann::ordered_json s = eng::scene_schema(registry)["$defs"]["script"];
+    EXPECT_EQ(s["required"], nlohmann::ordered_json::array({"type"}));
+    EXPECT_EQ(s["properties"]["type"]["enum"],
+              nlohmann::ordered_json::array({"Probe_script", "Other_script"}));
     ASSERT_EQ(s["allOf"].size(), 2u);
-    const eng::json& probe = s["allOf"][0];
+    const nlohmann::ordered_json& probe = s["allOf"][0];
     EXPECT_EQ(probe["if"]["properties"]["type"]["const"], "Probe_script");
-    const eng::json& fields = probe["then"]["properties"];
+    const nlohmann::ordered_json& fields = probe["then"]["properties"];
     EXPECT_EQ(probe["then"]["additionalProperties"], false);
     EXPECT_EQ(fields["count"]["type"], "integer");
     EXPECT_EQ(fields["flag"]["type"], "boolean");
     EXPECT_EQ(fields["label"]["type"], "string");
     EXPECT_EQ(fields["v3"]["$ref"], "#/$defs/vec3");
     EXPECT_EQ(fields["tint"]["$ref"], "#/$defs/colour");
-    EXPECT_EQ(fields["weather"]["enum"], eng::json::array({"Clear", "Thunder1", "Thunder2"}));
+    EXPECT_EQ(fields["weather"]["enum"], nlohmann::ordered_json::array({"Clear", "Thunder1", "Thunder2"}));
     EXPECT_TRUE(fields["target"].contains("anyOf"));
     EXPECT_EQ(fields["numbers"]["type"], "array");
     EXPECT_TRUE(fields.contains("type"));
@@ -60,18 +61,18 @@ TEST(SceneSchema, ScriptFieldsFromTheRegistry) {
 // Every member the loader accepts is in the schema and the reverse: a good
 // file's members all appear in it.
 TEST(SceneSchema, DescribesTheMembersOfAGoodFile) {
-    eng::json schema = eng::scene_schema(eng::ScriptRegistry());
+    nlohmann::ordered_json schema = eng::scene_schema(eng::ScriptRegistry());
     std::ifstream f(fixture_dir() + "/good_scene.json");
     eng::json scene = eng::json::parse(f);
-    const eng::json& defs = schema["$defs"];
+    const nlohmann::ordered_json& defs = schema["$defs"];
     std::function<void(const eng::json&)> check_object = [&](const eng::json& o) {
         for (auto it = o.begin(); it != o.end(); ++it) {
-            ASSERT_TRUE(defs["object"]["properties"].contains(it.key())) << it.key();
-            const eng::json& p = defs["object"]["properties"][it.key()];
+            ASSERT_TRUE(defs.at("object").at("properties").contains(it.key())) << it.key();
+            const nlohmann::ordered_json& p = defs.at("object").at("properties")[it.key()];
             if (p.contains("$ref") && it.value().is_object()) {
                 std::string def = p["$ref"].get<std::string>().substr(std::string("#/$defs/").size());
                 for (auto m = it.value().begin(); m != it.value().end(); ++m)
-                    EXPECT_TRUE(defs[def]["properties"].contains(m.key())) << def << "." << m.key();
+                    EXPECT_TRUE(defs.at(def).at("properties").contains(m.key())) << def << "." << m.key();
             }
         }
         if (o.contains("children"))

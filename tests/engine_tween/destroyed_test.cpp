@@ -35,8 +35,10 @@ TEST_F(TweenTest, DestroyedTargetEndsTheWorldsTweensSilently) {
         0, 1, 1, [&](float) { ++callbacks; }, o);
     auto other = wt.move_y(kept, 1, 1);
     world.step(kFrame);
-    int before = callbacks;
     world.destroy(o);
+    world.step(kFrame);  // still alive (and animated) until the end of this frame
+    ASSERT_FALSE(o->alive());
+    int before = callbacks;
     for (int i = 0; i < 90; ++i) world.step(kFrame);
     EXPECT_FALSE(t.active());
     EXPECT_FALSE(seq.active());

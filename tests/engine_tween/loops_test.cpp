@@ -94,4 +94,29 @@ TEST_F(TweenTest, LoopsTakeTheStartValueOnce) {
     EXPECT_NEAR(o->local_position.x, 0.5f, 1e-4f);
 }
 
+// A frame far longer than the tweens (a machine waking from sleep) neither
+// hangs nor loses the loop count of counted loops.
+TEST_F(TweenTest, OneVeryLongFrame) {
+    eng::Object* o = make();
+    int loop_ends = 0, done = 0;
+    auto counted = tw.sequence();
+    counted.append(tw.move_x(o, 1, 0.1f)).append_callback([&] { ++loop_ends; }).loops(3).on_complete([&] {
+        ++done;
+    });
+    auto endless = tw.sequence();
+    endless.append(tw.move_y(o, 1, 0.01f)).loops(-1, LoopType::Yoyo);
+    auto single = tw.scale(o, {2, 2, 2}, 0.01f).loops(-1);
+    tw.update(1e6f);
+    EXPECT_EQ(loop_ends, 3);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(o->local_position.x, 1.0f);
+    EXPECT_TRUE(endless.playing());
+    EXPECT_TRUE(single.playing());
+    frames(3);
+    EXPECT_GE(o->local_position.y, 0.0f);
+    EXPECT_LE(o->local_position.y, 1.0f);
+    EXPECT_GE(o->local_scale.x, 1.0f);
+    EXPECT_LE(o->local_scale.x, 2.0f);
+}
+
 }  // namespace

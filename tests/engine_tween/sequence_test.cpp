@@ -105,7 +105,7 @@ TEST_F(TweenTest, CallbackBetweenTwoTweensRunsOnceAtItsPlace) {
     EXPECT_TRUE(events.empty());
     play(0.02f);
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0], "face at 90.000000");
+    EXPECT_EQ(events[0], "face at 90.000000");  // the first half ended exactly, the second not begun
     EXPECT_EQ(face->local_scale, (Vec3{1, 1, 1}));
     play(0.5f);
     EXPECT_EQ(card->local_rotation, (Vec3{0, 0, 0}));
@@ -251,6 +251,28 @@ TEST_F(TweenTest, EmptySequenceCompletes) {
     frames(1);
     EXPECT_EQ(done, 1);
     EXPECT_FALSE(seq.active());
+}
+
+TEST_F(TweenTest, KeptAliveSequenceRestartsFromItsFirstStartValues) {
+    eng::Object* o = make();
+    o->local_position = {1, 0, 0};
+    int done = 0;
+    auto seq = tw.sequence();
+    seq.append(tw.move_x(o, 3, 0.2f)).append(tw.move_x(o, 2, 0.2f)).keep_alive().on_complete([&] { ++done; });
+    play(0.4f);
+    EXPECT_EQ(o->local_position.x, 2.0f);
+    EXPECT_TRUE(seq.completed());
+    seq.restart();
+    EXPECT_EQ(o->local_position.x, 1.0f);
+    play(0.2f);
+    EXPECT_EQ(o->local_position.x, 3.0f);
+    play(0.2f);
+    EXPECT_EQ(o->local_position.x, 2.0f);
+    EXPECT_EQ(done, 2);
+    seq.play_backwards();
+    play(0.4f);
+    EXPECT_EQ(o->local_position.x, 1.0f);
+    EXPECT_TRUE(seq.active());
 }
 
 }  // namespace

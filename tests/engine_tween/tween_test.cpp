@@ -148,9 +148,9 @@ TEST_F(TweenTest, TwoTweensOfOneObjectOneDelayed) {
     tw.move(o, {0, 5, 0}, 1).delay(5);
     play(1);
     EXPECT_EQ(o->local_position.y, 3.13f);
-    play(4);
+    play(3.9f);
     EXPECT_EQ(o->local_position.y, 3.13f);
-    play(1);
+    play(1.1f);
     EXPECT_EQ(o->local_position.y, 5.0f);
     EXPECT_EQ(tw.running_count(), 0);
 }

@@ -1,7 +1,9 @@
 // Sound through SDL_mixer: one channel per named sound.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "desktop.h"
@@ -12,6 +14,21 @@ namespace {
 
 constexpr int kMinChannels = 16;
 constexpr float kMinPitch = 0.25f, kMaxPitch = 4.0f;
+
+// Whether any sound output may be there: a sound server's socket or a sound
+// card. Without one, asking ALSA would only fill the terminal with its errors.
+bool sound_output_likely() {
+    if (std::getenv("SDL_AUDIODRIVER") || std::getenv("PULSE_SERVER")) return true;
+    std::error_code ec;
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR")) {
+        std::string dir = run;
+        if (std::filesystem::exists(dir + "/pulse/native", ec) || std::filesystem::exists(dir + "/pipewire-0", ec))
+            return true;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", ec))
+        if (entry.path().filename().string().rfind("pcm", 0) == 0) return true;
+    return false;
+}
 
 bool open_device(int& frequency, Uint16& format, int& channels) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
@@ -31,11 +48,12 @@ bool open_device(int& frequency, Uint16& format, int& channels) {
 
 MixerAudio::MixerAudio(Log& log) : log_(log) {
     Mix_Init(MIX_INIT_OGG);
-    open_ = open_device(frequency_, format_, channels_);
+    bool likely = sound_output_likely();
+    open_ = likely && open_device(frequency_, format_, channels_);
     if (!open_) {
         // No sound card (a server, a container): SDL's silent driver keeps
         // the same timing, so sounds still start, end and loop as they would.
-        std::string why = SDL_GetError();
+        std::string why = likely ? SDL_GetError() : "no sound card or sound server";
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
         open_ = open_device(frequency_, format_, channels_);
         if (open_)

@@ -26,6 +26,20 @@ constexpr double kCapFrameSeconds = 1.0 / 60;
 // second has no real vsync behind it: the frame cap takes over.
 constexpr double kNoVsyncSeconds = 1.0 / 240;
 
+bool is_pointer_event(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+            return true;
+        default:
+            return false;
+    }
+}
+
 double seconds_now() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
 
 class DesktopBackend : public Backend {
@@ -76,6 +90,7 @@ private:
     bool held_ = false;
     bool finger_down_ = false;
     SDL_FingerID finger_ = 0;
+    std::vector<SDL_Event> deferred_;  // pointer events held back for the next frame
 
     // Screen capture: a requested frame is drawn into frame_tex_, shown, and
     // then becomes capture_tex_ (the two swap, so neither is read back).
@@ -329,13 +344,24 @@ bool DesktopBackend::poll(World& world) {
     world_ = &world;
     reap_children(children_, false);
     dialogs_->answer_pending();
-    SDL_Event e;
+    // One press or release per frame: pointer events after an edge wait for
+    // the next frame, so a click shorter than a frame is still a press and a
+    // release.
     bool edge = false;
-    // One press or release per frame: events after an edge wait for the next
-    // frame, so a click shorter than a frame is still a press and a release.
-    while (!edge && SDL_PollEvent(&e)) {
-        if (e.type == SDL_QUIT) return false;
+    std::vector<SDL_Event> waiting;
+    waiting.swap(deferred_);
+    auto take = [&](const SDL_Event& e) {
+        if (edge && is_pointer_event(e)) {
+            deferred_.push_back(e);
+            return;
+        }
         handle_event(e, world, edge);
+    };
+    for (const SDL_Event& e : waiting) take(e);
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) return false;
+        take(e);
     }
     world.camera().screen = virtual_;
     if (!scripted_) world.set_pointer(pointer_, held_);

@@ -1,0 +1,241 @@
+// The save file as the game writes and reads it: the first start, the bytes
+// after collecting, restarts, new games, damaged and short files, and saves
+// that cannot be written.
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "game_fixture.h"
+#include "save_file/save_fixtures.h"
+#include "state/save_file.h"
+
+namespace {
+
+// Collects item n the way the collecting script does: the flag, the list, a save.
+void collect(Global& g, int n) {
+    set_flag(g.obj_arr, n);
+    g.inv_arr.push_back(n);
+    g.SaveGame();
+}
+
+TEST(SaveGame, FirstStartWritesAFreshFileAtOnce) {
+    DataFolder dir;
+    Game game(dir.path);
+    ASSERT_TRUE(game.loaded);
+    game.frames(1);
+    EXPECT_TRUE(game.logged("save file not exist"));
+    EXPECT_EQ(file_bytes(dir.save()), fixtures::fresh_save());
+    EXPECT_EQ(game.g().saves_written, 1);
+}
+
+TEST(SaveGame, ItemsSevenThenThreeGiveTheListOfTheFormat) {
+    DataFolder dir;
+    {
+        Game game(dir.path);
+        game.frames(1);
+        Global& g = game.g();
+        g.resume = true;  // as room 1 sets it when play starts
+        collect(g, 7);
+        collect(g, 3);
+        EXPECT_EQ(game.read_state("inv_arr"), "0,0,0,0,7,3");
+        EXPECT_EQ(file_bytes(dir.save()), fixtures::collected_save());
+    }
+    // A restart reads the same progress back and offers to resume it.
+    Game again(dir.path);
+    again.frames(2);
+    Global& g = again.g();
+    EXPECT_TRUE(again.logged("load game"));
+    EXPECT_EQ(g.inv_arr.items(), (std::vector<int32_t>{0, 0, 0, 0, 7, 3}));
+    EXPECT_EQ(again.read_state("obj_arr.set"), "3,7");
+    EXPECT_TRUE(g.resume);
+    EXPECT_TRUE(again.active("Canvas/Title/Play_Page/Resume"));
+    // The list goes on growing from the stored capacity and change count.
+    g.inv_arr.push_back(9);
+    g.SaveGame();
+    save::SaveData back;
+    std::string message;
+    ASSERT_EQ(save::load(dir.save(), back, message), save::LoadResult::Loaded);
+    EXPECT_EQ(back.inv_items, (std::vector<int32_t>{0, 0, 0, 0, 7, 3, 9}));
+    EXPECT_EQ(back.inv_capacity, 8);
+    EXPECT_EQ(back.inv_version, 3);
+}
+
+TEST(SaveGame, RoundTripKeepsEveryArrayAndTheList) {
+    DataFolder dir;
+    Flags hits, seen, codes, doors, effects, objects;
+    {
+        Game game(dir.path);
+        game.frames(1);
+        Global& g = game.g();
+        for (int i : {0, 1, 52, 104}) set_flag(g.hit_arr, i);
+        for (int i : {2, 3}) set_flag(g.seen_arr, i);
+        set_flag(g.code_arr, 5);
+        set_flag(g.door_arr, 104);
+        set_flag(g.obj_eff_arr1, 9);
+        collect(g, 11);
+        g.inv_arr.remove_first(0);
+        g.SaveGame();
+        hits = g.hit_arr, seen = g.seen_arr, codes = g.code_arr, doors = g.door_arr;
+        effects = g.obj_eff_arr1, objects = g.obj_arr;
+    }
+    Game again(dir.path);
+    again.frames(1);
+    Global& g = again.g();
+    EXPECT_EQ(g.hit_arr, hits);
+    EXPECT_EQ(g.seen_arr, seen);
+    EXPECT_EQ(g.code_arr, codes);
+    EXPECT_EQ(g.door_arr, doors);
+    EXPECT_EQ(g.obj_eff_arr1, effects);
+    EXPECT_EQ(g.obj_arr, objects);
+    EXPECT_EQ(g.inv_arr.items(), (std::vector<int32_t>{0, 0, 0, 11}));
+}
+
+TEST(SaveGame, SettingsAndPlaceAreNotSaved) {
+    DataFolder dir;
+    {
+        Game game(dir.path);
+        game.frames(1);
+        Global& g = game.g();
+        g.vfx_sound = false;
+        g.current_bg = 3;
+        g.SaveGame();
+    }
+    Game again(dir.path);
+    again.frames(1);
+    EXPECT_TRUE(again.g().vfx_sound);
+    EXPECT_EQ(again.g().current_bg, 1);
+}
+
+TEST(ResetData, DeletesTheFileAndEmptiesProgressButKeepsThePlaceAndInnerLists) {
+    DataFolder dir;
+    Game game(dir.path);
+    game.frames(1);
+    Global& g = game.g();
+    collect(g, 7);
+    set_flag(g.door_arr, 2);
+    g.resume = true;
+    g.current_bg = 2;
+    g.inner_arr[1] = {"7", "12"};
+    g.ResetData();
+    EXPECT_FALSE(g.save_exists());
+    EXPECT_TRUE(game.logged("Data reset complete!"));
+    EXPECT_EQ(g.obj_arr, fresh_flags());
+    EXPECT_EQ(g.door_arr, fresh_flags());
+    EXPECT_EQ(g.inv_arr.items(), (std::vector<int32_t>{0, 0, 0, 0}));
+    EXPECT_FALSE(g.resume);
+    EXPECT_EQ(g.current_bg, 2);
+    EXPECT_EQ(g.inner_arr[1], (std::vector<std::string>{"7", "12"}));
+    // Without a file nothing changes.
+    set_flag(g.obj_arr, 4);
+    g.ResetData();
+    EXPECT_TRUE(flag(g.obj_arr, 4));
+    EXPECT_EQ(game.log_count("Data reset complete!"), 1);
+}
+
+// ---- damaged and short files -------------------------------------------------------------
+
+struct Damage {
+    const char* name;
+    std::vector<uint8_t> bytes;
+};
+
+std::vector<Damage> damaged_files() {
+    std::vector<uint8_t> good = fixtures::collected_save();
+    std::vector<uint8_t> truncated(good.begin(), good.begin() + static_cast<long>(good.size() / 2));
+    std::vector<uint8_t> flipped = good;
+    flipped[fixtures::kListAt] ^= 0x40;  // the list record's type
+    std::vector<uint8_t> no_end(good.begin(), good.end() - 1);
+    std::string text = "{\"hit_arr\": [true, false]}\n";
+    return {{"truncated", truncated},
+            {"bit-flipped", flipped},
+            {"without its end record", no_end},
+            {"empty", {}},
+            {"another format", std::vector<uint8_t>(text.begin(), text.end())}};
+}
+
+TEST(LoadGame, ADamagedFileIsMovedAsideWithAWarningAndTheGameStartsFresh) {
+    for (const Damage& d : damaged_files()) {
+        SCOPED_TRACE(d.name);
+        DataFolder dir;
+        put_file(dir.save(), d.bytes);
+        Game game(dir.path);
+        ASSERT_TRUE(game.loaded);
+        game.frames(2);
+        Global& g = game.g();
+        // Kept for inspection under a new name, and named in a warning.
+        EXPECT_EQ(file_bytes(dir.save() + ".damaged"), d.bytes);
+        bool warned = false;
+        for (const auto& l : game.services.log.lines())
+            warned |= l.level == eng::LogLevel::Warning && l.text.find(dir.save()) != std::string::npos &&
+                      l.text.find(".damaged") != std::string::npos;
+        EXPECT_TRUE(warned);
+        // A fresh game, whose file is written at once.
+        EXPECT_EQ(g.obj_arr, fresh_flags());
+        EXPECT_EQ(g.inv_arr.items(), (std::vector<int32_t>{0, 0, 0, 0}));
+        EXPECT_FALSE(g.resume);
+        EXPECT_FALSE(game.active("Canvas/Title/Play_Page/Resume"));
+        EXPECT_EQ(file_bytes(dir.save()), fixtures::fresh_save());
+    }
+}
+
+TEST(LoadGame, AnEarlierDamagedFileIsKeptToo) {
+    DataFolder dir;
+    put_file(dir.save() + ".damaged", {1, 2, 3});
+    put_file(dir.save(), {4, 5, 6});
+    Game game(dir.path);
+    game.frames(1);
+    EXPECT_EQ(file_bytes(dir.save() + ".damaged"), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(file_bytes(dir.save() + ".damaged.1"), (std::vector<uint8_t>{4, 5, 6}));
+}
+
+TEST(LoadGame, ShortArraysAreExtendedAndLongOnesKept) {
+    DataFolder dir;
+    save::SaveData data = fixtures::fresh_record();
+    data.obj_arr.assign(20, false);
+    data.obj_arr[10] = true;
+    data.door_arr.assign(0, false);
+    data.seen_arr.assign(130, false);
+    data.seen_arr[120] = true;
+    data.resume = true;
+    put_file(dir.save(), encode_save(data));
+    Game game(dir.path);
+    game.frames(1);
+    Global& g = game.g();
+    EXPECT_EQ(g.obj_arr.size(), 105u);
+    EXPECT_TRUE(flag(g.obj_arr, 10));
+    EXPECT_FALSE(flag(g.obj_arr, 104));
+    EXPECT_EQ(g.door_arr, fresh_flags());
+    EXPECT_EQ(g.seen_arr.size(), 130u);
+    EXPECT_TRUE(flag(g.seen_arr, 120));
+    EXPECT_TRUE(g.resume);
+    EXPECT_TRUE(game.logged("obj_arr (20)"));
+    EXPECT_TRUE(game.logged("door_arr (0)"));
+}
+
+// ---- saves that cannot be written --------------------------------------------------------
+
+TEST(SaveGame, AFailedWriteIsLoggedWithFileAndReasonAndTheNextSaveTriesAgain) {
+    DataFolder dir;
+    // The data folder's place is taken by a plain file: nothing can be written under it.
+    std::string blocked = dir / "blocked";
+    put_file(blocked, {0});
+    std::string data_dir = blocked + "/data";
+    Game game(data_dir);
+    game.frames(2);
+    Global& g = game.g();
+    EXPECT_EQ(g.save_failures, 1);
+    bool logged = false;
+    for (const auto& l : game.services.log.lines())
+        logged |= l.level == eng::LogLevel::Error && l.text.find(g.save_path()) != std::string::npos &&
+                  l.text.find("Not a directory") != std::string::npos;
+    EXPECT_TRUE(logged);
+    // The game goes on, and once the folder can be made the next save succeeds.
+    EXPECT_TRUE(game.active("Canvas/Title"));
+    std::filesystem::remove(blocked);
+    std::filesystem::create_directories(data_dir);
+    collect(g, 5);
+    EXPECT_EQ(g.save_failures, 1);
+    EXPECT_TRUE(g.save_exists());
+}
+
+}  // namespace
