@@ -11,7 +11,7 @@ configure   = cmake -S . -B $(1) $(if $(wildcard $(1)/CMakeCache.txt),,$(GENERAT
 
 PLAY_PACKAGES := cmake ninja-build g++ pkg-config nlohmann-json3-dev libgtest-dev libgmock-dev \
                  libbenchmark-dev libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev \
-                 fonts-dejavu-core
+                 fonts-dejavu-core xdg-utils
 TEST_PACKAGES := $(PLAY_PACKAGES) xvfb xauth emscripten
 
 .PHONY: play test build build-san deps-play deps-test check-web format bench clean

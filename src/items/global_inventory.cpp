@@ -23,6 +23,11 @@ std::vector<std::string> split_commas(const std::string& s) {
 
 }  // namespace
 
+namespace {
+// One slot step as the bar container's parent measures it.
+float scroll_step(const eng::Object* boxes) { return kSlotStep * boxes->local_scale.y; }
+}  // namespace
+
 void Global::down_arw_fun() {
     if (!i_box_move || !Boxes) return;
     eng::Object* down = scene::canvas_child(*this, "inventory/i_btn/ipanel_down");
@@ -31,7 +36,7 @@ void Global::down_arw_fun() {
     if (down->world_position().y < oldest->world_position().y) return;
     i_box_move = false;
     world().tweens().kill_target(Boxes, true);
-    world().tweens().move_y(Boxes, Boxes->local_position.y + kSlotStep, 0.5f);
+    world().tweens().move_y(Boxes, Boxes->local_position.y + scroll_step(Boxes), 0.5f);
     invoke("i_box_move_enab_fun", 0.6f);
 }
 
@@ -43,7 +48,7 @@ void Global::up_arw_fun() {
     if (up->world_position().y > newest->world_position().y) return;
     i_box_move = false;
     world().tweens().kill_target(Boxes, true);
-    world().tweens().move_y(Boxes, Boxes->local_position.y - kSlotStep, 0.5f);
+    world().tweens().move_y(Boxes, Boxes->local_position.y - scroll_step(Boxes), 0.5f);
     invoke("i_box_move_enab_fun", 0.6f);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "scene_loader.h"
 #include "script.h"
 
 namespace eng {
@@ -47,9 +48,7 @@ bool FieldTraits<Vec3>::parse(const json& j, Vec3& v, LoadContext&) {
     return true;
 }
 
-bool FieldTraits<Color>::parse(const json& j, Color& v, LoadContext&) {
-    if (!j.is_string()) return false;
-    const std::string& s = j.get_ref<const std::string&>();
+bool parse_colour(std::string_view s, Color& v) {
     if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
     float channels[4] = {1, 1, 1, 1};
     for (size_t i = 1, c = 0; i < s.size(); i += 2, ++c) {
@@ -59,6 +58,10 @@ bool FieldTraits<Color>::parse(const json& j, Color& v, LoadContext&) {
     }
     v = {channels[0], channels[1], channels[2], channels[3]};
     return true;
+}
+
+bool FieldTraits<Color>::parse(const json& j, Color& v, LoadContext&) {
+    return j.is_string() && parse_colour(j.get_ref<const std::string&>(), v);
 }
 
 json FieldTraits<Color>::dump(const Color& v) {

@@ -8,13 +8,14 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
-#include <thread>
 
 #include "driver.h"
 #include "scene_loader.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#else
+#include <thread>  // sleeping between headless frames only; the web build has no threads
 #endif
 
 namespace eng {

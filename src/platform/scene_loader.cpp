@@ -26,7 +26,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <fstream>
 #include <sstream>
@@ -141,123 +143,531 @@ bool ends_with_nocase(std::string_view s, std::string_view suffix) {
     return true;
 }
 
-// --- parsing with positions ----------------------------------------------------------
+// --- reading the JSON text -------------------------------------------------------------------
+//
+// The scene is read into a small tree of its own rather than the general JSON
+// library's: values and member names point into the file's text (only strings
+// with escapes are copied), and the children of an array or object lie side
+// by side in one vector. That keeps a large scene's load within a few
+// milliseconds. Script field values, which game code reads through
+// FieldTraits, are handed over as library values (JValue::to_json).
 
-// Builds the document like json::parse, but reports a syntax error by its
-// position instead of throwing, and notices members written twice in one
-// JSON object (the parser would silently keep the last).
-class CheckedParser {
+class JValue {
 public:
-    using string_t = json::string_t;
-    explicit CheckedParser(json& result) : dom_(result, false) {}
+    enum class Type : uint8_t { Null, Boolean, Integer, Unsigned, Float, String, Array, Object };
 
-    bool null() {
-        value_done();
-        return dom_.null();
+    Type type() const { return type_; }
+    bool is_null() const { return type_ == Type::Null; }
+    bool is_boolean() const { return type_ == Type::Boolean; }
+    bool is_number_integer() const { return type_ == Type::Integer || type_ == Type::Unsigned; }
+    bool is_number() const {
+        return type_ == Type::Integer || type_ == Type::Unsigned || type_ == Type::Float;
     }
-    bool boolean(bool v) {
-        value_done();
-        return dom_.boolean(v);
+    bool is_string() const { return type_ == Type::String; }
+    bool is_array() const { return type_ == Type::Array; }
+    bool is_object() const { return type_ == Type::Object; }
+
+    bool boolean() const { return boolean_; }
+    std::string_view text() const { return text_; }
+    std::string str() const { return std::string(text_); }
+    double number() const {
+        switch (type_) {
+            case Type::Integer:
+                return static_cast<double>(integer_);
+            case Type::Unsigned:
+                return static_cast<double>(unsigned_);
+            case Type::Float:
+                return float_;
+            default:
+                return 0;
+        }
     }
-    bool number_integer(json::number_integer_t v) {
-        value_done();
-        return dom_.number_integer(v);
-    }
-    bool number_unsigned(json::number_unsigned_t v) {
-        value_done();
-        return dom_.number_unsigned(v);
-    }
-    bool number_float(json::number_float_t v, const string_t& s) {
-        value_done();
-        return dom_.number_float(v, s);
-    }
-    bool string(string_t& v) {
-        value_done();
-        return dom_.string(v);
-    }
-    bool binary(json::binary_t& v) {
-        value_done();
-        return dom_.binary(v);
-    }
-    bool start_object(std::size_t n) {
-        push(true);
-        return dom_.start_object(n);
-    }
-    bool key(string_t& k) {
-        Frame& f = frames_[depth_ - 1];
-        for (auto& seen : f.keys)
-            if (seen == k) duplicates_.push_back({location_of(current_location(depth_ - 1), k), k});
-        f.keys.push_back(k);
-        return dom_.key(k);
-    }
-    bool end_object() {
-        --depth_;
-        value_done();
-        return dom_.end_object();
-    }
-    bool start_array(std::size_t n) {
-        push(false);
-        return dom_.start_array(n);
-    }
-    bool end_array() {
-        --depth_;
-        value_done();
-        return dom_.end_array();
-    }
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) {
-        failed_ = true;
-        position_ = position;  // the characters read, up to the last one of the token that broke the file
-        message_ = ex.what();
+    float number_f() const { return static_cast<float>(number()); }
+    // Integers: whether the value fits [lo, hi], and the value.
+    bool integer_in(int64_t lo, int64_t hi) const {
+        if (type_ == Type::Integer) return integer_ >= lo && integer_ <= hi;
+        if (type_ == Type::Unsigned) return hi >= 0 && unsigned_ <= static_cast<uint64_t>(hi);
         return false;
     }
+    int64_t integer() const {
+        return type_ == Type::Unsigned  ? static_cast<int64_t>(unsigned_)
+               : type_ == Type::Integer ? integer_
+                                        : 0;
+    }
 
-    bool failed() const { return failed_; }
-    size_t position() const { return position_; }
-    const std::string& message() const { return message_; }
-    // (location, member) of each member written a second time
+    // Arrays and objects.
+    size_t size() const { return count_; }
+    const JValue& operator[](size_t i) const { return kids_[i]; }
+    std::string_view key(size_t i) const { return keys_[i]; }  // objects
+    const JValue* find(std::string_view key) const {
+        for (uint32_t i = 0; i < count_; ++i)
+            if (keys_[i] == key) return kids_ + i;
+        return nullptr;
+    }
+
+    json to_json() const {
+        switch (type_) {
+            case Type::Null:
+                return json(nullptr);
+            case Type::Boolean:
+                return json(boolean_);
+            case Type::Integer:
+                return json(integer_);
+            case Type::Unsigned:
+                return json(unsigned_);
+            case Type::Float:
+                return json(float_);
+            case Type::String:
+                return json(std::string(text_));
+            case Type::Array: {
+                json a = json::array();
+                for (uint32_t i = 0; i < count_; ++i) a.push_back(kids_[i].to_json());
+                return a;
+            }
+            case Type::Object: {
+                json o = json::object();
+                for (uint32_t i = 0; i < count_; ++i) o[std::string(keys_[i])] = kids_[i].to_json();
+                return o;
+            }
+        }
+        return json(nullptr);
+    }
+
+private:
+    friend class JsonReader;
+    Type type_ = Type::Null;
+    bool boolean_ = false;
+    int64_t integer_ = 0;
+    uint64_t unsigned_ = 0;
+    double float_ = 0;
+    std::string_view text_;
+    uint32_t first_ = 0, count_ = 0;  // children in the reader's node vector
+    const JValue* kids_ = nullptr;
+    const std::string_view* keys_ = nullptr;
+};
+
+// Strict JSON (RFC 8259): no comments, no trailing commas, UTF-8 text. A
+// member written twice in one object is noted, not refused here: the loader
+// reports it with the file's other problems.
+class JsonReader {
+public:
+    explicit JsonReader(std::string_view text) : text_(text) {}
+
+    // Reads the whole text; false with error() and error_offset() when it is not JSON.
+    bool read(JValue& root) {
+        pos_ = 0;
+        path_.clear();
+        // About one value for every 12 bytes of a scene file: growing the
+        // vectors as it goes would copy the tree several times.
+        nodes_.reserve(text_.size() / 12 + 16);
+        keys_.reserve(text_.size() / 12 + 16);
+        stack_.reserve(256);
+        key_stack_.reserve(256);
+        if (!value(root, 0)) return false;
+        skip_space();
+        if (pos_ < text_.size()) return fail("unexpected text after the end of the scene");
+        // Children now stay where they are: link them.
+        for (JValue& n : nodes_) link(n);
+        link(root);
+        return true;
+    }
+    const std::string& error() const { return error_; }
+    size_t error_offset() const { return pos_; }
+    // (location, member) of each member written a second time in its object
     const std::vector<std::pair<std::string, std::string>>& duplicates() const { return duplicates_; }
 
 private:
-    struct Frame {
-        bool object = false;
-        size_t index = 0;  // arrays: the element being read
-        std::vector<std::string> keys;
+    static constexpr int kMaxNesting = 512;
+
+    struct Step {
+        std::string_view key;  // objects: the member being read
+        size_t index = 0;      // arrays: the element being read
+        bool in_object = false;
     };
-    void push(bool object) {
-        if (depth_ == frames_.size()) frames_.emplace_back();
-        Frame& f = frames_[depth_++];
-        f.object = object;
-        f.index = 0;
-        f.keys.clear();
+
+    bool fail(const char* message) {
+        error_ = message;
+        return false;
     }
-    void value_done() {
-        if (depth_ > 0 && !frames_[depth_ - 1].object) ++frames_[depth_ - 1].index;
-    }
-    // Pointer of the container at frame `depth` (exclusive).
-    std::string current_location(size_t depth) const {
-        std::string p;
-        for (size_t i = 0; i < depth; ++i) {
-            const Frame& f = frames_[i];
-            if (f.object)
-                p = location_of(p, f.keys.empty() ? std::string() : f.keys.back());
-            else
-                p = location_of(p, f.index);
+    void link(JValue& n) {
+        if (n.type_ == JValue::Type::Array || n.type_ == JValue::Type::Object) {
+            n.kids_ = nodes_.data() + n.first_;
+            n.keys_ = keys_.data() + n.first_;
         }
-        return p;
+    }
+    void skip_space() {
+        while (pos_ < text_.size()) {
+            char c = text_[pos_];
+            if (c != ' ' && c != '\n' && c != '\r' && c != '\t') return;
+            ++pos_;
+        }
+    }
+    std::string location() const {
+        std::string at;
+        for (const Step& s : path_) at = s.in_object ? location_of(at, s.key) : location_of(at, s.index);
+        return at;
     }
 
-    nlohmann::detail::json_sax_dom_parser<json> dom_;
-    std::vector<Frame> frames_;
-    size_t depth_ = 0;
-    bool failed_ = false;
-    size_t position_ = 0;
-    std::string message_;
+    bool value(JValue& out, int depth) {
+        skip_space();
+        if (pos_ >= text_.size()) return fail("unexpected end of the file: a value is missing");
+        char c = text_[pos_];
+        switch (c) {
+            case '{':
+                return object(out, depth);
+            case '[':
+                return array(out, depth);
+            case '"':
+                out.type_ = JValue::Type::String;
+                return string(out.text_);
+            case 't':
+                out.type_ = JValue::Type::Boolean;
+                out.boolean_ = true;
+                return literal("true");
+            case 'f':
+                out.type_ = JValue::Type::Boolean;
+                out.boolean_ = false;
+                return literal("false");
+            case 'n':
+                out.type_ = JValue::Type::Null;
+                return literal("null");
+            default:
+                if (c == '-' || (c >= '0' && c <= '9')) return number(out);
+                return fail(
+                    "a value was expected here (a number, text in double quotes, true, false, null, [ or {)");
+        }
+    }
+
+    bool literal(std::string_view word) {
+        if (text_.substr(pos_, word.size()) != word)
+            return fail(
+                "a value was expected here (a number, text in double quotes, true, false, null, [ or {)");
+        pos_ += word.size();
+        return true;
+    }
+
+    bool object(JValue& out, int depth) {
+        if (depth >= kMaxNesting) return fail("arrays and objects are nested too deeply");
+        ++pos_;  // '{'
+        size_t start = stack_.size();
+        path_.push_back({{}, 0, true});
+        skip_space();
+        if (pos_ < text_.size() && text_[pos_] == '}') {
+            ++pos_;
+        } else {
+            while (true) {
+                skip_space();
+                if (pos_ >= text_.size()) return fail("unexpected end of the file inside an object");
+                if (text_[pos_] != '"') return fail("a member name in double quotes was expected here");
+                std::string_view key;
+                if (!string(key)) return false;
+                skip_space();
+                if (pos_ >= text_.size() || text_[pos_] != ':')
+                    return fail("':' was expected after the member name");
+                ++pos_;
+                path_.back().key = key;
+                JValue v;
+                if (!value(v, depth + 1)) return false;
+                stack_.push_back(v);
+                key_stack_.push_back(key);
+                skip_space();
+                if (pos_ < text_.size() && text_[pos_] == ',') {
+                    ++pos_;
+                    continue;
+                }
+                if (pos_ < text_.size() && text_[pos_] == '}') {
+                    ++pos_;
+                    break;
+                }
+                return fail(pos_ >= text_.size() ? "unexpected end of the file inside an object"
+                                                 : "',' or '}' was expected after the member");
+            }
+        }
+        note_duplicates(start);
+        path_.pop_back();
+        finish(out, JValue::Type::Object, start);
+        return true;
+    }
+
+    bool array(JValue& out, int depth) {
+        if (depth >= kMaxNesting) return fail("arrays and objects are nested too deeply");
+        ++pos_;  // '['
+        size_t start = stack_.size();
+        path_.push_back({{}, 0, false});
+        skip_space();
+        if (pos_ < text_.size() && text_[pos_] == ']') {
+            ++pos_;
+        } else {
+            while (true) {
+                path_.back().index = stack_.size() - start;
+                JValue v;
+                if (!value(v, depth + 1)) return false;
+                stack_.push_back(v);
+                key_stack_.emplace_back();
+                skip_space();
+                if (pos_ < text_.size() && text_[pos_] == ',') {
+                    ++pos_;
+                    continue;
+                }
+                if (pos_ < text_.size() && text_[pos_] == ']') {
+                    ++pos_;
+                    break;
+                }
+                return fail(pos_ >= text_.size() ? "unexpected end of the file inside an array"
+                                                 : "',' or ']' was expected after the element");
+            }
+        }
+        path_.pop_back();
+        finish(out, JValue::Type::Array, start);
+        return true;
+    }
+
+    // Moves the children read since `start` into place and makes `out` their container.
+    void finish(JValue& out, JValue::Type type, size_t start) {
+        out.type_ = type;
+        out.first_ = static_cast<uint32_t>(nodes_.size());
+        out.count_ = static_cast<uint32_t>(stack_.size() - start);
+        nodes_.insert(nodes_.end(), stack_.begin() + static_cast<std::ptrdiff_t>(start), stack_.end());
+        keys_.insert(keys_.end(), key_stack_.begin() + static_cast<std::ptrdiff_t>(start), key_stack_.end());
+        stack_.resize(start);
+        key_stack_.resize(start);
+    }
+
+    void note_duplicates(size_t start) {
+        size_t n = key_stack_.size() - start;
+        if (n < 2) return;
+        auto report = [&](std::string_view key) {
+            Step& s = path_.back();
+            s.key = key;
+            duplicates_.push_back({location(), std::string(key)});
+        };
+        if (n <= 16) {
+            for (size_t i = start + 1; i < key_stack_.size(); ++i)
+                for (size_t j = start; j < i; ++j)
+                    if (key_stack_[i] == key_stack_[j]) {
+                        report(key_stack_[i]);
+                        break;
+                    }
+            return;
+        }
+        std::vector<std::string_view> sorted(key_stack_.begin() + static_cast<std::ptrdiff_t>(start),
+                                             key_stack_.end());
+        std::sort(sorted.begin(), sorted.end());
+        for (size_t i = 1; i < sorted.size(); ++i)
+            if (sorted[i] == sorted[i - 1] && (i < 2 || sorted[i] != sorted[i - 2])) report(sorted[i]);
+    }
+
+    static int hex(char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    }
+
+    // Length of the valid UTF-8 sequence at `at`, 0 if there is none.
+    size_t utf8_length(size_t at) const {
+        auto byte = [&](size_t i) { return i < text_.size() ? static_cast<unsigned char>(text_[i]) : 0u; };
+        unsigned c = byte(at);
+        auto cont = [&](size_t i) { return (byte(i) & 0xC0) == 0x80; };
+        if (c >= 0xC2 && c <= 0xDF) return cont(at + 1) ? 2 : 0;
+        if (c >= 0xE0 && c <= 0xEF) {
+            unsigned c1 = byte(at + 1);
+            if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 > 0x9F)) return 0;  // overlong, surrogate
+            return cont(at + 1) && cont(at + 2) ? 3 : 0;
+        }
+        if (c >= 0xF0 && c <= 0xF4) {
+            unsigned c1 = byte(at + 1);
+            if ((c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 > 0x8F)) return 0;
+            return cont(at + 1) && cont(at + 2) && cont(at + 3) ? 4 : 0;
+        }
+        return 0;
+    }
+
+    static void append_utf8(std::string& out, uint32_t cp) {
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+
+    bool hex4(uint32_t& out) {
+        if (pos_ + 4 > text_.size()) return fail("'\\u' must be followed by four hexadecimal digits");
+        out = 0;
+        for (int i = 0; i < 4; ++i) {
+            int d = hex(text_[pos_ + static_cast<size_t>(i)]);
+            if (d < 0) return fail("'\\u' must be followed by four hexadecimal digits");
+            out = out * 16 + static_cast<uint32_t>(d);
+        }
+        pos_ += 4;
+        return true;
+    }
+
+    bool string(std::string_view& out) {
+        ++pos_;  // opening quote
+        size_t start = pos_;
+        std::string* copy = nullptr;  // only made when an escape needs it
+        while (true) {
+            if (pos_ >= text_.size())
+                return fail("unexpected end of the file inside a text (a '\"' is missing)");
+            unsigned char c = static_cast<unsigned char>(text_[pos_]);
+            if (c == '"') break;
+            if (c < 0x20)
+                return fail("a text must not contain a line break or control character (write \\n)");
+            if (c == '\\') {
+                if (!copy) copy = &unescaped_.emplace_back(text_.substr(start, pos_ - start));
+                if (pos_ + 1 >= text_.size()) return fail("unexpected end of the file inside a text");
+                char e = text_[pos_ + 1];
+                pos_ += 2;
+                switch (e) {
+                    case '"':
+                        *copy += '"';
+                        break;
+                    case '\\':
+                        *copy += '\\';
+                        break;
+                    case '/':
+                        *copy += '/';
+                        break;
+                    case 'b':
+                        *copy += '\b';
+                        break;
+                    case 'f':
+                        *copy += '\f';
+                        break;
+                    case 'n':
+                        *copy += '\n';
+                        break;
+                    case 'r':
+                        *copy += '\r';
+                        break;
+                    case 't':
+                        *copy += '\t';
+                        break;
+                    case 'u': {
+                        uint32_t cp;
+                        if (!hex4(cp)) return false;
+                        if (cp >= 0xD800 && cp <= 0xDBFF) {
+                            uint32_t low;
+                            if (text_.substr(pos_, 2) != "\\u")
+                                return fail("a '\\u' surrogate pair is incomplete");
+                            pos_ += 2;
+                            if (!hex4(low)) return false;
+                            if (low < 0xDC00 || low > 0xDFFF)
+                                return fail("a '\\u' surrogate pair is incomplete");
+                            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                        } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+                            return fail("a '\\u' surrogate pair is incomplete");
+                        }
+                        append_utf8(*copy, cp);
+                        break;
+                    }
+                    default:
+                        pos_ -= 2;
+                        return fail(
+                            "unknown escape in a text (use \\\" \\\\ \\/ \\b \\f \\n \\r \\t or \\uXXXX)");
+                }
+                continue;
+            }
+            size_t n = 1;
+            if (c >= 0x80 && (n = utf8_length(pos_)) == 0) return fail("the text is not valid UTF-8");
+            if (copy) copy->append(text_.data() + pos_, n);
+            pos_ += n;
+        }
+        out = copy ? std::string_view(*copy) : text_.substr(start, pos_ - start);
+        ++pos_;  // closing quote
+        return true;
+    }
+
+    bool number(JValue& out) {
+        size_t start = pos_;
+        bool negative = text_[pos_] == '-';
+        if (negative) ++pos_;
+        auto digit = [&](size_t i) { return i < text_.size() && text_[i] >= '0' && text_[i] <= '9'; };
+        if (!digit(pos_)) return fail("a digit was expected here");
+        if (text_[pos_] == '0' && digit(pos_ + 1))
+            return fail("a number must not start with 0 (write 7, not 07)");
+        size_t int_start = pos_;
+        while (digit(pos_)) ++pos_;
+        size_t int_end = pos_;
+        bool is_float = false;
+        if (pos_ < text_.size() && text_[pos_] == '.') {
+            ++pos_;
+            if (!digit(pos_)) return fail("a digit was expected after the decimal point");
+            while (digit(pos_)) ++pos_;
+            is_float = true;
+        }
+        if (pos_ < text_.size() && (text_[pos_] == 'e' || text_[pos_] == 'E')) {
+            ++pos_;
+            if (pos_ < text_.size() && (text_[pos_] == '+' || text_[pos_] == '-')) ++pos_;
+            if (!digit(pos_)) return fail("a digit was expected in the exponent");
+            while (digit(pos_)) ++pos_;
+            is_float = true;
+        }
+        if (!is_float) {
+            uint64_t v = 0;
+            bool overflow = false;
+            for (size_t i = int_start; i < int_end; ++i) {
+                uint64_t d = static_cast<uint64_t>(text_[i] - '0');
+                if (v > (UINT64_MAX - d) / 10) overflow = true;
+                v = v * 10 + d;
+            }
+            if (!overflow) {
+                if (!negative && v <= static_cast<uint64_t>(INT64_MAX)) {
+                    out.type_ = JValue::Type::Integer;
+                    out.integer_ = static_cast<int64_t>(v);
+                    return true;
+                }
+                if (!negative) {
+                    out.type_ = JValue::Type::Unsigned;
+                    out.unsigned_ = v;
+                    return true;
+                }
+                if (v <= static_cast<uint64_t>(INT64_MAX) + 1) {
+                    out.type_ = JValue::Type::Integer;
+                    out.integer_ =
+                        v == static_cast<uint64_t>(INT64_MAX) + 1 ? INT64_MIN : -static_cast<int64_t>(v);
+                    return true;
+                }
+            }
+        }
+        // The text was checked against JSON's grammar above, so strtod reads
+        // exactly this number.
+        std::string digits(text_.substr(start, pos_ - start));
+        char* end = nullptr;
+        double d = std::strtod(digits.c_str(), &end);
+        if (!std::isfinite(d)) {
+            pos_ = start;
+            return fail("the number is too large");
+        }
+        out.type_ = JValue::Type::Float;
+        out.float_ = d;
+        return true;
+    }
+
+    std::string_view text_;
+    size_t pos_ = 0;
+    std::string error_;
+    std::vector<JValue> nodes_, stack_;
+    std::vector<std::string_view> keys_, key_stack_;
+    std::deque<std::string> unescaped_;
+    std::vector<Step> path_;
     std::vector<std::pair<std::string, std::string>> duplicates_;
 };
 
-// "line L, column C" of the byte at 1-based `position` (columns count characters).
-std::string line_and_column(const std::string& text, size_t position) {
-    size_t end = std::min(position > 0 ? position - 1 : 0, text.size());
+// "line L, column C" of the byte at `offset` (columns count characters, from 1).
+std::string line_and_column(std::string_view text, size_t offset) {
+    size_t end = std::min(offset, text.size());
     size_t line = 1, column = 1;
     for (size_t i = 0; i < end; ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
@@ -269,14 +679,6 @@ std::string line_and_column(const std::string& text, size_t position) {
         }
     }
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
-
-// The parser's message without its "[json.exception...] parse error at ...: " prefix.
-std::string syntax_message(const std::string& what) {
-    size_t column = what.find("column ");
-    size_t colon = column == std::string::npos ? std::string::npos : what.find(": ", column);
-    std::string m = colon == std::string::npos ? what : what.substr(colon + 2);
-    return "JSON syntax error: " + m;
 }
 
 // --- the plan ---------------------------------------------------------------------------
@@ -314,7 +716,8 @@ struct Reference {
     enum Kind { Plain, ScriptOf, Listener } kind = Plain;
     std::string location;
     std::string path;
-    std::string field;  // "field 'move_clip'", for messages
+    std::string field;  // the script field's name ("move_clip"), "" for a click listener
+    std::string what() const { return field.empty() ? "the click listener" : "field " + in_quotes(field); }
     std::function<bool(Object*)> bind;
     // ScriptOf: the wanted script class
     const std::type_info* script_class = nullptr;
@@ -362,7 +765,7 @@ enum class Kind {
 };
 
 struct Member {
-    const char* name;
+    std::string_view name;
     Kind kind;
     const char* extra;
     const char* help;
@@ -488,34 +891,55 @@ class Loader;
 // members and members of the wrong type at their own location.
 class Members {
 public:
-    Members(Loader& loader, const json& j, const std::string& where) : l_(loader), j_(j), where_(where) {}
-
+    // Reads the member names of `j` against `table`, reporting those it does
+    // not list.
     template <size_t N>
-    void allow(const Member (&members)[N], const char* what);
-
-    const json* find(const char* key) const {
-        auto it = j_.find(key);
-        return it == j_.end() ? nullptr : &*it;
+    Members(Loader& loader, const JValue& j, const std::string& where, const Member (&table)[N],
+            const char* what)
+        : l_(loader), where_(where), table_(table), table_size_(N) {
+        static_assert(N <= kMaxMembers);
+        for (size_t i = 0; i < j.size(); ++i) {
+            std::string_view key = j.key(i);
+            size_t t = index_of(key);
+            if (t < N)
+                found_[t] = &j[i];
+            else
+                unknown(key, what);
+        }
     }
-    std::string at(const char* key) const { return location_of(where_, key); }
 
-    bool boolean(const char* key, bool& out);
-    bool integer(const char* key, int& out, int min = INT32_MIN);
-    bool number(const char* key, float& out);
-    bool text(const char* key, std::string& out);
-    bool vec2(const char* key, Vec2& out);
-    bool vec3(const char* key, Vec3& out);
-    bool color(const char* key, Color& out);
+    const JValue* find(std::string_view key) const {
+        size_t t = index_of(key);
+        return t < table_size_ ? found_[t] : nullptr;
+    }
+    std::string at(std::string_view key) const { return location_of(where_, key); }
+
+    bool boolean(std::string_view key, bool& out);
+    bool integer(std::string_view key, int& out, int min = INT32_MIN);
+    bool number(std::string_view key, float& out);
+    bool text(std::string_view key, std::string& out);
+    bool vec2(std::string_view key, Vec2& out);
+    bool vec3(std::string_view key, Vec3& out);
+    bool color(std::string_view key, Color& out);
     template <class E>
-    bool choice(const char* key, E& out, std::initializer_list<std::pair<const char*, E>> values);
+    bool choice(std::string_view key, E& out, std::initializer_list<std::pair<const char*, E>> values);
     // An image name that must be declared in "images".
-    bool image(const char* key, std::string& out);
+    bool image(std::string_view key, std::string& out);
 
 private:
-    void wrong(const char* key, const std::string& expected);
+    static constexpr size_t kMaxMembers = 24;
+    size_t index_of(std::string_view key) const {
+        for (size_t t = 0; t < table_size_; ++t)
+            if (table_[t].name == key) return t;
+        return SIZE_MAX;
+    }
+    void unknown(std::string_view key, const char* what);
+    void wrong(std::string_view key, const std::string& expected);
     Loader& l_;
-    const json& j_;
     const std::string& where_;
+    const Member* table_;
+    size_t table_size_;
+    const JValue* found_[kMaxMembers] = {};
 };
 
 class Loader : public LoadContext {
@@ -531,12 +955,12 @@ public:
     }
 
     // --- LoadContext -------------------------------------------------------------
-    void error(const std::string& message) override { report(location_, message); }
+    void error(const std::string& message) override { report(current_location(), message); }
     void defer_object(const std::string& path, std::function<bool(Object*)> bind) override {
         Reference r;
-        r.location = location_;
+        r.location = current_location();
         r.path = path;
-        r.field = field_;
+        r.field = std::string(field_key_);
         r.bind = std::move(bind);
         references_.push_back(std::move(r));
     }
@@ -544,9 +968,9 @@ public:
                       std::function<bool(const Script&)> fits, std::function<bool(Object*)> bind) override {
         Reference r;
         r.kind = Reference::ScriptOf;
-        r.location = location_;
+        r.location = current_location();
         r.path = path;
-        r.field = field_;
+        r.field = std::string(field_key_);
         r.bind = std::move(bind);
         r.script_class = &type;
         r.fits = std::move(fits);
@@ -556,7 +980,7 @@ public:
     bool has_sound(const std::string& name) const override { return sounds_.count(name) != 0; }
 
     // --- pass 1 --------------------------------------------------------------------
-    void check(const json& root);
+    void check(const JValue& root);
     // --- pass 2 --------------------------------------------------------------------
     bool build(World& world);
 
@@ -568,31 +992,31 @@ public:
 private:
     friend class Members;
 
-    void read_images(const json& j);
-    void read_sounds(const json& j);
-    Node* read_object(const json& j, const std::string& where, Node* parent, bool is_template, int depth);
+    void read_images(const JValue& j);
+    void read_sounds(const JValue& j);
+    Node* read_object(const JValue& j, const std::string& where, Node* parent, bool is_template, int depth);
     bool check_resource_path(const std::string& at, const std::string& path, const char* what);
-    void read_sprite(Node& n, const json& j, const std::string& where);
-    void read_collider(Node& n, const json& j, const std::string& where);
-    void read_text(Node& n, const json& j, const std::string& where);
-    void read_image(Node& n, const json& j, const std::string& where);
-    void read_raw_image(Node& n, const json& j, const std::string& where);
-    void read_button(Node& n, const json& j, const std::string& where);
-    void read_scroll_bar(Node& n, const json& j, const std::string& where);
-    void read_mask(Node& n, const json& j, const std::string& where);
-    void read_animation(Node& n, const json& j, const std::string& where);
-    void read_particles(Node& n, const json& j, const std::string& where);
-    void read_audio(Node& n, const json& j, const std::string& where);
-    void read_scripts(Node& n, const json& j, const std::string& where);
+    void read_sprite(Node& n, const JValue& j, const std::string& where);
+    void read_collider(Node& n, const JValue& j, const std::string& where);
+    void read_text(Node& n, const JValue& j, const std::string& where);
+    void read_image(Node& n, const JValue& j, const std::string& where);
+    void read_raw_image(Node& n, const JValue& j, const std::string& where);
+    void read_button(Node& n, const JValue& j, const std::string& where);
+    void read_scroll_bar(Node& n, const JValue& j, const std::string& where);
+    void read_mask(Node& n, const JValue& j, const std::string& where);
+    void read_animation(Node& n, const JValue& j, const std::string& where);
+    void read_particles(Node& n, const JValue& j, const std::string& where);
+    void read_audio(Node& n, const JValue& j, const std::string& where);
+    void read_scripts(Node& n, const JValue& j, const std::string& where);
     void resolve_references();
 
     // A JSON object expected at `where`; reports it otherwise.
-    bool expect_object(const json& j, const std::string& where, const char* what) {
+    bool expect_object(const JValue& j, const std::string& where, const char* what) {
         if (j.is_object()) return true;
         report(where, std::string(what) + " must be a JSON object { ... }");
         return false;
     }
-    bool expect_array(const json& j, const std::string& where, const char* member) {
+    bool expect_array(const JValue& j, const std::string& where, const char* member) {
         if (j.is_array()) return true;
         report(where, "member " + in_quotes(member) + " must be an array [ ... ]");
         return false;
@@ -605,8 +1029,13 @@ private:
     const ScriptRegistry& registry_;
     std::string file_;
     std::string asset_root_;
-    std::string location_;  // current JSON location while a script field is read
-    std::string field_;     // current "field 'name'" while a script field is read
+    // The script field being read: its entry's location and its name. The
+    // full location is only spelled out when something needs it.
+    const std::string* script_at_ = nullptr;
+    std::string_view field_key_;
+    std::string current_location() const {
+        return script_at_ ? location_of(*script_at_, field_key_) : std::string();
+    }
 
     std::map<std::string, ImageFile, std::less<>> images_;
     std::map<std::string, std::string, std::less<>> sounds_;
@@ -618,90 +1047,99 @@ private:
 
 // --- Members ---------------------------------------------------------------------------------
 
-template <size_t N>
-void Members::allow(const Member (&members)[N], const char* what) {
-    for (auto it = j_.begin(); it != j_.end(); ++it) {
-        const std::string& key = it.key();
-        bool known = false;
-        for (const Member& m : members)
-            if (key == m.name) known = true;
-        if (!known) {
-            std::vector<std::string_view> names;
-            for (const Member& m : members) names.push_back(m.name);
-            l_.report(location_of(where_, key),
-                      "unknown member " + in_quotes(key) + " in " + what + did_you_mean(key, names));
-        }
-    }
+void Members::unknown(std::string_view key, const char* what) {
+    std::vector<std::string_view> names;
+    for (size_t t = 0; t < table_size_; ++t) names.push_back(table_[t].name);
+    l_.report(location_of(where_, key),
+              "unknown member " + in_quotes(key) + " in " + what + did_you_mean(key, names));
 }
 
-void Members::wrong(const char* key, const std::string& expected) {
+void Members::wrong(std::string_view key, const std::string& expected) {
     l_.report(at(key), "member " + in_quotes(key) + " must be " + expected);
 }
 
-bool Members::boolean(const char* key, bool& out) {
-    const json* v = find(key);
+// [x, y] or [x, y, z]: `count` numbers.
+bool read_numbers(const JValue& j, float* out, size_t count) {
+    if (!j.is_array() || j.size() != count) return false;
+    for (size_t i = 0; i < count; ++i) {
+        if (!j[i].is_number()) return false;
+        out[i] = j[i].number_f();
+    }
+    return true;
+}
+
+bool read_vec3(const JValue& j, Vec3& v) {
+    float n[3];
+    if (!read_numbers(j, n, 3)) return false;
+    v = {n[0], n[1], n[2]};
+    return true;
+}
+
+bool Members::boolean(std::string_view key, bool& out) {
+    const JValue* v = find(key);
     if (!v) return false;
     if (!v->is_boolean()) return wrong(key, "true or false"), false;
-    out = v->get<bool>();
+    out = v->boolean();
     return true;
 }
 
-bool Members::integer(const char* key, int& out, int min) {
-    const json* v = find(key);
+bool Members::integer(std::string_view key, int& out, int min) {
+    const JValue* v = find(key);
     if (!v) return false;
     if (!v->is_number_integer()) return wrong(key, "an integer"), false;
-    if (v->is_number_unsigned() ? v->get<uint64_t>() > static_cast<uint64_t>(INT32_MAX)
-                                : (v->get<int64_t>() < min || v->get<int64_t>() > INT32_MAX))
+    if (!v->integer_in(min, INT32_MAX))
         return wrong(key, min == 0 ? "an integer, 0 or more" : "an integer in the 32-bit range"), false;
-    out = v->get<int>();
+    out = static_cast<int>(v->integer());
     return true;
 }
 
-bool Members::number(const char* key, float& out) {
-    const json* v = find(key);
+bool Members::number(std::string_view key, float& out) {
+    const JValue* v = find(key);
     if (!v) return false;
     if (!v->is_number()) return wrong(key, "a number"), false;
-    out = v->get<float>();
+    out = v->number_f();
     return true;
 }
 
-bool Members::text(const char* key, std::string& out) {
-    const json* v = find(key);
+bool Members::text(std::string_view key, std::string& out) {
+    const JValue* v = find(key);
     if (!v) return false;
     if (!v->is_string()) return wrong(key, "a text \"...\""), false;
-    out = v->get<std::string>();
+    out = v->str();
     return true;
 }
 
-bool Members::vec2(const char* key, Vec2& out) {
-    const json* v = find(key);
+bool Members::vec2(std::string_view key, Vec2& out) {
+    const JValue* v = find(key);
     if (!v) return false;
-    if (!FieldTraits<Vec2>::parse(*v, out, l_)) return wrong(key, "[x, y]"), false;
+    float n[2];
+    if (!read_numbers(*v, n, 2)) return wrong(key, "[x, y]"), false;
+    out = {n[0], n[1]};
     return true;
 }
 
-bool Members::vec3(const char* key, Vec3& out) {
-    const json* v = find(key);
+bool Members::vec3(std::string_view key, Vec3& out) {
+    const JValue* v = find(key);
     if (!v) return false;
-    if (!FieldTraits<Vec3>::parse(*v, out, l_)) return wrong(key, "[x, y, z]"), false;
+    if (!read_vec3(*v, out)) return wrong(key, "[x, y, z]"), false;
     return true;
 }
 
-bool Members::color(const char* key, Color& out) {
-    const json* v = find(key);
+bool Members::color(std::string_view key, Color& out) {
+    const JValue* v = find(key);
     if (!v) return false;
-    if (!FieldTraits<Color>::parse(*v, out, l_))
+    if (!v->is_string() || !parse_colour(v->text(), out))
         return wrong(key, "a colour \"#rrggbb\" or \"#rrggbbaa\""), false;
     return true;
 }
 
 template <class E>
-bool Members::choice(const char* key, E& out, std::initializer_list<std::pair<const char*, E>> values) {
-    const json* v = find(key);
+bool Members::choice(std::string_view key, E& out, std::initializer_list<std::pair<const char*, E>> values) {
+    const JValue* v = find(key);
     if (!v) return false;
     if (v->is_string())
         for (auto& p : values)
-            if (v->get_ref<const std::string&>() == p.first) {
+            if (v->text() == p.first) {
                 out = p.second;
                 return true;
             }
@@ -711,7 +1149,7 @@ bool Members::choice(const char* key, E& out, std::initializer_list<std::pair<co
     return false;
 }
 
-bool Members::image(const char* key, std::string& out) {
+bool Members::image(std::string_view key, std::string& out) {
     if (!text(key, out)) return false;
     if (!out.empty() && !l_.has_image(out)) {
         std::vector<std::string> declared;
@@ -725,26 +1163,26 @@ bool Members::image(const char* key, std::string& out) {
 
 // --- pass 1: reading the file -----------------------------------------------------------------
 
-void Loader::check(const json& root) {
+void Loader::check(const JValue& root) {
     if (!root.is_object()) {
         report("", "the scene must be a JSON object { \"format\": 1, \"objects\": [...] }");
         return;
     }
-    Members top(*this, root, std::string());
-    top.allow(kTopMembers, "the scene");
-    if (const json* f = top.find("format")) {
-        if (!f->is_number_integer() || f->get<int64_t>() != 1) report("format", "member 'format' must be 1");
+    const std::string whole_file;
+    Members top(*this, root, whole_file, kTopMembers, "the scene");
+    if (const JValue* f = top.find("format")) {
+        if (!f->is_number_integer() || f->integer() != 1) report("format", "member 'format' must be 1");
     } else {
         report("", "the scene has no 'format' member: write \"format\": 1");
     }
     top.text("design", design_name);
-    if (const json* j = top.find("images")) read_images(*j);
-    if (const json* j = top.find("sounds")) read_sounds(*j);
-    if (const json* j = top.find("objects"); j && expect_array(*j, "objects", "objects"))
+    if (const JValue* j = top.find("images")) read_images(*j);
+    if (const JValue* j = top.find("sounds")) read_sounds(*j);
+    if (const JValue* j = top.find("objects"); j && expect_array(*j, "objects", "objects"))
         for (size_t i = 0; i < j->size(); ++i)
             if (Node* n = read_object((*j)[i], location_of("objects", i), nullptr, false, 1))
                 roots_.push_back(n);
-    if (const json* j = top.find("templates"); j && expect_array(*j, "templates", "templates"))
+    if (const JValue* j = top.find("templates"); j && expect_array(*j, "templates", "templates"))
         for (size_t i = 0; i < j->size(); ++i)
             if (Node* n = read_object((*j)[i], location_of("templates", i), nullptr, true, 1)) {
                 // Scripts copy templates by name: two of one name would make
@@ -778,47 +1216,49 @@ bool Loader::check_resource_path(const std::string& at, const std::string& path,
     return inside;
 }
 
-void Loader::read_images(const json& j) {
+void Loader::read_images(const JValue& j) {
     if (!j.is_object()) {
         report("images", "member 'images' must be a JSON object { \"name\": \"file.png\", ... }");
         return;
     }
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        std::string at = location_of("images", it.key());
+    for (size_t i = 0; i < j.size(); ++i) {
+        std::string at = location_of("images", j.key(i));
         ImageFile file;
-        if (!it.value().is_string()) {
-            report(at, "image " + in_quotes(it.key()) + " must be a file path \"art/name.png\"");
+        if (!j[i].is_string()) {
+            report(at, "image " + in_quotes(j.key(i)) + " must be a file path \"art/name.png\"");
         } else {
-            file.path = it.value().get<std::string>();
+            file.path = j[i].str();
             std::string full = join_path(asset_root_, file.path);
             if (!ends_with_nocase(file.path, ".png") && !ends_with_nocase(file.path, ".svg"))
                 report(at, "image file " + in_quotes(file.path) + " must be a PNG or SVG file");
             else if (check_resource_path(at, file.path, "image")) {
-                if (!file_exists(full))
-                    report(at, "image file " + in_quotes(file.path) + " not found (looked for " +
-                                   in_quotes(full) + ")");
-                else if (!read_image_size(full, file.width, file.height))
-                    report(at, "image file " + in_quotes(file.path) +
-                                   " has no readable size (not a PNG or SVG image?)");
+                if (!read_image_size(full, file.width, file.height)) {
+                    if (!file_exists(full))
+                        report(at, "image file " + in_quotes(file.path) + " not found (looked for " +
+                                       in_quotes(full) + ")");
+                    else
+                        report(at, "image file " + in_quotes(file.path) +
+                                       " has no readable size (not a PNG or SVG image?)");
+                }
             }
         }
         // Declared even when broken, so that uses of it are not reported twice.
-        images_[it.key()] = std::move(file);
+        images_[std::string(j.key(i))] = std::move(file);
     }
 }
 
-void Loader::read_sounds(const json& j) {
+void Loader::read_sounds(const JValue& j) {
     if (!j.is_object()) {
         report("sounds", "member 'sounds' must be a JSON object { \"name\": \"file.wav\", ... }");
         return;
     }
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        std::string at = location_of("sounds", it.key());
+    for (size_t i = 0; i < j.size(); ++i) {
+        std::string at = location_of("sounds", j.key(i));
         std::string path;
-        if (!it.value().is_string()) {
-            report(at, "sound " + in_quotes(it.key()) + " must be a file path \"sounds/name.wav\"");
+        if (!j[i].is_string()) {
+            report(at, "sound " + in_quotes(j.key(i)) + " must be a file path \"sounds/name.wav\"");
         } else {
-            path = it.value().get<std::string>();
+            path = j[i].str();
             std::string full = join_path(asset_root_, path);
             if (!ends_with_nocase(path, ".wav") && !ends_with_nocase(path, ".ogg"))
                 report(at, "sound file " + in_quotes(path) + " must be a WAV or OGG file");
@@ -826,11 +1266,11 @@ void Loader::read_sounds(const json& j) {
                 report(at,
                        "sound file " + in_quotes(path) + " not found (looked for " + in_quotes(full) + ")");
         }
-        sounds_[it.key()] = std::move(path);
+        sounds_[std::string(j.key(i))] = std::move(path);
     }
 }
 
-Node* Loader::read_object(const json& j, const std::string& where, Node* parent, bool is_template,
+Node* Loader::read_object(const JValue& j, const std::string& where, Node* parent, bool is_template,
                           int depth) {
     if (!expect_object(j, where, "an object")) return nullptr;
     if (depth > kMaxDepth) {
@@ -842,8 +1282,7 @@ Node* Loader::read_object(const json& j, const std::string& where, Node* parent,
     n.parent = parent;
     n.is_template = is_template;
 
-    Members m(*this, j, where);
-    m.allow(kObjectMembers, "an object");
+    Members m(*this, j, where, kObjectMembers, "an object");
     if (!m.find("name"))
         report(where, "the object has no 'name'");
     else if (m.text("name", n.name) && n.name.find('/') != std::string::npos)
@@ -857,20 +1296,20 @@ Node* Loader::read_object(const json& j, const std::string& where, Node* parent,
     m.vec2("rect", n.rect);
 
     // The sprite comes before the collider, whose size defaults to it.
-    if (const json* p = m.find("sprite")) read_sprite(n, *p, m.at("sprite"));
-    if (const json* p = m.find("collider")) read_collider(n, *p, m.at("collider"));
-    if (const json* p = m.find("text")) read_text(n, *p, m.at("text"));
-    if (const json* p = m.find("image")) read_image(n, *p, m.at("image"));
-    if (const json* p = m.find("raw_image")) read_raw_image(n, *p, m.at("raw_image"));
-    if (const json* p = m.find("button")) read_button(n, *p, m.at("button"));
-    if (const json* p = m.find("scroll_bar")) read_scroll_bar(n, *p, m.at("scroll_bar"));
-    if (const json* p = m.find("mask")) read_mask(n, *p, m.at("mask"));
-    if (const json* p = m.find("animation")) read_animation(n, *p, m.at("animation"));
-    if (const json* p = m.find("particles")) read_particles(n, *p, m.at("particles"));
-    if (const json* p = m.find("audio")) read_audio(n, *p, m.at("audio"));
-    if (const json* p = m.find("scripts")) read_scripts(n, *p, m.at("scripts"));
+    if (const JValue* p = m.find("sprite")) read_sprite(n, *p, m.at("sprite"));
+    if (const JValue* p = m.find("collider")) read_collider(n, *p, m.at("collider"));
+    if (const JValue* p = m.find("text")) read_text(n, *p, m.at("text"));
+    if (const JValue* p = m.find("image")) read_image(n, *p, m.at("image"));
+    if (const JValue* p = m.find("raw_image")) read_raw_image(n, *p, m.at("raw_image"));
+    if (const JValue* p = m.find("button")) read_button(n, *p, m.at("button"));
+    if (const JValue* p = m.find("scroll_bar")) read_scroll_bar(n, *p, m.at("scroll_bar"));
+    if (const JValue* p = m.find("mask")) read_mask(n, *p, m.at("mask"));
+    if (const JValue* p = m.find("animation")) read_animation(n, *p, m.at("animation"));
+    if (const JValue* p = m.find("particles")) read_particles(n, *p, m.at("particles"));
+    if (const JValue* p = m.find("audio")) read_audio(n, *p, m.at("audio"));
+    if (const JValue* p = m.find("scripts")) read_scripts(n, *p, m.at("scripts"));
 
-    if (const json* c = m.find("children"); c && expect_array(*c, m.at("children"), "children")) {
+    if (const JValue* c = m.find("children"); c && expect_array(*c, m.at("children"), "children")) {
         std::string at = m.at("children");
         n.children.reserve(c->size());
         for (size_t i = 0; i < c->size(); ++i)
@@ -880,10 +1319,9 @@ Node* Loader::read_object(const json& j, const std::string& where, Node* parent,
     return &n;
 }
 
-void Loader::read_sprite(Node& n, const json& j, const std::string& where) {
+void Loader::read_sprite(Node& n, const JValue& j, const std::string& where) {
     if (!expect_object(j, where, "member 'sprite'")) return;
-    Members m(*this, j, where);
-    m.allow(kSpriteMembers, "sprite");
+    Members m(*this, j, where, kSpriteMembers, "sprite");
     auto s = std::make_unique<Sprite>();
     m.image("image", s->image);
     if (!m.vec2("size", s->size))
@@ -900,10 +1338,9 @@ void Loader::read_sprite(Node& n, const json& j, const std::string& where) {
     n.sprite = std::move(s);
 }
 
-void Loader::read_collider(Node& n, const json& j, const std::string& where) {
+void Loader::read_collider(Node& n, const JValue& j, const std::string& where) {
     if (!expect_object(j, where, "member 'collider'")) return;
-    Members m(*this, j, where);
-    m.allow(kColliderMembers, "collider");
+    Members m(*this, j, where, kColliderMembers, "collider");
     auto c = std::make_unique<BoxCollider>();
     if (!m.vec2("size", c->size)) {
         if (n.sprite)
@@ -918,10 +1355,9 @@ void Loader::read_collider(Node& n, const json& j, const std::string& where) {
     n.collider = std::move(c);
 }
 
-void Loader::read_text(Node& n, const json& j, const std::string& where) {
+void Loader::read_text(Node& n, const JValue& j, const std::string& where) {
     if (!expect_object(j, where, "member 'text'")) return;
-    Members m(*this, j, where);
-    m.allow(kTextMembers, "text");
+    Members m(*this, j, where, kTextMembers, "text");
     auto t = std::make_unique<Text>();
     m.text("text", t->text);
     m.number("size", t->font_size);
@@ -932,10 +1368,9 @@ void Loader::read_text(Node& n, const json& j, const std::string& where) {
     n.text = std::move(t);
 }
 
-void Loader::read_image(Node& n, const json& j, const std::string& where) {
+void Loader::read_image(Node& n, const JValue& j, const std::string& where) {
     if (!expect_object(j, where, "member 'image'")) return;
-    Members m(*this, j, where);
-    m.allow(kImageMembers, "image");
+    Members m(*this, j, where, kImageMembers, "image");
     auto i = std::make_unique<Image>();
     m.image("image", i->image);
     m.color("color", i->color);
@@ -943,31 +1378,28 @@ void Loader::read_image(Node& n, const json& j, const std::string& where) {
     n.image = std::move(i);
 }
 
-void Loader::read_raw_image(Node& n, const json& j, const std::string& where) {
+void Loader::read_raw_image(Node& n, const JValue& j, const std::string& where) {
     if (!expect_object(j, where, "member 'raw_image'")) return;
-    Members m(*this, j, where);
-    m.allow(kRawImageMembers, "raw_image");
+    Members m(*this, j, where, kRawImageMembers, "raw_image");
     auto r = std::make_unique<RawImage>();
     m.color("color", r->color);
     m.integer("order", r->sorting_order);
     n.raw_image = std::move(r);
 }
 
-void Loader::read_button(Node& n, const json& j, const std::string& where) {
+void Loader::read_button(Node& n, const JValue& j, const std::string& where) {
     if (!expect_object(j, where, "member 'button'")) return;
-    Members m(*this, j, where);
-    m.allow(kButtonMembers, "button");
+    Members m(*this, j, where, kButtonMembers, "button");
     auto b = std::make_unique<Button>();
     m.boolean("interactable", b->interactable);
-    if (const json* list = m.find("on_click"); list && expect_array(*list, m.at("on_click"), "on_click")) {
+    if (const JValue* list = m.find("on_click"); list && expect_array(*list, m.at("on_click"), "on_click")) {
         // Sized first: the references below keep pointers to the listeners.
         b->on_click.resize(list->size());
         for (size_t i = 0; i < list->size(); ++i) {
             std::string at = location_of(m.at("on_click"), i);
-            const json& e = (*list)[i];
+            const JValue& e = (*list)[i];
             if (!expect_object(e, at, "a click listener")) continue;
-            Members lm(*this, e, at);
-            lm.allow(kListenerMembers, "a click listener");
+            Members lm(*this, e, at, kListenerMembers, "a click listener");
             ClickListener& l = b->on_click[i];
             std::string target;
             bool complete = true;
@@ -998,7 +1430,6 @@ void Loader::read_button(Node& n, const json& j, const std::string& where) {
             r.kind = Reference::Listener;
             r.location = lm.at("object");
             r.path = target;
-            r.field = "the click listener";
             r.listener_type = type;
             ClickListener* slot = &l;
             r.bind = [slot](Object* o) {
@@ -1011,20 +1442,18 @@ void Loader::read_button(Node& n, const json& j, const std::string& where) {
     n.button = std::move(b);
 }
 
-void Loader::read_scroll_bar(Node& n, const json& j, const std::string& where) {
+void Loader::read_scroll_bar(Node& n, const JValue& j, const std::string& where) {
     if (!expect_object(j, where, "member 'scroll_bar'")) return;
-    Members m(*this, j, where);
-    m.allow(kScrollBarMembers, "scroll_bar");
+    Members m(*this, j, where, kScrollBarMembers, "scroll_bar");
     auto s = std::make_unique<ScrollBar>();
     if (m.number("value", s->value) && (s->value < 0 || s->value > 1))
         report(m.at("value"), "member 'value' must be between 0 and 1");
     n.scroll_bar = std::move(s);
 }
 
-void Loader::read_mask(Node& n, const json& j, const std::string& where) {
+void Loader::read_mask(Node& n, const JValue& j, const std::string& where) {
     if (!expect_object(j, where, "member 'mask'")) return;
-    Members m(*this, j, where);
-    m.allow(kMaskMembers, "mask");
+    Members m(*this, j, where, kMaskMembers, "mask");
     auto k = std::make_unique<SpriteMask>();
     m.vec2("size", k->size);
     m.integer("front", k->front_order);
@@ -1032,21 +1461,19 @@ void Loader::read_mask(Node& n, const json& j, const std::string& where) {
     n.mask = std::move(k);
 }
 
-void Loader::read_animation(Node& n, const json& j, const std::string& where) {
+void Loader::read_animation(Node& n, const JValue& j, const std::string& where) {
     if (!expect_object(j, where, "member 'animation'")) return;
-    Members m(*this, j, where);
-    m.allow(kAnimationMembers, "animation");
+    Members m(*this, j, where, kAnimationMembers, "animation");
     auto a = std::make_unique<Animation>();
     m.text("clip", a->clip);
     m.boolean("play_on_start", a->play_on_start);
-    const json* tracks = m.find("tracks");
+    const JValue* tracks = m.find("tracks");
     if (tracks && expect_array(*tracks, m.at("tracks"), "tracks")) {
         for (size_t t = 0; t < tracks->size(); ++t) {
             std::string at = location_of(m.at("tracks"), t);
-            const json& tj = (*tracks)[t];
+            const JValue& tj = (*tracks)[t];
             if (!expect_object(tj, at, "an animation track")) continue;
-            Members tm(*this, tj, at);
-            tm.allow(kTrackMembers, "an animation track");
+            Members tm(*this, tj, at, kTrackMembers, "an animation track");
             AnimTrack track;
             if (!tm.find("property")) report(at, "the animation track has no 'property'");
             tm.choice("property", track.property,
@@ -1060,19 +1487,19 @@ void Loader::read_animation(Node& n, const json& j, const std::string& where) {
             bool vector_values = track.property == AnimProperty::LocalPosition ||
                                  track.property == AnimProperty::LocalScale ||
                                  track.property == AnimProperty::LocalRotation;
-            const json* keys = tm.find("keys");
+            const JValue* keys = tm.find("keys");
             if (keys && expect_array(*keys, tm.at("keys"), "keys")) {
                 for (size_t k = 0; k < keys->size(); ++k) {
                     std::string kat = location_of(tm.at("keys"), k);
-                    const json& kj = (*keys)[k];
+                    const JValue& kj = (*keys)[k];
                     AnimKey key;
-                    bool ok = kj.is_array() && kj.size() == 2 && kj[0].is_number() && kj[0].get<float>() >= 0;
+                    bool ok = kj.is_array() && kj.size() == 2 && kj[0].is_number() && kj[0].number() >= 0;
                     if (ok) {
-                        key.time = kj[0].get<float>();
+                        key.time = kj[0].number_f();
                         if (vector_values)
-                            ok = FieldTraits<Vec3>::parse(kj[1], key.value, *this);
+                            ok = read_vec3(kj[1], key.value);
                         else if ((ok = kj[1].is_number()))
-                            key.value = {kj[1].get<float>(), 0, 0};
+                            key.value = {kj[1].number_f(), 0, 0};
                     }
                     if (!ok) {
                         report(kat, vector_values ? "an animation key must be [time, [x, y, z]]"
@@ -1091,10 +1518,9 @@ void Loader::read_animation(Node& n, const json& j, const std::string& where) {
     n.animation = std::move(a);
 }
 
-void Loader::read_particles(Node& n, const json& j, const std::string& where) {
+void Loader::read_particles(Node& n, const JValue& j, const std::string& where) {
     if (!expect_object(j, where, "member 'particles'")) return;
-    Members m(*this, j, where);
-    m.allow(kParticleMembers, "particles");
+    Members m(*this, j, where, kParticleMembers, "particles");
     auto p = std::make_unique<ParticleEffect>();
     m.image("image", p->image);
     m.color("color", p->color);
@@ -1105,13 +1531,12 @@ void Loader::read_particles(Node& n, const json& j, const std::string& where) {
     n.particles = std::move(p);
 }
 
-void Loader::read_audio(Node& n, const json& j, const std::string& where) {
+void Loader::read_audio(Node& n, const JValue& j, const std::string& where) {
     if (!expect_array(j, where, "audio")) return;
     for (size_t i = 0; i < j.size(); ++i) {
         std::string at = location_of(where, i);
         if (!expect_object(j[i], at, "an audio player")) continue;
-        Members m(*this, j[i], at);
-        m.allow(kAudioMembers, "an audio player");
+        Members m(*this, j[i], at, kAudioMembers, "an audio player");
         auto a = std::make_unique<AudioPlayer>();
         if (!m.find("clip")) {
             report(at, "the audio player has no 'clip'");
@@ -1128,14 +1553,14 @@ void Loader::read_audio(Node& n, const json& j, const std::string& where) {
     }
 }
 
-void Loader::read_scripts(Node& n, const json& j, const std::string& where) {
+void Loader::read_scripts(Node& n, const JValue& j, const std::string& where) {
     if (!expect_array(j, where, "scripts")) return;
     for (size_t i = 0; i < j.size(); ++i) {
         std::string at = location_of(where, i);
-        const json& e = j[i];
+        const JValue& e = j[i];
         if (!expect_object(e, at, "a script entry")) continue;
-        auto type_member = e.find("type");
-        if (type_member == e.end()) {
+        const JValue* type_member = e.find("type");
+        if (!type_member) {
             report(at, "the script entry has no 'type'");
             continue;
         }
@@ -1143,7 +1568,7 @@ void Loader::read_scripts(Node& n, const json& j, const std::string& where) {
             report(location_of(at, "type"), "member 'type' must be a script type name");
             continue;
         }
-        const std::string& type_name = type_member->get_ref<const std::string&>();
+        const std::string type_name = type_member->str();
         const TypeInfo* type = registry_.find(type_name);
         if (!type) {
             std::vector<std::string> names;
@@ -1153,26 +1578,26 @@ void Loader::read_scripts(Node& n, const json& j, const std::string& where) {
             continue;
         }
         std::unique_ptr<Script> script = type->make();
-        for (auto it = e.begin(); it != e.end(); ++it) {
-            const std::string& key = it.key();
+        for (size_t f = 0; f < e.size(); ++f) {
+            std::string_view key = e.key(f);
             if (key == "type") continue;
-            location_ = location_of(at, key);
             const FieldInfo* field = type->find_field(key);
             if (!field) {
                 std::vector<std::string> names;
-                for (auto& f : type->fields) names.push_back(f.name);
-                report(location_, "script " + in_quotes(type_name) + " has no field " + in_quotes(key) +
-                                      did_you_mean(key, names));
+                for (auto& fi : type->fields) names.push_back(fi.name);
+                report(location_of(at, key), "script " + in_quotes(type_name) + " has no field " +
+                                                 in_quotes(key) + did_you_mean(key, names));
                 continue;
             }
-            field_ = "field " + in_quotes(key);
+            script_at_ = &at;
+            field_key_ = key;
             size_t errors_before = errors.size();
-            if (!field->parse(*script, it.value(), *this) && errors.size() == errors_before)
-                report(location_,
+            if (!field->parse(*script, e[f].to_json(), *this) && errors.size() == errors_before)
+                report(location_of(at, key),
                        "field " + in_quotes(key) + " of " + in_quotes(type_name) + " must be " + field->kind);
+            script_at_ = nullptr;
+            field_key_ = {};
         }
-        location_.clear();
-        field_.clear();
         n.scripts.push_back(std::move(script));
         n.script_types.push_back(type);
     }
@@ -1187,13 +1612,19 @@ std::string Loader::node_path(const Node* n) const {
 }
 
 // Walks the names of `path` from `level` (the candidates of the first step).
-// `shown` is what the messages call the start ("" for roots and templates).
+// `base` is what the messages call the start: "" for the roots, "@" for the
+// templates, an object's path for a walk below it.
 const Node* walk(const std::vector<Node*>& level, std::string_view steps, const std::string& full_path,
-                 std::string shown, const char* first_kind, std::string& why) {
+                 const std::string& base, const char* first_kind, std::string& why) {
     const std::vector<Node*>* candidates = &level;
-    const Node* current = nullptr;
-    const bool below = !shown.empty() && shown != "@";  // the walk starts at an object
+    const bool below = !base.empty() && base != "@";  // the walk starts at an object
     size_t start = 0;
+    // The object reached so far, spelled out for a message.
+    auto shown = [&] {
+        std::string prefix(steps.substr(0, start > 0 ? start - 1 : 0));
+        if (base.empty() || base == "@") return base + prefix;
+        return prefix.empty() ? base : base + "/" + prefix;
+    };
     while (true) {
         size_t slash = steps.find('/', start);
         std::string_view step =
@@ -1205,33 +1636,32 @@ const Node* walk(const std::vector<Node*>& level, std::string_view steps, const 
         const Node* found = nullptr;
         int count = 0;
         for (const Node* c : *candidates)
-            if (c->name == step) {
+            if (c->name.size() == step.size() && c->name == step) {
                 if (!found) found = c;
                 ++count;
             }
+        bool at_object = start > 0 || below;
         if (count == 0) {
             why = "object " + in_quotes(full_path) + " not found: ";
-            if (current || below)
-                why += in_quotes(shown) + " has no child named " + in_quotes(step);
+            if (at_object)
+                why += in_quotes(shown()) + " has no child named " + in_quotes(step);
             else
                 why += std::string("there is no ") + first_kind + " named " + in_quotes(step);
-            std::vector<std::string> names;
+            std::vector<std::string_view> names;
             for (const Node* c : *candidates) names.push_back(c->name);
             why += did_you_mean(step, names);
             return nullptr;
         }
         if (count > 1) {
             why = "path " + in_quotes(full_path) + " is ambiguous: ";
-            if (current || below)
-                why += "two children of " + in_quotes(shown) + " are named " + in_quotes(step);
+            if (at_object)
+                why += "two children of " + in_quotes(shown()) + " are named " + in_quotes(step);
             else
                 why += std::string("two ") + first_kind + "s are named " + in_quotes(step);
             return nullptr;
         }
-        current = found;
-        shown += (shown.empty() || shown == "@" ? "" : "/") + std::string(step);
-        if (slash == std::string_view::npos) return current;
-        candidates = &current->children;
+        if (slash == std::string_view::npos) return found;
+        candidates = &found->children;
         start = slash + 1;
     }
 }
@@ -1246,9 +1676,11 @@ const Node* Loader::resolve(const std::string& path, std::string& why) const {
             why = "object path '@' names no template";
             return nullptr;
         }
-        return walk(templates_, std::string_view(path).substr(1), path, "@", "template", why);
+        static const std::string kTemplates = "@";
+        return walk(templates_, std::string_view(path).substr(1), path, kTemplates, "template", why);
     }
-    return walk(roots_, path, path, "", "root object", why);
+    static const std::string kRoots;
+    return walk(roots_, path, path, kRoots, "root object", why);
 }
 
 const Node* Loader::resolve_below(const Node* from, const std::string& path, std::string& why) const {
@@ -1271,7 +1703,7 @@ void Loader::resolve_references() {
             if (!fits) {
                 const TypeInfo* wanted = registry_.find(*r.script_class);
                 std::string name = wanted ? in_quotes(wanted->name) : std::string("the wanted");
-                report(r.location, r.field + " expects an object with a " + name + " script, " +
+                report(r.location, r.what() + " expects an object with a " + name + " script, " +
                                        in_quotes(r.path) + " has none");
             }
         } else if (r.kind == Reference::Listener) {
@@ -1328,7 +1760,7 @@ bool Loader::build(World& world) {
     bool bound = true;
     for (auto& r : references_)
         if (!r.bind(r.target->built)) {
-            report(r.location, r.field + " does not accept the object " + in_quotes(r.path));
+            report(r.location, r.what() + " does not accept the object " + in_quotes(r.path));
             bound = false;
         }
     if (!bound) {
@@ -1458,29 +1890,36 @@ bool read_svg_size(const std::string& text, int& width, int& height) {
 }  // namespace
 
 bool read_image_size(const std::string& path, int& width, int& height) {
-    std::ifstream f(path, std::ios::binary);
+    std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
-    // The root <svg> element sits near the top; PNG needs only 24 bytes.
-    std::string head(64 * 1024, '\0');
-    f.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<size_t>(f.gcount()));
-    if (read_png_size(head, width, height)) return true;
-    return read_svg_size(head, width, height);
+    // PNG needs 24 bytes; the root <svg> element sits near the top, after at
+    // most a declaration and comments: read more only when it is not found.
+    std::string head(1024, '\0');
+    size_t got = std::fread(head.data(), 1, head.size(), f);
+    head.resize(got);
+    bool ok = read_png_size(head, width, height) || read_svg_size(head, width, height);
+    if (!ok && got == 1024) {
+        head.resize(64 * 1024);
+        got += std::fread(head.data() + got, 1, head.size() - got, f);
+        head.resize(got);
+        ok = read_svg_size(head, width, height);
+    }
+    std::fclose(f);
+    return ok;
 }
 
 SceneLoadResult load_scene_text(World& world, const std::string& text, const std::string& file_name,
                                 const std::string& asset_root) {
     SceneLoadResult result;
-    json root;
-    CheckedParser parser(root);
-    json::sax_parse(text, &parser);
-    if (parser.failed()) {
-        result.errors.push_back(
-            {file_name, line_and_column(text, parser.position()), syntax_message(parser.message())});
+    JValue root;
+    JsonReader reader(text);
+    if (!reader.read(root)) {
+        result.errors.push_back({file_name, line_and_column(text, reader.error_offset()),
+                                 "JSON syntax error: " + reader.error()});
         return result;
     }
     Loader loader(world.registry(), file_name, asset_root);
-    for (auto& [location, member] : parser.duplicates())
+    for (auto& [location, member] : reader.duplicates())
         loader.report(location, "member " + in_quotes(member) + " is written twice");
     try {
         loader.check(root);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "world.h"
@@ -34,6 +35,9 @@ SceneLoadResult load_scene_text(World& world, const std::string& text, const std
 // of every script type in `registry`; an empty registry leaves the scripts'
 // fields open (only "type" is required).
 nlohmann::ordered_json scene_schema(const ScriptRegistry& registry);
+
+// Reads a colour written "#rrggbb" or "#rrggbbaa" (field_traits.cpp).
+bool parse_colour(std::string_view text, Color& out);
 
 // Reads the pixel size of a PNG or SVG file without decoding it.
 bool read_image_size(const std::string& path, int& width, int& height);

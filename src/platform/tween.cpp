@@ -76,6 +76,9 @@ float shortest_delta(float delta) {
     return d;
 }
 
+// Times from callers: negative, NaN and infinite ones count as 0.
+float time_arg(float t) { return std::isfinite(t) && t > 0 ? t : 0.0f; }
+
 uint32_t xorshift(uint32_t& s) {
     s ^= s << 13;
     s ^= s >> 17;
@@ -309,7 +312,7 @@ Tween& Tween::ease(Ease e) {
 }
 
 Tween& Tween::delay(float seconds) {
-    if (auto* n = owner_ ? owner_->get(id_) : nullptr) n->delay = std::max(seconds, 0.0f);
+    if (auto* n = owner_ ? owner_->get(id_) : nullptr) n->delay = time_arg(seconds);
     return *this;
 }
 
@@ -352,7 +355,7 @@ Tween& Tween::join(Tween t) {
 }
 
 Tween& Tween::insert(float at, Tween t) {
-    if (auto* n = owner_ ? owner_->get(id_) : nullptr) owner_->add_child(*n, t, std::max(at, 0.0f));
+    if (auto* n = owner_ ? owner_->get(id_) : nullptr) owner_->add_child(*n, t, time_arg(at));
     return *this;
 }
 
@@ -369,6 +372,7 @@ Tween& Tween::prepend(Tween t) {
 
 Tween& Tween::append_interval(float seconds) {
     auto* n = owner_ ? owner_->get(id_) : nullptr;
+    seconds = time_arg(seconds);
     if (n && n->kind == kSequence && seconds > 0) {
         n->last_start = n->duration;
         n->duration += seconds;
@@ -378,6 +382,7 @@ Tween& Tween::append_interval(float seconds) {
 
 Tween& Tween::prepend_interval(float seconds) {
     auto* n = owner_ ? owner_->get(id_) : nullptr;
+    seconds = time_arg(seconds);
     if (n && n->kind == kSequence && seconds > 0) {
         for (auto& c : n->children) c.start += seconds;
         n->last_start += seconds;
@@ -393,7 +398,7 @@ Tween& Tween::append_callback(std::function<void()> fn) {
 }
 
 Tween& Tween::insert_callback(float at, std::function<void()> fn) {
-    if (owner_) owner_->add_callback(id_, std::max(at, 0.0f), std::move(fn));
+    if (owner_) owner_->add_callback(id_, time_arg(at), std::move(fn));
     return *this;
 }
 
@@ -477,7 +482,7 @@ Tween Tweens::make(int kind, Object* target, float duration) {
     n.in_use = true;
     n.kind = kind;
     n.target = target;
-    n.duration = std::isfinite(duration) ? std::max(duration, 0.0f) : 0.0f;
+    n.duration = time_arg(duration);
     n.serial = ++serial_;
     n.ease = (kind == kShake || kind == kSequence || kind == kCallback) ? Ease::Linear : Ease::OutQuad;
     running_.push_back(index);
@@ -599,8 +604,9 @@ Tween Tweens::shake_position(Object* target, float duration, Vec3 strength, int 
     Tween t = make(kShake, target, duration);
     Node* n = get(t.id());
     n->strength = strength;
-    n->vibrato = std::max(vibrato, 1);
-    n->randomness = std::clamp(randomness, 0.0f, 180.0f);
+    // The shake walks its points from the first each frame: keep them few.
+    n->vibrato = std::clamp(vibrato, 1, 1000);
+    n->randomness = std::isfinite(randomness) ? std::clamp(randomness, 0.0f, 180.0f) : 90.0f;
     n->snapping = snapping;
     n->fade_out = fade_out;
     n->shake_seed = xorshift(rng_) | 1u;
@@ -766,12 +772,12 @@ void Tweens::apply(Node& n, float progress) {
         for (int k = 1; k <= seg + 1 && k <= n.vibrato; ++k) {
             if (k > 1) angle += 180.0f + (unit_random(s) * 2 - 1) * n.randomness;
             float zr = unit_random(s) * 2 - 1;
+            if (k < seg) continue;  // only the two ends of this segment are needed
             float fade = n.fade_out ? 1.0f - static_cast<float>(k - 1) / static_cast<float>(n.vibrato) : 1.0f;
             float r = deg_to_rad(angle);
             Vec3 p{std::cos(r) * n.strength.x * fade, std::sin(r) * n.strength.y * fade,
                    zr * n.strength.z * fade};
-            if (k == seg) a = p;
-            if (k == seg + 1) b = p;
+            (k == seg ? a : b) = p;
         }
         v = n.start + lerp(a, b, local);
         if (n.snapping) v = {std::round(v.x), std::round(v.y), std::round(v.z)};

@@ -11,8 +11,8 @@
 // A tween takes its start value when it first runs (after its delay), ends
 // exactly on its end value, and is removed when it completes unless it is
 // kept alive. A tween whose target object is destroyed ends silently.
-// Tweens live in a fixed pool reused between frames, so running them does
-// not allocate.
+// Tweens live in a pool that grows when needed and is reused, so running them
+// does not allocate.
 //
 // Defaults: tweens ease with OutQuad, except shakes and sequences (Linear).
 // A tween inside a sequence is driven by the sequence alone: it takes its
@@ -21,7 +21,13 @@
 // playback calls on its handle (kill, restart, pause, ...) do nothing.
 // Callbacks (on_complete, sequence callbacks, value setters) raised while
 // tweens advance run after every tween has advanced, in the order raised; a
-// callback may create or kill tweens freely.
+// callback may create or kill tweens freely. Killing a tween from outside
+// runs no callback unless it is completed (kill(true)).
+//
+// Time is the sum of frame times in float: a position within 0.1 ms of an
+// end, a loop boundary or a step of a sequence counts as on it, so a 0.1 s
+// tween ends on its 6th frame of 1/60 s and boundaries show exact values.
+// Tweens run whether their objects are active or not.
 #pragma once
 
 #include <cstdint>

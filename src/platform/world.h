@@ -134,7 +134,11 @@ public:
     uint64_t frame() const { return frame_; }
 
     // --- physics queries ----------------------------------------------------
-    // Front-most enabled collider at a world point (sorting order, then hierarchy order).
+    // Front-most enabled collider at a world point (sorting order, then
+    // hierarchy order). A button without a collider counts with its rect.
+    // Overlaps are looked for between bodies (a collider marked `body`, the
+    // colliders below it, and the pressed object with its children) and every
+    // other collider, for pairs where at least one is overlap-only.
     Object* collider_at(Vec2 world_point) const;
     Object* pressed_object() const { return pressed_; }
     Object* hovered_object() const { return hovered_; }
@@ -194,7 +198,7 @@ private:
     struct RunningRoutine {
         Script* script;  // nullptr once ended
         Routine routine;
-        double resume_at;     // for wait_seconds: world time to resume at
+        double resume_at;     // -1 before its first run; the end of a wait_seconds
         uint64_t not_before;  // first frame it may resume in
     };
     struct OverlapPair {
@@ -205,7 +209,6 @@ private:
     };
 
     void refresh_active(Object* o, bool parent_active);
-    void run_activation(Object* o, bool activating);
     void update_transforms();
     void dispatch_pointer();
     void run_starts();
@@ -215,7 +218,6 @@ private:
     void run_animations(float dt);
     void run_overlaps();
     void flush_destroyed();
-    void collect_scripts(Object* o, std::vector<Script*>& out) const;
     // Helpers of the above (world.cpp, world_input.cpp, world_draw.cpp).
     Object* new_object(std::string name);
     void apply_activation(Object* root);

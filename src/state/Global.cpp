@@ -9,7 +9,10 @@
 #include "AudioManager.h"
 #include "Custom_Script.h"
 #include "ads/ZED_Script.h"
+#include "items/box_add.h"
 #include "save_file.h"
+#include "scene/MyScreenShot.h"
+#include "scene/Zoom_Touch.h"
 
 // ---- the inventory list ---------------------------------------------------------------
 
@@ -460,6 +463,9 @@ void Global::describe(eng::TypeBuilder<Global>& t) {
     t.field("Canvas", &Global::Canvas);
     t.field("zoom_container", &Global::zoom_container);
     t.field("ZED_Script", &Global::ZED_Script);
+    t.field("MyScreenShot", &Global::MyScreenShot);
+    t.field("Zoom_Touch", &Global::Zoom_Touch);
+    t.field("box_add", &Global::box_add);
     t.field("iBox", &Global::iBox);
     t.field("obj_coll_eff", &Global::obj_coll_eff);
     t.field("BlueStar_eff", &Global::BlueStar_eff);

@@ -14,9 +14,9 @@
 //   items/global_inventory.cpp  bar scrolling and item removal, pickup sparkle
 //   promo/...                 the more-games popup
 //
-// Script references whose types live in other folders (Zoom_Touch, box_add,
-// MyScreenShot, My_Ads) are not scene settings of Global: those scripts set
-// them on Global when they start.
+// The script references Zoom_Touch, box_add and MyScreenShot may be set in
+// the scene; when they are not, those scripts set them on Global when they
+// start. My_Ads belongs to the house ads, which set it themselves.
 #pragma once
 
 #include <cstdint>

@@ -133,6 +133,25 @@ TEST_F(Input, ButtonClickNeedsPressAndReleaseOnIt) {
     EXPECT_TRUE(logged("has no method \"missing_fun\""));
 }
 
+TEST_F(Input, ButtonWithoutAColliderIsHitThroughItsRect) {
+    Recorder* target = rec("handler");
+    eng::Object* canvas = world.create("Canvas");
+    canvas->local_scale = {0.01f, 0.01f, 1};
+    eng::Object* button = world.create("Play", canvas);
+    button->rect_size = {200, 80};  // design pixels
+    button->local_position = {300, 0, 0};
+    button->button = std::make_unique<eng::Button>();
+    button->button->on_click.push_back({target->object(), "Recorder", "click_fun"});
+    world.begin();
+    EXPECT_EQ(world.collider_at({3.9f, 0.3f}), button);
+    EXPECT_EQ(world.collider_at({4.1f, 0}), nullptr);
+    point({3, 0}, true);
+    frames(1);
+    point({3, 0}, false);
+    frames(1);
+    EXPECT_EQ(pointer_events(), Lines{"handler:click"});
+}
+
 TEST_F(Input, PointerWorldPositionAndKeysAreSampledPerFrame) {
     world.begin();
     world.set_pointer({640, 360}, false);

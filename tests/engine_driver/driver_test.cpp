@@ -86,7 +86,8 @@ protected:
         return r;
     }
     // A headless run of `script` (text) on `scene`, with a data folder of its own.
-    Run play(const std::string& script, const std::string& scene = kScene, std::vector<std::string> extra = {}) {
+    Run play(const std::string& script, const std::string& scene = kScene,
+             std::vector<std::string> extra = {}) {
         fs::path file = dir / "script.txt";
         write_text(file, script);
         std::vector<std::string> args = {"--headless", "--quiet", "--data-dir", (dir / "data").string(),
@@ -108,8 +109,8 @@ TEST_F(ProgramTest, FixtureScriptPasses) {
 }
 
 TEST_F(ProgramTest, BrokenSceneExitsNonZeroWithTheLoadersMessage) {
-    Run r = run({"--headless", "--data-dir", (dir / "data").string(), "--scene", kFixtures + "driver_broken_scene.json",
-                 "--script", kFixtures + "driver_script.txt"});
+    Run r = run({"--headless", "--data-dir", (dir / "data").string(), "--scene",
+                 kFixtures + "driver_broken_scene.json", "--script", kFixtures + "driver_script.txt"});
     EXPECT_NE(r.code, 0);
     EXPECT_NE(r.err.find("driver_broken_scene.json"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("No_Such_Script"), std::string::npos) << r.err;
@@ -121,8 +122,8 @@ TEST_F(ProgramTest, MissingSceneOrScriptIsReported) {
     EXPECT_NE(scene.code, 0);
     EXPECT_NE(scene.err.find("nowhere.json"), std::string::npos) << scene.err;
 
-    Run script = run({"--headless", "--quiet", "--data-dir", (dir / "data").string(), "--scene", kScene, "--script",
-                      (dir / "none.txt").string()});
+    Run script = run({"--headless", "--quiet", "--data-dir", (dir / "data").string(), "--scene", kScene,
+                      "--script", (dir / "none.txt").string()});
     EXPECT_EQ(script.code, 1);
     EXPECT_NE(script.err.find("none.txt: cannot read the script"), std::string::npos) << script.err;
 }
@@ -138,7 +139,8 @@ TEST_F(ProgramTest, FailingLinesReportTheirLineAndExitOne) {
     const Case cases[] = {
         {"expect active Room/Lamp\nclick Room/Switch\nexpect active Room/Lamp\n", 3,
          "expected Room/Lamp to be active, found it inactive (it is switched off itself)"},
-        {"expect active Room/Shelf/Book\n", 1, "found it inactive (its ancestor \"Room/Shelf\" is switched off)"},
+        {"expect active Room/Shelf/Book\n", 1,
+         "found it inactive (its ancestor \"Room/Shelf\" is switched off)"},
         {"expect inactive Room/Lamp\n", 1, "expected Room/Lamp to be inactive, found it active"},
         {"\n# only a comment\n  frobnicate now\n", 3, "unknown command \"frobnicate\""},
         {"click Room/Nowhere\n", 1, "unknown object \"Room/Nowhere\""},
@@ -146,10 +148,13 @@ TEST_F(ProgramTest, FailingLinesReportTheirLineAndExitOne) {
         {"click Room/Shelf/Book\n", 1, "the object is inactive"},
         {"expect state Room/Switch:Toggle_Button.presses 1\n", 1,
          "expected Room/Switch:Toggle_Button.presses to be \"1\", found \"0\""},
-        {"expect state Room/Switch:Toggle_Button.nope 1\n", 1, "has no script \"Toggle_Button\" with a field \"nope\""},
+        {"expect state Room/Switch:Toggle_Button.nope 1\n", 1,
+         "has no script \"Toggle_Button\" with a field \"nope\""},
         {"expect state obj_arr[7] true\n", 1, "unknown state field \"obj_arr[7]\""},
-        {"click Room/Switch\nexpect state Room/Switch:history[3] 1\n", 2, "index 3 is out of range (1 elements)"},
-        {"expect sound click\n", 1, "expected sound \"click\" since the previous expect sound; found no sound played"},
+        {"click Room/Switch\nexpect state Room/Switch:history[3] 1\n", 2,
+         "index 3 is out of range (1 elements)"},
+        {"expect sound click\n", 1,
+         "expected sound \"click\" since the previous expect sound; found no sound played"},
         {"click Room/Switch\nexpect sound click\nexpect sound click\n", 3, "expected sound \"click\""},
         {"click Room/Switch\nexpect log switch pressed\nexpect log switch pressed\n", 3,
          "expected a log line containing \"switch pressed\" since the previous expect log"},
@@ -345,11 +350,13 @@ TEST_F(ServiceTest, QuitEndsTheFramesButChecksStillRun) {
         "frames 1\n",
         scene());
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("line 3: frames: the game has already quit (during line 1)"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("line 3: frames: the game has already quit (during line 1)"), std::string::npos)
+        << r.err;
 }
 
 TEST_F(ProgramTest, ScreenshotIsABlankPngOfTheScreenSize) {
-    Run r = play("screenshot " + (dir / "shot.png").string() + "\n", kScene, {"--width", "320", "--height", "200"});
+    Run r = play("screenshot " + (dir / "shot.png").string() + "\n", kScene,
+                 {"--width", "320", "--height", "200"});
     ASSERT_EQ(r.code, 0) << r.err;
     std::string png = read_text(dir / "shot.png");
     ASSERT_GT(png.size(), 24u);
@@ -369,7 +376,8 @@ TEST_F(ProgramTest, ScreenshotIsABlankPngOfTheScreenSize) {
 
 TEST_F(ProgramTest, ScreenSizeOptionsMoveScreenPixels) {
     // At 640 x 360 the switch's centre (-3, 0) is at pixel (170, 180).
-    Run r = play("tap 170 180\nexpect state Room/Switch:presses 1\n", kScene, {"--width", "640", "--height", "360"});
+    Run r = play("tap 170 180\nexpect state Room/Switch:presses 1\n", kScene,
+                 {"--width", "640", "--height", "360"});
     EXPECT_EQ(r.code, 0) << r.err;
     Run wide = play("tap 170 180\nexpect state Room/Switch:presses 1\n");
     EXPECT_EQ(wide.code, 1);
@@ -394,11 +402,12 @@ TEST_F(ProgramTest, DumpAndStateUseTheGamesHooks) {
     hooks.dump_state = [](eng::World&) { return std::string(R"({"inv_arr":[0,0,7]})"); };
     write_text(dir / "s.txt", "expect state inv_arr 0,0,7\ndump " + (dir / "d.json").string() +
                                   "\nexpect state Room/Switch:presses 0\nexpect state inv_arr 0,7\n");
-    Run r = run({"--headless", "--quiet", "--data-dir", (dir / "data").string(), "--scene", kScene, "--script",
-                 (dir / "s.txt").string()},
+    Run r = run({"--headless", "--quiet", "--data-dir", (dir / "data").string(), "--scene", kScene,
+                 "--script", (dir / "s.txt").string()},
                 hooks);
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("line 4: expected inv_arr to be \"0,7\", found \"0,0,7\""), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("line 4: expected inv_arr to be \"0,7\", found \"0,0,7\""), std::string::npos)
+        << r.err;
     EXPECT_EQ(read_text(dir / "d.json"), "{\"inv_arr\":[0,0,7]}\n");
 }
 
@@ -407,7 +416,8 @@ TEST_F(ProgramTest, HeadlessRunsRepeat) {
     auto roll = [&](std::vector<std::string> extra) {
         Run r = play("frames 2\ndump " + (dir / "roll.json").string() + "\n", kScene, extra);
         EXPECT_EQ(r.code, 0) << r.err;
-        return nlohmann::json::parse(read_text(dir / "roll.json"))["Room/Switch"]["Toggle_Button"]["roll"].get<int>();
+        return nlohmann::json::parse(read_text(dir / "roll.json"))["Room/Switch"]["Toggle_Button"]["roll"]
+            .get<int>();
     };
     int first = roll({});
     EXPECT_EQ(roll({}), first);
@@ -425,7 +435,8 @@ TEST(ParseOptions, GoodCommandLines) {
         void (*check)(const eng::ProgramOptions&);
     };
     const Case cases[] = {
-        {{}, [](const eng::ProgramOptions& o) {
+        {{},
+         [](const eng::ProgramOptions& o) {
              EXPECT_FALSE(o.headless);
              EXPECT_FALSE(o.has_platform);
              EXPECT_FALSE(o.has_seed);
@@ -441,21 +452,26 @@ TEST(ParseOptions, GoodCommandLines) {
              EXPECT_EQ(o.scene, "b.json");
              EXPECT_EQ(o.data_dir, "/tmp/x");
          }},
-        {{"--platform", "android"}, [](const eng::ProgramOptions& o) {
+        {{"--platform", "android"},
+         [](const eng::ProgramOptions& o) {
              EXPECT_TRUE(o.has_platform);
              EXPECT_EQ(o.platform, eng::PlatformKind::Android);
          }},
-        {{"--platform=web"}, [](const eng::ProgramOptions& o) { EXPECT_EQ(o.platform, eng::PlatformKind::Web); }},
-        {{"--seed", "0"}, [](const eng::ProgramOptions& o) {
+        {{"--platform=web"},
+         [](const eng::ProgramOptions& o) { EXPECT_EQ(o.platform, eng::PlatformKind::Web); }},
+        {{"--seed", "0"},
+         [](const eng::ProgramOptions& o) {
              EXPECT_TRUE(o.has_seed);
              EXPECT_EQ(o.seed, 0u);
          }},
         {{"--seed", "4294967295"}, [](const eng::ProgramOptions& o) { EXPECT_EQ(o.seed, 4294967295u); }},
-        {{"--width", "800", "--height=600"}, [](const eng::ProgramOptions& o) {
+        {{"--width", "800", "--height=600"},
+         [](const eng::ProgramOptions& o) {
              EXPECT_EQ(o.width, 800);
              EXPECT_EQ(o.height, 600);
          }},
-        {{"--size", "1920x1080"}, [](const eng::ProgramOptions& o) {
+        {{"--size", "1920x1080"},
+         [](const eng::ProgramOptions& o) {
              EXPECT_EQ(o.width, 1920);
              EXPECT_EQ(o.height, 1080);
          }},
@@ -507,8 +523,8 @@ TEST_F(ProgramTest, BadOptionAndHelp) {
 
     Run help = run({"--help"});
     EXPECT_EQ(help.code, 0);
-    for (const char* option : {"--scene", "--data-dir", "--headless", "--script", "--platform", "--seed", "--width",
-                               "--height", "--quiet", "--help"})
+    for (const char* option : {"--scene", "--data-dir", "--headless", "--script", "--platform", "--seed",
+                               "--width", "--height", "--quiet", "--help"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
 

@@ -222,16 +222,15 @@ struct SyntaxCase {
     const char* location;
 };
 
-// The place named is the last character of the token that broke the file
-// (the closing quote of an unexpected string); columns count characters, not
-// bytes.
+// The place named is where the offending character or token starts; columns
+// count characters, not bytes.
 TEST_F(LoaderTest, SyntaxErrorsNameLineAndColumn) {
     const SyntaxCase cases[] = {
         {"{ \"format\": 1,\n  \"objects\": [\n    { \"name\": \"a\" },\n  ]\n}", "line 4, column 3"},
-        {"{ \"format\": 1 \"objects\": [] }", "line 1, column 23"},
+        {"{ \"format\": 1 \"objects\": [] }", "line 1, column 15"},
         {"{ \"format\": 1,\n  \"objects\": [ { \"name\": \"\xc3\xa9t\xc3\xa9\", } ] }", "line 2, column 33"},
         {"", "line 1, column 1"},
-        {"{ \"format\": 1 } trailing", "line 1, column 19"},
+        {"{ \"format\": 1 } trailing", "line 1, column 17"},
     };
     for (const auto& c : cases) {
         auto r = load_text(c.text, "syntax.json");

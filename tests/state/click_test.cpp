@@ -103,8 +103,8 @@ TEST_F(ClickTest, TheSoundButtonPausesEverythingButLeavesTheEffectsSwitch) {
 }
 
 TEST_F(ClickTest, ClosingAZoomViewReturnsToTheRoom) {
-    eng::Object* view = zoom_child("zoom9");
-    g().current_zoom = 9;
+    eng::Object* view = zoom_child("zoom91");
+    g().current_zoom = 91;
     g().zoom = true;
     view->set_active(true);
     zoom_child("bg")->set_active(true);
@@ -131,17 +131,18 @@ TEST_F(ClickTest, ClosingAZoomViewReturnsToTheRoom) {
 }
 
 TEST_F(ClickTest, ClosingAnInnerViewOpenedInAZoomViewReturnsToThatView) {
-    eng::Object* view = zoom_child("zoom4");
-    eng::Object* inner = zoom_child("inner2");
+    eng::Object* view = zoom_child("zoom94");
+    eng::Object* inner = zoom_child("inner92");
     eng::Object* item = game.world->create("item_graphic", game.find("Canvas/inventory/Boxes"));
     item->set_active(false);
     g().zoom = true;
-    g().current_zoom = 4;
+    g().current_zoom = 94;
     g().inner_open = true;
-    g().current_inner_num = 2;
+    g().current_inner_num = 92;
     g().current_inner_box = item;
     inner->set_active(true);
     zoom_child("ibg")->set_active(true);
+    game.find("Canvas/Menu")->set_active(false);  // a zoom view hides the menu
     game.frames(1);
     game.click("Canvas/Zoom/zoom_close");
     EXPECT_TRUE(view->active_self());
@@ -155,9 +156,9 @@ TEST_F(ClickTest, ClosingAnInnerViewOpenedInAZoomViewReturnsToThatView) {
 }
 
 TEST_F(ClickTest, ClosingAnInnerViewOpenedInARoomReturnsToTheRoomWithTheMenu) {
-    eng::Object* inner = zoom_child("inner3");
+    eng::Object* inner = zoom_child("inner93");
     g().inner_open = true;
-    g().current_inner_num = 3;
+    g().current_inner_num = 93;
     inner->set_active(true);
     zoom_child("ibg")->set_active(true);
     game.find("Canvas/Menu")->set_active(false);

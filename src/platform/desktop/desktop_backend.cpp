@@ -161,7 +161,8 @@ bool DesktopBackend::open(Services& services, const BackendOptions& options) {
     }
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer_, &info);
-    vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    // The software renderer has no vsync of its own, whatever it reports.
+    vsync_ = !choice.software && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     capped_ = vsync_wanted_ && !vsync_;
     log.info(std::string("desktop: renderer ") + (info.name ? info.name : "?") + " (" + choice.reason +
              "), " +
@@ -544,3 +545,8 @@ namespace eng {
 std::unique_ptr<Backend> make_desktop_backend() { return std::make_unique<desktop::DesktopBackend>(); }
 
 }  // namespace eng
+
+// Leak checking (sanitizer builds) skips what the system's D-Bus library,
+// which SDL starts, keeps for the life of the process.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }

@@ -1,0 +1,37 @@
+# The bundled escape room played through by the automation driver: the whole
+# game from a new game to the game-complete page, and the same game in two
+# runs that share a data folder (the second resumes from the title). Each
+# runs headless, and in the desktop build under a private X server too.
+set(_rooms_dir ${CMAKE_BINARY_DIR}/rooms-tests)
+file(MAKE_DIRECTORY ${_rooms_dir})
+set(_walk ${CMAKE_SOURCE_DIR}/assets/walkthrough)
+
+# $0 program, $1 headless|desktop, $2 data folder, then the scripts to run in turn.
+set(_rooms_runner [=[
+  prog="$0"; kind="$1"; data="$2"; shift 2
+  if [ "$kind" = desktop ]; then
+    command -v xvfb-run >/dev/null || { echo "xvfb-run is not installed (Debian package xvfb): skipped"; exit 77; }
+  fi
+  rm -rf "$data"
+  for script in "$@"; do
+    if [ "$kind" = desktop ]; then
+      xvfb-run -a -s "-screen 0 1280x720x24 -nolisten tcp" "$prog" --quiet --data-dir "$data" --script "$script" || exit 1
+    else
+      "$prog" --headless --quiet --data-dir "$data" --script "$script" || exit 1
+    fi
+  done
+]=])
+
+set(_rooms_kinds headless)
+if(HAVE_DESKTOP)
+  list(APPEND _rooms_kinds desktop)
+endif()
+foreach(kind ${_rooms_kinds})
+  add_test(NAME rooms_walkthrough_${kind}
+    COMMAND sh -c "${_rooms_runner}" $<TARGET_FILE:escape-room> ${kind} ${_rooms_dir}/${kind}-whole ${_walk}.txt)
+  add_test(NAME rooms_walkthrough_resumed_${kind}
+    COMMAND sh -c "${_rooms_runner}" $<TARGET_FILE:escape-room> ${kind} ${_rooms_dir}/${kind}-halves
+            ${_walk}-part1.txt ${_walk}-part2.txt)
+  set_tests_properties(rooms_walkthrough_${kind} rooms_walkthrough_resumed_${kind} PROPERTIES
+    TIMEOUT 300 SKIP_RETURN_CODE 77)
+endforeach()

@@ -1,0 +1,218 @@
+// Collecting: what a loaded game removes, the appear effects, the flight
+// into the bar and its timing; the bar: building, scrolling limits, removal.
+#include "room_fixture.h"
+
+namespace {
+using V = std::vector<int>;
+}
+
+TEST(Collect, PickupFliesIntoTheBarAndBlocksOtherPressesUntilItLands) {
+    Room r;
+    r.enter();
+    r.click("Canvas/Bg1/obj1");
+    EXPECT_EQ(r.g().tween_val, 1);
+    EXPECT_FALSE(r.g().mouse_enabled);
+    EXPECT_TRUE(r.g().obj_arr[1]);
+    EXPECT_EQ(r.inventory(), (V{0, 0, 0, 0, 1}));
+    EXPECT_EQ(r.plays("objtake_snd"), 1);
+    EXPECT_TRUE(r.active("Canvas/tween_mc/1"));
+    EXPECT_FALSE(r.world->find("Canvas/Bg1/obj1"));  // destroyed
+
+    // Another collectable while the letter flies: ignored.
+    r.g().mouse_enabled = true;  // even with the gate open, the flight refuses
+    r.click("Canvas/Zoom/zoom1/obj2");
+    EXPECT_FALSE(r.g().obj_arr[2]);
+    r.g().mouse_enabled = false;
+
+    r.wait(0.6);
+    EXPECT_FALSE(r.world->find("Canvas/inventory/Boxes/slot1"));
+    r.wait(0.15);  // 0.7 s after the pickup the slot is made
+    EXPECT_TRUE(r.active(r.item(1)));
+    EXPECT_FALSE(r.active("Canvas/tween_mc/1"));
+    EXPECT_EQ(r.g().tween_val, 1);
+    r.wait(0.3);
+    EXPECT_EQ(r.g().tween_val, 0);
+    EXPECT_TRUE(r.g().mouse_enabled);
+    // The bar: the new slot on top, the four empty ones shifted down.
+    eng::Object* boxes = r.find("Canvas/inventory/Boxes");
+    ASSERT_EQ(boxes->child_count(), 5);
+    for (int i = 0; i < 5; ++i) EXPECT_NEAR(boxes->child(i)->local_position.y, -(4 - i) * 1.21f, 1e-4) << i;
+}
+
+TEST(Collect, CollectedObjectsAreGoneAtLoadAndPlayedEffectsAreNotReplayed) {
+    Room r;
+    r.enter([](Global& g) {
+        g.obj_arr[1] = true;      // the letter was collected
+        g.obj_eff_arr1[3] = true;  // the drawer's cog flashed before, but was left there
+    });
+    EXPECT_FALSE(r.world->find("Canvas/Bg1/obj1"));
+    r.click("Canvas/inventory/right_arw");
+    r.wait(0.3);
+    r.click("Canvas/Bg2/zoom2");
+    r.frames(1);
+    EXPECT_TRUE(r.active("Canvas/Zoom/zoom2/obj3"));  // at once: no second flash
+}
+
+TEST(Collect, AppearEffectsTable) {
+    struct Case {
+        Object_Collect::effectz effect;
+        double shows_after;  // seconds; 0 means it never hides
+    } cases[] = {{Object_Collect::effectz::None, 0},
+                 {Object_Collect::effectz::Ground, 0},
+                 {Object_Collect::effectz::Blast, 0},
+                 {Object_Collect::effectz::BlueStar, 1.0 / 60},
+                 {Object_Collect::effectz::Thunder1, 2.6}};
+    for (auto& c : cases) {
+        Room r([&](eng::World& w) { w.find("Canvas/Bg1/obj1")->get<Object_Collect>()->appear_effect = c.effect; });
+        r.enter();
+        eng::Object* o = r.find("Canvas/Bg1/obj1");
+        if (c.shows_after == 0) {
+            EXPECT_TRUE(o->active_in_hierarchy()) << int(c.effect);
+            EXPECT_FALSE(r.g().obj_eff_arr1[1]) << int(c.effect);
+            continue;
+        }
+        EXPECT_TRUE(r.g().obj_eff_arr1[1]);
+        if (c.effect == Object_Collect::effectz::Thunder1) {
+            EXPECT_FALSE(o->active_in_hierarchy());
+            r.wait(2.5);
+            EXPECT_FALSE(o->active_in_hierarchy());
+            r.wait(0.15);
+        }
+        EXPECT_TRUE(o->active_in_hierarchy()) << int(c.effect);
+        r.wait(0.8);
+        EXPECT_FLOAT_EQ(o->local_scale.x, 0.9f);  // grown back to its scene scale
+        EXPECT_FLOAT_EQ(o->sprite->material_alpha, 1);
+    }
+}
+
+TEST(Bar, RemovalTakesTheFirstOccurrenceAndClosesTheGap) {
+    Room r;
+    r.enter([](Global& g) { g.inv_arr = InvList({0, 0, 0, 0, 3, 5, 3}); });
+    eng::Object* boxes = r.find("Canvas/inventory/Boxes");
+    ASSERT_EQ(boxes->child_count(), 7);
+    eng::Object* older3 = boxes->child(4);
+    eng::Object* newer3 = boxes->child(6);
+    r.g().iobj_remove_fun(3);
+    EXPECT_EQ(r.inventory(), (V{0, 0, 0, 0, 5, 3}));
+    EXPECT_EQ(r.plays("iobj_remove_snd"), 1);
+    r.wait(0.35);
+    EXPECT_FALSE(older3->alive());
+    EXPECT_TRUE(newer3->alive());
+    ASSERT_EQ(boxes->child_count(), 6);
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(boxes->child(i)->local_position.y, -(5 - i) * 1.21f, 1e-4) << i;
+    // Removing what is not there changes nothing.
+    r.g().iobj_remove_fun(8);
+    EXPECT_TRUE(r.logged("inventry obj remove problem....8"));
+    EXPECT_EQ(r.inventory(), (V{0, 0, 0, 0, 5, 3}));
+}
+
+TEST(Bar, RemovalListsRemoveTheSecondAtOnceAndTheFirstHalfASecondLater) {
+    Room r;
+    r.enter([](Global& g) {
+        g.inv_arr = InvList({0, 0, 0, 0, 1, 2, 3});
+        g.door_arr[2] = true;
+    });
+    r.g().iobj_remove_conditions("door2,seen9", "1,2");
+    EXPECT_EQ(r.inventory(), (V{0, 0, 0, 0, 1, 2, 3}));  // seen 9 does not hold
+    r.g().iobj_remove_conditions("door2", "1,2");
+    EXPECT_EQ(r.inventory(), (V{0, 0, 0, 0, 1, 3}));
+    r.wait(0.45);
+    EXPECT_EQ(r.inventory(), (V{0, 0, 0, 0, 1, 3}));
+    r.wait(0.1);
+    EXPECT_EQ(r.inventory(), (V{0, 0, 0, 0, 3}));
+    r.g().iobj_remove_conditions("", "3");
+    r.wait(0.55);
+    EXPECT_EQ(r.inventory(), (V{0, 0, 0, 0}));
+    for (const char* nothing : {"", "0"}) r.g().iobj_remove_conditions("", nothing);
+    r.g().iobj_remove_conditions("lamp2", "0");
+    EXPECT_EQ(r.g().remove_iobj, 3);
+}
+
+TEST(Bar, ScrollingStopsAtTheEndsAndWaitsBetweenSteps) {
+    Room r;
+    r.enter();
+    eng::Object* boxes = r.find("Canvas/inventory/Boxes");
+    float home = boxes->local_position.y;
+    r.g().down_arw_fun();  // four slots fit: nothing to scroll to
+    EXPECT_TRUE(r.g().i_box_move);
+    r.g().up_arw_fun();
+    EXPECT_TRUE(r.g().i_box_move);
+
+    Room full;
+    full.enter([](Global& g) { g.inv_arr = InvList({0, 0, 0, 1, 2, 3, 4, 5, 6}); });
+    boxes = full.find("Canvas/inventory/Boxes");
+    home = boxes->local_position.y;
+    full.g().down_arw_fun();
+    EXPECT_FALSE(full.g().i_box_move);
+    full.g().down_arw_fun();  // within 0.6 s: ignored
+    full.wait(0.55);
+    EXPECT_NEAR(boxes->local_position.y, home + 121, 1e-3);
+    full.wait(0.1);
+    EXPECT_TRUE(full.g().i_box_move);
+    // The newest slot is now above the upper button: it cannot be grabbed.
+    full.frames(1);
+    EXPECT_FALSE(full.find(full.item(6))->collider->enabled);
+    EXPECT_TRUE(full.find(full.item(5))->collider->enabled);
+    full.g().up_arw_fun();
+    full.wait(0.65);
+    EXPECT_NEAR(boxes->local_position.y, home, 1e-3);
+    full.g().up_arw_fun();  // the newest slot is below the upper button again
+    EXPECT_TRUE(full.g().i_box_move);
+    full.frames(1);
+    EXPECT_TRUE(full.find(full.item(6))->collider->enabled);
+    // Slots below the lower button, and the empty graphic, are never grabbable.
+    EXPECT_FALSE(full.find("Canvas/inventory/Boxes/slot0/0")->collider->enabled);
+    EXPECT_FALSE(full.find(full.item(1))->collider->enabled);  // sixth from the top: below the lower button
+}
+
+TEST(Bar, APickupWhileScrolledBringsTheBarBack) {
+    Room r;
+    r.enter([](Global& g) { g.inv_arr = InvList({0, 0, 0, 0, 3, 4, 5, 6, 7}); });
+    eng::Object* boxes = r.find("Canvas/inventory/Boxes");
+    float home = boxes->local_position.y;
+    r.g().down_arw_fun();
+    r.wait(0.7);
+    ASSERT_GE(boxes->world_position().y, 1.0f);
+    r.click("Canvas/Bg1/obj1");
+    r.wait(0.75);
+    EXPECT_NEAR(boxes->local_position.y, home, 1e-3);
+    r.wait(0.3);
+    EXPECT_EQ(boxes->child_count(), 10);
+}
+
+TEST(Popup, OpeningWaitsForContentAndForTheZoomViewToClose) {
+    Room r;
+    r.enter();
+    r.g().testing = false;
+    r.click("Canvas/Bg1/zoom1");
+    ASSERT_TRUE(r.g().zoom);
+    r.g().popup_open();
+    eng::Object* popup = r.find("Canvas/Game_Popup");
+    float hidden = popup->local_position.y;
+    for (int i = 0; i < 3; ++i) {  // no content yet: it keeps asking, every 3 s
+        r.wait(3.0);
+        EXPECT_TRUE(r.g().is_invoking("popup_open"));
+        EXPECT_EQ(popup->local_position.y, hidden);
+    }
+    r.g().popup_loaded = true;  // content, but the zoom view is still open
+    r.wait(3.0);
+    EXPECT_EQ(popup->local_position.y, hidden);
+    r.click("Canvas/Zoom/zoom_close");
+    r.wait(3.0);
+    r.wait(0.6);
+    EXPECT_FALSE(r.g().is_invoking("popup_open"));
+    EXPECT_NEAR(popup->local_position.y, 0, 1e-3);
+    EXPECT_FALSE(r.active("Canvas/Bg1"));
+    EXPECT_FALSE(r.active("Canvas/inventory"));
+}
+
+TEST(Popup, TestModeNeverOpensIt) {
+    Room r;
+    r.enter();
+    ASSERT_TRUE(r.g().testing);
+    r.g().popup_loaded = true;
+    r.g().popup_open();
+    EXPECT_FALSE(r.g().is_invoking("popup_open"));
+    r.wait(0.6);
+    EXPECT_TRUE(r.active("Canvas/Bg1"));
+}

@@ -1,0 +1,141 @@
+// Moving between rooms: the arrows each room sets, passages, the pause after
+// a move, the clues a room shows, and the scene faults the game survives.
+#include "room_fixture.h"
+
+TEST(Rooms, EachRoomSetsItsArrowsAndTurnsThem) {
+    Room r;
+    r.enter();
+    ASSERT_TRUE(r.active("Canvas/Bg1"));
+    EXPECT_FALSE(r.active("Canvas/inventory/left_arw"));  // room 1 has no left exit
+    EXPECT_TRUE(r.active("Canvas/inventory/right_arw"));
+    EXPECT_EQ(r.find("Canvas/inventory/right_arw")->local_rotation.z, 0);
+
+    r.click("Canvas/inventory/right_arw");
+    EXPECT_EQ(r.g().current_bg, 2);
+    EXPECT_TRUE(r.active("Canvas/Bg2"));
+    EXPECT_FALSE(r.active("Canvas/Bg1"));
+    EXPECT_TRUE(r.active("Canvas/inventory/left_arw"));
+    EXPECT_EQ(r.find("Canvas/inventory/left_arw")->local_rotation.z, 180);
+    EXPECT_EQ(r.g().left_bg_num, 1);
+    EXPECT_EQ(r.g().right_bg_num, 3);
+    EXPECT_EQ(r.plays("Bgmove_snd"), 1);
+    EXPECT_TRUE(r.logged("current_bg2"));
+
+    // Room 4 turns its left arrow to point down, the way back up.
+    r.wait(0.3);
+    r.g().current_bg = 2;
+    r.find("Canvas/Bg2")->set_active(false);
+    r.find("Canvas/Bg4")->set_active(true);
+    EXPECT_EQ(r.find("Canvas/inventory/left_arw")->local_rotation.z, 270);
+    EXPECT_FALSE(r.active("Canvas/inventory/right_arw"));
+}
+
+TEST(Rooms, ASecondTapWithinTheCoolDownDoesNotMoveAgain) {
+    Room r;
+    r.enter();
+    r.click("Canvas/inventory/right_arw");
+    ASSERT_EQ(r.g().current_bg, 2);
+    r.click("Canvas/inventory/right_arw");  // 2 frames later: the gate is still closed
+    EXPECT_EQ(r.g().current_bg, 2);
+    r.wait(0.25);
+    r.click("Canvas/inventory/right_arw");
+    EXPECT_EQ(r.g().current_bg, 3);
+}
+
+TEST(Rooms, APassageLeadsToTheRoomInItsName) {
+    Room r([](eng::World& w) { add_object(w, "Canvas/Bg1", "pas3", {0, 0, 0}, {1, 1})->add<Bgmove>(); });
+    r.enter();
+    r.click("Canvas/Bg1/pas3");
+    EXPECT_EQ(r.g().current_bg, 3);
+    EXPECT_TRUE(r.active("Canvas/Bg3"));
+    EXPECT_TRUE(r.active("Canvas/inventory/left_arw"));
+    EXPECT_FALSE(r.active("Canvas/inventory/right_arw"));
+}
+
+TEST(Rooms, APassageToAMissingRoomIsRefusedAndThePlayerStays) {
+    Room r([](eng::World& w) { add_object(w, "Canvas/Bg1", "pas9")->add<Bgmove>(); });
+    r.enter();
+    r.click("Canvas/Bg1/pas9");
+    EXPECT_EQ(r.g().current_bg, 1);
+    EXPECT_TRUE(r.active("Canvas/Bg1"));
+    EXPECT_TRUE(r.logged("room \"Bg9\" does not exist"));
+    EXPECT_TRUE(r.logged("Canvas/Bg1/pas9"));
+    EXPECT_EQ(r.plays("Bgmove_snd"), 0);
+    // The controls answer again after the usual pause.
+    r.wait(0.25);
+    EXPECT_TRUE(r.g().mouse_enabled);
+    r.click("Canvas/inventory/right_arw");
+    EXPECT_EQ(r.g().current_bg, 2);
+}
+
+TEST(Rooms, AReleaseThatFindsTheGateClosedDropsThePress) {
+    Room r;
+    r.enter();
+    r.press("Canvas/inventory/right_arw");
+    EXPECT_EQ(r.world->statics<Bgmove_statics>().bgmove_enable, 1);
+    r.g().mouse_enabled = false;  // another action took the gate meanwhile
+    r.release();
+    EXPECT_EQ(r.g().current_bg, 1);
+    EXPECT_EQ(r.world->statics<Bgmove_statics>().bgmove_enable, 0);
+    r.g().mouse_enabled = true;
+    r.click("Canvas/inventory/right_arw");
+    EXPECT_EQ(r.g().current_bg, 2);
+}
+
+TEST(Rooms, CluesCountOnTheFirstStartOnlyButEveryVisitSaves) {
+    Room r([](eng::World& w) { w.find("Canvas/Bg2")->get<Bg_Enter>()->seen_true = "3, 4"; });
+    r.enter();
+    int saves = r.g().saves_written;
+    r.click("Canvas/inventory/right_arw");
+    EXPECT_TRUE(flag(r.g().seen_arr, 3));
+    EXPECT_TRUE(flag(r.g().seen_arr, 4));
+    EXPECT_EQ(r.g().saves_written - saves, 3);  // the visit, then one per clue
+    r.g().seen_arr[3] = false;
+    r.wait(0.25);
+    r.click("Canvas/inventory/left_arw");
+    r.wait(0.25);
+    saves = r.g().saves_written;
+    r.click("Canvas/inventory/right_arw");
+    EXPECT_FALSE(flag(r.g().seen_arr, 3));  // not applied again
+    EXPECT_EQ(r.g().saves_written - saves, 1);
+    EXPECT_TRUE(r.g().Bg_Entered);
+    EXPECT_TRUE(r.g().resume);
+}
+
+TEST(Rooms, AClueListPieceThatIsNotANumberIsSkippedWithAWarning) {
+    Room r([](eng::World& w) { w.find("Canvas/Bg1")->get<Bg_Enter>()->seen_true = "5,x7,,200, 6"; });
+    r.enter();
+    EXPECT_TRUE(flag(r.g().seen_arr, 5));
+    EXPECT_TRUE(flag(r.g().seen_arr, 6));
+    EXPECT_TRUE(r.logged("Bg_Enter \"Canvas/Bg1\": seen_true piece \"x7\" is not a number"));
+    EXPECT_TRUE(r.logged("seen_true number 200 is outside 1..104"));
+    EXPECT_EQ(r.g().seen_arr.size(), 105u);
+}
+
+TEST(Rooms, TheBannerIsRequestedOnAndroidOnly) {
+    for (auto platform : {eng::PlatformKind::Android, eng::PlatformKind::Desktop}) {
+        Room r({}, platform);
+        r.enter();
+        EXPECT_EQ(r.logged("showing...banner"), platform == eng::PlatformKind::Android);
+    }
+}
+
+TEST(Rooms, TheCaptureScalesTheZoomBackdropToTheScreen) {
+    Room wide;
+    wide.enter();
+    wide.frames(2);
+    EXPECT_FLOAT_EQ(wide.g().ss_scale, 1.0f);
+    EXPECT_GT(wide.g().MyScreenShot->captures_ended, 0);
+
+    eng::BackendOptions portrait;
+    portrait.width = 720;
+    portrait.height = 1280;
+    Room tall({}, eng::PlatformKind::Desktop, portrait);
+    tall.enter();
+    tall.frames(2);
+    // The canvas follows the width: its 720 design pixels of height become
+    // 1280 x 1280 / 720 of the screen's height, so the backdrop grows.
+    EXPECT_NEAR(tall.g().ss_scale, 1280.0f / 720.0f, 1e-3);
+    tall.click("Canvas/Bg1/zoom1");
+    EXPECT_NEAR(tall.find("Canvas/Zoom/bg")->local_scale.y, 100 * 1280.0f / 720.0f, 0.1);
+}
