@@ -191,6 +191,7 @@ private:
     bool active_self_ = true;
     bool active_in_hierarchy_ = false;
     bool in_scene_ = false;  // false for templates kept outside the scene
+    bool in_body_ = false;   // moves with a body collider or the pressed object (World::refresh_parts)
     bool destroy_pending_ = false;
     bool destroyed_ = false;
     bool dying_ = false;  // being destroyed at the end of the frame: stays inactive

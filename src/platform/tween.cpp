@@ -1059,6 +1059,10 @@ void Tweens::flush() {
 void Tweens::complete_now(uint32_t index) {
     Node& n = nodes_[index];
     TweenId id{index, n.generation};
+    if (n.completed && !n.backwards) {  // kept alive at its end: it has completed already
+        release(index);
+        return;
+    }
     abort_ = false;
     if (n.loops < 0) n.loops = 1;
     n.backwards = false;

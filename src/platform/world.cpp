@@ -279,6 +279,12 @@ void World::reconcile(Script* s) {
 void World::apply_activation(Object* root) {
     refresh_active(root, root->parent_ ? root->parent_->active_in_hierarchy_ : true);
     if (!begun_ || building_ > 0) return;
+    if (activation_depth_ >= 64) {
+        // Scripts that switch each other back and forth without end.
+        log().error("set_active \"" + root->path() + "\": switched inside its own activation work too often; " +
+                    "its scripts are not told");
+        return;
+    }
     // Callbacks may switch objects again; each nesting level gets its own list.
     if (activation_depth_ >= activation_scratch_.size()) activation_scratch_.emplace_back();
     std::vector<Object*>& list = activation_scratch_[activation_depth_++];
@@ -361,7 +367,7 @@ void World::step(float dt) {
     }
     run_animations(dt);
     // Objects moved since the pointer phase: overlaps look at where they are now.
-    if (parts_dirty_ || order_dirty_) {
+    if (parts_dirty_ || order_dirty_ || pressed_ != body_pressed_) {
         refresh_order();
         refresh_parts();
     } else {

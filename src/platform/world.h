@@ -239,7 +239,6 @@ private:
     void reconcile(Script* s);
     void collect_subtree(Object* o, std::vector<Object*>& out) const;
     Object* copy_tree(const Object* src, Object* parent, std::vector<std::pair<const Object*, Object*>>& map);
-    bool is_body(const Object* o) const;
     void send_pointer(Object* o, void (Script::*event)());
 
     Services& services_;
@@ -274,6 +273,7 @@ private:
     bool keys_pending_[2] = {false, false};
     bool keys_down_[2] = {false, false};
     Object* pressed_ = nullptr;
+    Object* body_pressed_ = nullptr;  // pressed_ when the in-body flags were worked out
     Object* hovered_ = nullptr;
 
     double time_ = 0;

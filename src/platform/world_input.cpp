@@ -49,16 +49,6 @@ void World::apply_canvas_scaler() {
     c->local_scale.y = s;
 }
 
-bool World::is_body(const Object* o) const {
-    // A body collider carries its children's colliders along, as a dragged
-    // item carries its parts; so does the object being pressed (dragged).
-    for (const Object* p = o; p; p = p->parent_) {
-        if (p->collider && p->collider->body) return true;
-        if (p == pressed_) return true;
-    }
-    return false;
-}
-
 namespace {
 
 enum : uint8_t { kBody = 1, kOverlapOnly = 2, kEnabled = 4 };
@@ -73,15 +63,20 @@ Rect hit_rect(const Object* o, const Affine& m) {
 }  // namespace
 
 void World::refresh_parts() {
-    // One pass over the scene: world transforms and the per-frame lists.
-    // Parts are looked at every frame, so a script may add or drop one
+    // One pass over the scene: world transforms, the objects that move with
+    // a body (a body collider carries the colliders below it, as a dragged
+    // item carries its parts; so does the pressed object) and the per-frame
+    // lists. Parts are looked at every frame, so a script may add or drop one
     // directly; the enabled flags are read again where they are used.
     colliders_.clear();
     animated_.clear();
     masks_.clear();
+    body_pressed_ = pressed_;
     for (Object* o : ordered_) {
         Affine local = o->local_matrix();
-        o->world_cache_ = o->parent_ ? o->parent_->world_cache_ * local : local;
+        Object* p = o->parent_;
+        o->world_cache_ = p ? p->world_cache_ * local : local;
+        o->in_body_ = (p && p->in_body_) || o == pressed_ || (o->collider && o->collider->body);
         if (!o->active_in_hierarchy_) continue;
         if (o->collider || o->button) colliders_.push_back(o);
         if ((o->animation && o->animation->playing) || (o->particles && o->particles->playing))
@@ -97,20 +92,22 @@ void World::refresh_collider_rects() {
     collider_flags_.clear();
     bodies_.clear();
     for (uint32_t i = 0; i < colliders_.size(); ++i) {
-        Object* o = colliders_[i];
+        const Object* o = colliders_[i];
+        const Affine& m = o->world_cache_;
         uint8_t f = 0;
-        if (o->collider) {
-            if (o->collider->enabled) f |= kEnabled;
-            if (o->collider->overlap_only) f |= kOverlapOnly;
-            if ((f & kEnabled) && is_body(o)) {
+        if (const BoxCollider* c = o->collider.get()) {
+            if (c->enabled) f |= kEnabled;
+            if (c->overlap_only) f |= kOverlapOnly;
+            if (c->enabled && o->in_body_) {
                 f |= kBody;
                 bodies_.push_back(i);
             }
-        } else if (o->button) {
-            f |= kEnabled;
+            collider_rects_.push_back(box_bounds(m, c->offset, c->size));
+        } else {
+            if (o->button) f |= kEnabled;
+            collider_rects_.push_back(hit_rect(o, m));
         }
         collider_flags_.push_back(f);
-        collider_rects_.push_back(hit_rect(o, o->world_cache_));
     }
 }
 

@@ -257,6 +257,18 @@ TEST_F(TweenTest, KeptAliveTweenWaitsAtItsEndAndCanRestart) {
     EXPECT_FALSE(t.active());
 }
 
+TEST_F(TweenTest, CompletingAKeptAliveTweenAtItsEndDoesNotCompleteItTwice) {
+    eng::Object* o = make();
+    int done = 0;
+    auto t = tw.move_x(o, 2, 0.1f).keep_alive().on_complete([&] { ++done; });
+    play(0.1f);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(tw.kill_target(o, true), 1);
+    EXPECT_EQ(done, 1);
+    EXPECT_FALSE(t.active());
+    EXPECT_EQ(o->local_position.x, 2.0f);
+}
+
 TEST_F(TweenTest, PauseStopsTimeForThatTweenOnly) {
     eng::Object* a = make("a");
     eng::Object* b = make("b");
