@@ -253,6 +253,18 @@ Placed place_sprite(int i) {
             float((i * 37) % 360) * float(i % 3 == 0), 0.85f};
 }
 
+struct Vec2i {
+    int w = 1, h = 1;
+};
+Vec2i art_size(int k) {
+    Vec2i v;
+    eng::read_image_size(std::string(ESCAPE_ASSET_DIR) + "/art/" + kArt[k], v.w, v.h);
+    return v;
+}
+// A sprite's longer side is its size; the other keeps the art's aspect.
+float aspect_w(Vec2i n) { return n.w >= n.h ? 1.0f : float(n.w) / float(n.h); }
+float aspect_h(Vec2i n) { return n.h >= n.w ? 1.0f : float(n.h) / float(n.w); }
+
 struct EngineScene {
     eng::Services services;
     std::unique_ptr<eng::Backend> backend;
@@ -272,9 +284,8 @@ struct EngineScene {
         world = std::make_unique<eng::World>(services, registry);
         for (int k = 0; k < kArtCount; ++k) {
             std::string path = std::string(ESCAPE_ASSET_DIR) + "/art/" + kArt[k];
-            int w = 0, h = 0;
-            eng::read_image_size(path, w, h);
-            world->add_image("art" + std::to_string(k), path, w, h);
+            Vec2i size = art_size(k);
+            world->add_image("art" + std::to_string(k), path, size.w, size.h);
         }
         for (int i = 0; i < kSprites; ++i) {
             Placed p = place_sprite(i);
@@ -283,7 +294,8 @@ struct EngineScene {
             o->local_rotation.z = p.turn;
             o->sprite = std::make_unique<eng::Sprite>();
             o->sprite->image = "art" + std::to_string(i % kArtCount);
-            o->sprite->size = {p.size, p.size};
+            Vec2i n = art_size(i % kArtCount);
+            o->sprite->size = {p.size * aspect_w(n), p.size * aspect_h(n)};
             o->sprite->color.a = p.alpha;
             o->sprite->sorting_order = i % 5;
         }
@@ -365,10 +377,11 @@ void BM_BareFrame(benchmark::State& state) {
     std::vector<SDL_Texture*> art;
     for (int i = 0; i < kSprites; ++i) {
         Placed p = place_sprite(i);
-        float px = p.size * ppu;
+        Vec2i n = art_size(i % kArtCount);
+        float pw = std::round(p.size * aspect_w(n) * ppu), ph = std::round(p.size * aspect_h(n) * ppu);
         std::string path = std::string(ESCAPE_ASSET_DIR) + "/art/" + kArt[i % kArtCount];
         SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-        SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, int(px), int(px)) : nullptr;
+        SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, int(pw), int(ph)) : nullptr;
         if (rw) SDL_RWclose(rw);
         SDL_Texture* t = s ? SDL_CreateTextureFromSurface(r, s) : nullptr;
         if (s) SDL_FreeSurface(s);
@@ -377,7 +390,7 @@ void BM_BareFrame(benchmark::State& state) {
         SDL_SetTextureAlphaMod(t, Uint8(p.alpha * 255));
         art.push_back(t);
         float cx = float(width) / 2 + p.x * ppu, cy = float(height) / 2 - p.y * ppu;
-        sprites.push_back({t, {cx - px / 2, cy - px / 2, px, px}, -double(p.turn)});
+        sprites.push_back({t, {std::round(cx - pw / 2), std::round(cy - ph / 2), pw, ph}, -double(p.turn)});
     }
     TTF_Font* font = TTF_OpenFont(kFont, int(std::lround(0.22f * ppu)));
     for (int i = 0; font && i < kLabels; ++i) {

@@ -48,9 +48,11 @@ namespace {
 // them: "objects[0].children[3].scripts[1].door_val". A member whose name is
 // not a plain word is written in brackets: images["room 1"].
 bool plain_member_name(std::string_view key) {
-    if (key.empty() || std::isdigit(static_cast<unsigned char>(key[0]))) return false;
+    if (key.empty() || (key[0] >= '0' && key[0] <= '9')) return false;
     for (char c : key)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '$') return false;
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+              c == '$'))
+            return false;
     return true;
 }
 
@@ -513,6 +515,25 @@ private:
         return true;
     }
 
+    // After "\\u": four hex digits, two escapes for a character beyond the
+    // first 65536, appended as UTF-8.
+    bool unicode_escape(std::string& out) {
+        uint32_t cp;
+        if (!hex4(cp)) return false;
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+            uint32_t low;
+            if (text_.substr(pos_, 2) != "\\u") return fail("a '\\u' surrogate pair is incomplete");
+            pos_ += 2;
+            if (!hex4(low)) return false;
+            if (low < 0xDC00 || low > 0xDFFF) return fail("a '\\u' surrogate pair is incomplete");
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+        } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+            return fail("a '\\u' surrogate pair is incomplete");
+        }
+        append_utf8(out, cp);
+        return true;
+    }
+
     bool string(std::string_view& out) {
         ++pos_;  // opening quote
         size_t start = pos_;
@@ -555,21 +576,11 @@ private:
                         *copy += '\t';
                         break;
                     case 'u': {
-                        uint32_t cp;
-                        if (!hex4(cp)) return false;
-                        if (cp >= 0xD800 && cp <= 0xDBFF) {
-                            uint32_t low;
-                            if (text_.substr(pos_, 2) != "\\u")
-                                return fail("a '\\u' surrogate pair is incomplete");
-                            pos_ += 2;
-                            if (!hex4(low)) return false;
-                            if (low < 0xDC00 || low > 0xDFFF)
-                                return fail("a '\\u' surrogate pair is incomplete");
-                            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                        } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-                            return fail("a '\\u' surrogate pair is incomplete");
+                        size_t escape = pos_ - 2;
+                        if (!unicode_escape(*copy)) {
+                            pos_ = escape;  // point at the escape, not past it
+                            return false;
                         }
-                        append_utf8(*copy, cp);
                         break;
                     }
                     default:
@@ -896,22 +907,13 @@ public:
     template <size_t N>
     Members(Loader& loader, const JValue& j, const std::string& where, const Member (&table)[N],
             const char* what)
-        : l_(loader), where_(where), table_(table), table_size_(N) {
-        static_assert(N <= kMaxMembers);
-        for (size_t i = 0; i < j.size(); ++i) {
-            std::string_view key = j.key(i);
-            size_t t = index_of(key);
-            if (t < N)
-                found_[t] = &j[i];
-            else
-                unknown(key, what);
-        }
+        : l_(loader), j_(j), where_(where), table_(table), table_size_(N) {
+        for (size_t i = 0; i < j.size(); ++i)
+            if (!known(j.key(i))) unknown(j.key(i), what);
     }
 
-    const JValue* find(std::string_view key) const {
-        size_t t = index_of(key);
-        return t < table_size_ ? found_[t] : nullptr;
-    }
+    // Looks among the members written, usually a handful.
+    const JValue* find(std::string_view key) const { return j_.find(key); }
     std::string at(std::string_view key) const { return location_of(where_, key); }
 
     bool boolean(std::string_view key, bool& out);
@@ -927,19 +929,18 @@ public:
     bool image(std::string_view key, std::string& out);
 
 private:
-    static constexpr size_t kMaxMembers = 24;
-    size_t index_of(std::string_view key) const {
+    bool known(std::string_view key) const {
         for (size_t t = 0; t < table_size_; ++t)
-            if (table_[t].name == key) return t;
-        return SIZE_MAX;
+            if (table_[t].name == key) return true;
+        return false;
     }
     void unknown(std::string_view key, const char* what);
     void wrong(std::string_view key, const std::string& expected);
     Loader& l_;
+    const JValue& j_;
     const std::string& where_;
     const Member* table_;
     size_t table_size_;
-    const JValue* found_[kMaxMembers] = {};
 };
 
 class Loader : public LoadContext {

@@ -515,8 +515,6 @@ uint32_t Tweens::root_of(uint32_t index) const {
     return index;
 }
 
-float Tweens::next_random() { return unit_random(rng_); }
-
 // --- builders ------------------------------------------------------------------------
 
 Tween Tweens::move(Object* target, Vec3 to, float duration) {

@@ -186,7 +186,6 @@ private:
     void advance(Node& n, float dt);
     void set_time(Node& n, float t, bool backwards);
     void release(uint32_t index);
-    float next_random();
     // Helpers of the above, in tween.cpp.
     void capture(Node& n);
     void apply(Node& n, float progress);

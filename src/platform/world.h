@@ -299,7 +299,8 @@ private:
     std::vector<uint8_t> collider_flags_;           // kBody, kOverlapOnly, kEnabled per collider
     std::vector<std::pair<int, int>> mask_ranges_;  // (back, front] per clip
     std::vector<DrawItem> draw_scratch_;
-    std::vector<uint64_t> sort_keys_;  // (sorting order, emission index) of draw_scratch_
+    std::vector<uint32_t> sort_counts_;  // counting sort of draw_scratch_ by sorting order
+    std::vector<uint64_t> sort_keys_;    // (sorting order, emission index) of draw_scratch_
     std::map<std::string, int, std::less<>> image_index_, sound_index_;
 };
 

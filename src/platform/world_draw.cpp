@@ -146,16 +146,34 @@ void World::emit_particles(const Object* o, DrawList& out) {
 }
 
 void World::sort_draw_items(DrawList& out) {
-    // Sorting order first, emission (hierarchy) order second: a stable order
-    // without the buffer a stable sort would allocate.
+    // Sorting order first, emission (hierarchy) order second. Orders span a
+    // small range in practice, so a counting sort places every item in one
+    // pass, stably and without the buffer a stable sort would allocate.
+    const size_t n = draw_scratch_.size();
+    out.items.clear();
+    if (n == 0) return;
+    int lo = draw_scratch_[0].sorting_order, hi = lo;
+    for (const DrawItem& d : draw_scratch_) {
+        lo = std::min(lo, d.sorting_order);
+        hi = std::max(hi, d.sorting_order);
+    }
+    const int64_t range = int64_t(hi) - int64_t(lo) + 1;
+    if (range <= 4096) {
+        sort_counts_.assign(static_cast<size_t>(range) + 1, 0);
+        for (const DrawItem& d : draw_scratch_) ++sort_counts_[static_cast<size_t>(d.sorting_order - lo) + 1];
+        for (size_t i = 1; i < sort_counts_.size(); ++i) sort_counts_[i] += sort_counts_[i - 1];
+        out.items.resize(n);
+        for (const DrawItem& d : draw_scratch_)
+            out.items[sort_counts_[static_cast<size_t>(d.sorting_order - lo)]++] = d;
+        return;
+    }
     sort_keys_.clear();
-    for (uint32_t i = 0; i < draw_scratch_.size(); ++i) {
+    for (uint32_t i = 0; i < n; ++i) {
         uint64_t order =
             static_cast<uint64_t>(static_cast<int64_t>(draw_scratch_[i].sorting_order) + (1ll << 31));
         sort_keys_.push_back(order << 32 | i);
     }
     std::sort(sort_keys_.begin(), sort_keys_.end());
-    out.items.clear();
     for (uint64_t k : sort_keys_) out.items.push_back(draw_scratch_[static_cast<uint32_t>(k & 0xffffffffu)]);
 }
 

@@ -51,6 +51,12 @@ void show_banner(const Global& g) {
         g.world().log().warning("Bg_Enter: Global has no ad controller (ZED_Script); no banner");
 }
 
-std::string where(const eng::Object* o) { return o ? "\"" + o->path() + "\"" : std::string("(none)"); }
+std::string where(const eng::Object* o) {
+    if (!o) return "(none)";
+    std::string s(1, '"');
+    s.append(o->path());
+    s.push_back('"');
+    return s;
+}
 
 }  // namespace scene

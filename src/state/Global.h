@@ -146,6 +146,8 @@ public:
     eng::Object* testing_mc = nullptr;
     eng::Object* Prefab_Move_effect = nullptr;
     int popup_number = 1;
+    // Popup_allGames (the downloaded game list) joins the game-list records of
+    // the more-games popup.
     std::vector<std::string> game_type = {"Popular Game", "Latest Game", "Today Game", "Yesterday Game",
                                           "Popular Game"};
 

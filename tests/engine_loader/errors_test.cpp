@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "loader_fixture.h"
 
@@ -20,11 +21,14 @@ struct BrokenCase {
     std::string message;   // expected part of its message
 };
 
-// A scene with one root "Canvas" whose members are `canvas`, plus `extra`
-// top-level members.
-std::string scene(const std::string& canvas, const std::string& extra = "") {
-    return R"({ "format": 1, "images": { "door": "door.png" }, "sounds": { "Clk_snd": "click.wav" },)" +
-           extra + R"( "objects": [ { "name": "Canvas")" + (canvas.empty() ? "" : ", " + canvas) + " } ] }";
+// A scene with one root "Canvas" whose members are `canvas`, and with the
+// resources `resources` (by default an image "door" and a sound "Clk_snd").
+std::string scene(const std::string& canvas, const std::string& resources = "") {
+    std::string r = resources.empty()
+                        ? R"( "images": { "door": "door.png" }, "sounds": { "Clk_snd": "click.wav" },)"
+                        : resources;
+    return R"({ "format": 1,)" + r + R"( "objects": [ { "name": "Canvas")" +
+           (canvas.empty() ? "" : ", " + canvas) + " } ] }";
 }
 
 std::string with_script(const std::string& fields) {
@@ -231,6 +235,13 @@ TEST_F(LoaderTest, SyntaxErrorsNameLineAndColumn) {
         {"{ \"format\": 1,\n  \"objects\": [ { \"name\": \"\xc3\xa9t\xc3\xa9\", } ] }", "line 2, column 33"},
         {"", "line 1, column 1"},
         {"{ \"format\": 1 } trailing", "line 1, column 17"},
+        {"{ \"format\": 07 }", "line 1, column 13"},
+        {"{ \"format\": 1e400 }", "line 1, column 13"},
+        {"{ \"format\": 1,\n \"design\": \"a\\qb\" }", "line 2, column 14"},
+        {"{ \"format\": 1, \"design\": \"\\udc00\" }", "line 1, column 27"},
+        {"{ \"format\": 1, \"design\": \"two\nlines\" }", "line 1, column 30"},
+        {"{ \"format\": 1, \"design\": \"bad \xff byte\" }", "line 1, column 31"},
+        {"{ \"format\": tru }", "line 1, column 13"},
     };
     for (const auto& c : cases) {
         auto r = load_text(c.text, "syntax.json");
@@ -240,6 +251,19 @@ TEST_F(LoaderTest, SyntaxErrorsNameLineAndColumn) {
         EXPECT_EQ(r.errors[0].message.find("[json.exception"), std::string::npos) << r.errors[0].message;
         EXPECT_TRUE(world.roots().empty());
     }
+}
+
+TEST_F(LoaderTest, NestingBeyondTheReadersLimitIsASyntaxError) {
+    std::string deep = "{ \"format\": 1, \"design\": " + std::string(100000, '[');
+    auto r = load_text(deep);
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_NE(r.errors[0].message.find("nested too deeply"), std::string::npos) << r.errors[0].message;
+}
+
+TEST_F(LoaderTest, EscapesAndUnicodeInTexts) {
+    auto r = load_text(scene(R"("text": { "text": "caf\u00e9 \ud83d\ude00 \"q\"\n\\ €" })"));
+    ASSERT_TRUE(r.ok) << all_errors(r);
+    EXPECT_EQ(world.find("Canvas")->text->text, "caf\xc3\xa9 \xf0\x9f\x98\x80 \"q\"\n\\ \xe2\x82\xac");
 }
 
 // The whole file is checked: a maker sees every problem in one run.
@@ -355,6 +379,35 @@ TEST(LoaderProgram, BrokenSceneEndsTheProgram) {
     EXPECT_NE(out.find("broken.json: objects[0].scripts[0].type: unknown script type 'No_Such_Script'"),
               std::string::npos)
         << out;
+}
+
+}  // namespace
+
+namespace {
+
+// Every cut of a good file, and every single byte of it replaced, is refused
+// or loaded without a crash, and a refusal always leaves the World empty.
+TEST_F(LoaderTest, DamagedCopiesOfAGoodFileNeverCrash) {
+    std::ifstream f(fixture_dir() + "/good_scene.json");
+    std::string good((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    ASSERT_GT(good.size(), 1000u);
+    auto try_text = [&](const std::string& text) {
+        eng::Services services;
+        services.log.sink = nullptr;
+        eng::World w(services, registry);
+        auto r = eng::load_scene_text(w, text, "damaged.json", fixture_dir());
+        if (!r.ok) {
+            ASSERT_FALSE(r.errors.empty());
+            ASSERT_TRUE(w.roots().empty()) << text;
+        }
+    };
+    for (size_t cut = 0; cut < good.size(); cut += 7) try_text(good.substr(0, cut));
+    const char replacements[] = {'"', '}', ']', ',', '0', '\\', '\x80'};
+    for (size_t at = 0; at < good.size(); at += 5) {
+        std::string text = good;
+        text[at] = replacements[at % sizeof replacements];
+        try_text(text);
+    }
 }
 
 }  // namespace

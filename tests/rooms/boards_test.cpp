@@ -104,7 +104,8 @@ TEST(Boards, CompletingAMultiSlotBoardKeepsThePanelWithItsPiecesAndRunsItsLists)
     r->wait(0.2);
     EXPECT_TRUE(r->active("Canvas/Bg2/board3/object"));
     EXPECT_TRUE(r->active("Canvas/Bg2/board3/panel"));
-    for (int n : {3, 4, 5}) EXPECT_TRUE(r->find("Canvas/Bg2/board3/panel/" + std::to_string(n))->sprite->visible);
+    for (int n : {3, 4, 5})
+        EXPECT_TRUE(r->find("Canvas/Bg2/board3/panel/" + std::to_string(n))->sprite->visible);
     EXPECT_TRUE(r->active("Canvas/Bg2/obj6"));  // show_arr
 }
 
@@ -128,7 +129,9 @@ TEST(Boards, AMultiSlotBoardHalfDoneInAnEarlierRunIsRestored) {
 }
 
 TEST(Boards, WithoutASlideThePiecesPlaceAtOnce) {
-    Room r([](eng::World& w) { w.find("Canvas/Bg2/board3")->get<HitScript>()->Hit_move_type = HitScript::MyEnum::None; });
+    Room r([](eng::World& w) {
+        w.find("Canvas/Bg2/board3")->get<HitScript>()->Hit_move_type = HitScript::MyEnum::None;
+    });
     r.enter([](Global& g) { g.inv_arr = InvList({0, 0, 0, 0, 3}); });
     r.click("Canvas/inventory/right_arw");
     r.wait(0.3);

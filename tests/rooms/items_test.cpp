@@ -42,7 +42,7 @@ TEST(Collect, PickupFliesIntoTheBarAndBlocksOtherPressesUntilItLands) {
 TEST(Collect, CollectedObjectsAreGoneAtLoadAndPlayedEffectsAreNotReplayed) {
     Room r;
     r.enter([](Global& g) {
-        g.obj_arr[1] = true;      // the letter was collected
+        g.obj_arr[1] = true;       // the letter was collected
         g.obj_eff_arr1[3] = true;  // the drawer's cog flashed before, but was left there
     });
     EXPECT_FALSE(r.world->find("Canvas/Bg1/obj1"));
@@ -63,7 +63,9 @@ TEST(Collect, AppearEffectsTable) {
                  {Object_Collect::effectz::BlueStar, 1.0 / 60},
                  {Object_Collect::effectz::Thunder1, 2.6}};
     for (auto& c : cases) {
-        Room r([&](eng::World& w) { w.find("Canvas/Bg1/obj1")->get<Object_Collect>()->appear_effect = c.effect; });
+        Room r([&](eng::World& w) {
+            w.find("Canvas/Bg1/obj1")->get<Object_Collect>()->appear_effect = c.effect;
+        });
         r.enter();
         eng::Object* o = r.find("Canvas/Bg1/obj1");
         if (c.shows_after == 0) {
@@ -80,7 +82,7 @@ TEST(Collect, AppearEffectsTable) {
         }
         EXPECT_TRUE(o->active_in_hierarchy()) << int(c.effect);
         r.wait(0.8);
-        EXPECT_FLOAT_EQ(o->local_scale.x, 0.9f);  // grown back to its scene scale
+        EXPECT_FLOAT_EQ(o->local_scale.x, 1);  // grown back to its scene scale
         EXPECT_FLOAT_EQ(o->sprite->material_alpha, 1);
     }
 }

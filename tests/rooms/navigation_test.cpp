@@ -87,6 +87,7 @@ TEST(Rooms, CluesCountOnTheFirstStartOnlyButEveryVisitSaves) {
     r.enter();
     int saves = r.g().saves_written;
     r.click("Canvas/inventory/right_arw");
+    r.frames(1);  // the room's first frame
     EXPECT_TRUE(flag(r.g().seen_arr, 3));
     EXPECT_TRUE(flag(r.g().seen_arr, 4));
     EXPECT_EQ(r.g().saves_written - saves, 3);  // the visit, then one per clue
@@ -96,6 +97,7 @@ TEST(Rooms, CluesCountOnTheFirstStartOnlyButEveryVisitSaves) {
     r.wait(0.25);
     saves = r.g().saves_written;
     r.click("Canvas/inventory/right_arw");
+    r.frames(1);
     EXPECT_FALSE(flag(r.g().seen_arr, 3));  // not applied again
     EXPECT_EQ(r.g().saves_written - saves, 1);
     EXPECT_TRUE(r.g().Bg_Entered);

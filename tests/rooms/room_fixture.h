@@ -126,7 +126,9 @@ struct Room {
     bool logged(const std::string& text) const { return log_count(text) > 0; }
     std::vector<int> inventory() const { return g().inv_arr.items(); }
     // The bar slot object of item `n` (its graphic is slot/n).
-    std::string item(int n) const { return "Canvas/inventory/Boxes/slot" + std::to_string(n) + "/" + std::to_string(n); }
+    std::string item(int n) const {
+        return "Canvas/inventory/Boxes/slot" + std::to_string(n) + "/" + std::to_string(n);
+    }
 };
 
 // A new object with a collider under `parent`, as a scene would place it.

@@ -28,7 +28,9 @@ TEST(ZoomSpots, CluesAndSavesOfATapFollowTheGate) {
 }
 
 TEST(ZoomSpots, EndConditionsExhaustASpotAtTheFirstTapAfterTheyHold) {
-    Room r([](eng::World& w) { w.find("Canvas/Bg1/zoom1")->get<Zoom_Touch>()->zoom_end_conditions = "obj2,door1"; });
+    Room r([](eng::World& w) {
+        w.find("Canvas/Bg1/zoom1")->get<Zoom_Touch>()->zoom_end_conditions = "obj2,door1";
+    });
     r.enter();
     r.g().obj_arr[2] = true;  // one of the two
     r.click("Canvas/Bg1/zoom1");
@@ -46,16 +48,16 @@ TEST(ZoomSpots, EndConditionsExhaustASpotAtTheFirstTapAfterTheyHold) {
 
 TEST(ZoomSpots, ConditionListsTable) {
     Room r;
-    r.enter([](Global& g) {
-        g.obj_arr[2] = g.seen_arr[3] = g.code_arr[4] = g.door_arr[5] = true;
-    });
+    r.enter([](Global& g) { g.obj_arr[2] = g.seen_arr[3] = g.code_arr[4] = g.door_arr[5] = true; });
     struct Case {
         const char* list;
         bool holds;
     } cases[] = {
-        {"obj2", true},           {"obj2,seen3,code4,door5", true}, {"obj2,door6", false},
-        {"seen2", false},         {"key2", false},                  {"obj", false},
-        {"obj2, door5", true},    {"obj200", false},                {"code4,seen3", true},
+        {"obj2", true},        {"obj2,seen3,code4,door5", true},
+        {"obj2,door6", false}, {"seen2", false},
+        {"key2", false},       {"obj", false},
+        {"obj2, door5", true}, {"obj200", false},
+        {"code4,seen3", true},
     };
     for (auto& c : cases) EXPECT_EQ(conditions_hold(r.g(), c.list), c.holds) << c.list;
     // A spot whose conditions are "0" or "" never stops opening.
@@ -77,6 +79,7 @@ TEST(ZoomSpots, ASolvedSpotStartsInItsSolvedLookAndIgnoresTaps) {
     });
     r.enter([](Global& g) { g.code_arr[2] = true; });
     r.click("Canvas/inventory/right_arw");
+    r.frames(1);
     EXPECT_FALSE(r.active("Canvas/Bg2/zoom2/panel"));
     EXPECT_TRUE(r.active("Canvas/Bg2/zoom2/object"));
     EXPECT_FALSE(r.active("Canvas/Bg2/sign"));
@@ -92,6 +95,7 @@ TEST(ZoomSpots, TheLastSpotEndsTheGameFiveSecondsAfterItsPuzzle) {
         auto* spot = w.find("Canvas/Bg1/zoom1")->get<Zoom_Touch>();
         spot->char_scale = 1.5f;
         spot->hide_show_time = 1;
+        spot->hide_arr = {w.find("Canvas/Bg1/sign")};
         eng::Object* ch = w.create("char", w.find("Canvas/Bg1/zoom1"));
         ch->set_active(false);
     });
@@ -106,9 +110,10 @@ TEST(ZoomSpots, TheLastSpotEndsTheGameFiveSecondsAfterItsPuzzle) {
     EXPECT_FALSE(r.active("Canvas/Zoom/zoom1"));
     EXPECT_FALSE(r.active("Canvas/Zoom/bg"));
     EXPECT_FALSE(r.find("Canvas/Bg1/zoom1")->collider->enabled);
-    EXPECT_TRUE(r.active("Canvas/Bg1/zoom1/panel"));  // the solved look waits for hide_show_time
+    EXPECT_FALSE(r.active("Canvas/Bg1/zoom1/panel"));  // no animation: hidden at once
+    EXPECT_TRUE(r.active("Canvas/Bg1/sign"));          // the solved look waits for hide_show_time
     r.wait(1.05);
-    EXPECT_FALSE(r.active("Canvas/Bg1/zoom1/panel"));
+    EXPECT_FALSE(r.active("Canvas/Bg1/sign"));
     r.wait(1.9);
     EXPECT_EQ(r.plays("Gameover_snd"), 0);
     r.wait(0.15);

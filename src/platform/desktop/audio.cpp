@@ -22,7 +22,8 @@ bool sound_output_likely() {
     std::error_code ec;
     if (const char* run = std::getenv("XDG_RUNTIME_DIR")) {
         std::string dir = run;
-        if (std::filesystem::exists(dir + "/pulse/native", ec) || std::filesystem::exists(dir + "/pipewire-0", ec))
+        if (std::filesystem::exists(dir + "/pulse/native", ec) ||
+            std::filesystem::exists(dir + "/pipewire-0", ec))
             return true;
     }
     for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", ec))

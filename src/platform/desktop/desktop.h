@@ -53,7 +53,9 @@ private:
     struct Raster {
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
-        int step = 0;  // SVG size step: the raster is 2^(step/4) times the natural size
+        int step = 0;        // SVG size step: the raster is 2^(step/4) times the natural size
+        bool exact = false;  // made for the exact pixel size it is drawn at (step unused)
+        int asked_w = 0, asked_h = 0;  // that size (an SVG keeps its aspect inside it)
         uint64_t last_used = 0;
     };
     struct ImageTextures {
@@ -61,6 +63,9 @@ private:
         std::vector<unsigned char> svg_bytes;  // kept to rasterise again at other sizes
         int natural_width = 0, natural_height = 0;
         std::vector<Raster> rasters;  // a PNG has one, at its natural size
+        // Pixel sizes asked for without an exact raster, this frame and the
+        // last: a size asked for twice in a row is holding still and gets one.
+        std::vector<std::pair<int, int>> asked_now, asked_before;
     };
     // Text textures are found by a key that views the string, so a steady
     // frame looks its labels up without copying them.
@@ -102,6 +107,8 @@ private:
     ImageTextures& image_entry(World& world, int id);
     bool prepare_image(const World::ImageResource& res, ImageTextures& entry);
     const Raster* raster_for(ImageTextures& entry, const std::string& name, float width, float height);
+    const Raster* rasterise(ImageTextures& entry, const std::string& name, int w, int h, int step,
+                            bool exact);
     SDL_Texture* make_texture(SDL_Surface* surface);
     const TextTexture* text_texture(const std::string& text, int pixel_size, Color color, int align,
                                     int wrap);
@@ -111,6 +118,9 @@ private:
     void blit_clipped(const DrawList& list, const DrawItem& item, SDL_Texture* texture, const Placement& p,
                       Color color);
     Placement place(const Camera& camera, const Affine& t) const;
+    // Draws a texture that is within a pixel of its placement at its own size
+    // on whole pixels: the software renderer then copies instead of scaling.
+    static void snap(Placement& p, int width, int height);
 
     SDL_Renderer* renderer_;
     Log& log_;

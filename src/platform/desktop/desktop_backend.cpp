@@ -384,7 +384,12 @@ SDL_Texture* DesktopBackend::target_texture(SDL_Texture*& t, int w, int h) {
         t = nullptr;
     }
     if (!t) {
-        t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        // The window's own format: drawing into it and copying it to the
+        // window then take the renderer's fast paths.
+        Uint32 format = SDL_GetWindowPixelFormat(window_);
+        if (format == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_FOURCC(format))
+            format = SDL_PIXELFORMAT_ARGB8888;
+        t = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);
         if (!t) {
             if (services_)
                 services_->log.error(std::string("desktop: cannot make a frame texture: ") + SDL_GetError());

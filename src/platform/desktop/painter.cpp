@@ -168,7 +168,7 @@ bool Painter::prepare_image(const World::ImageResource& res, ImageTextures& entr
     }
     entry.natural_width = s->w;
     entry.natural_height = s->h;
-    entry.rasters.push_back({t, s->w, s->h, 0, frame_});
+    entry.rasters.push_back({t, s->w, s->h, 0, true, s->w, s->h, frame_});
     SDL_FreeSurface(s);
     return true;
 }
@@ -198,31 +198,63 @@ const Painter::Raster* Painter::raster_for(ImageTextures& entry, const std::stri
         entry.rasters[0].last_used = frame_;
         return &entry.rasters[0];
     }
-    // The scale over the natural size that the drawing needs, as a size step.
+    // A raster of the very size drawn is copied, not scaled, which is much
+    // cheaper for the software renderer and sharpest everywhere.
+    int want_w = std::max(1, int(std::lround(width))), want_h = std::max(1, int(std::lround(height)));
+    bool small_enough = want_w <= max_texture_size_ && want_h <= max_texture_size_;
+    for (auto& r : entry.rasters)
+        if (r.exact && std::abs(r.asked_w - want_w) <= 1 && std::abs(r.asked_h - want_h) <= 1) {
+            r.last_used = frame_;
+            return &r;
+        }
+    std::pair<int, int> asked{want_w, want_h};
+    // The first raster of an image is made exact too: most art is drawn at one size.
+    bool steady = small_enough &&
+                  (entry.rasters.empty() || std::find(entry.asked_before.begin(), entry.asked_before.end(),
+                                                      asked) != entry.asked_before.end());
+    if (std::find(entry.asked_now.begin(), entry.asked_now.end(), asked) == entry.asked_now.end())
+        entry.asked_now.push_back(asked);
+    if (steady && raster_ms_this_frame_ < kRasterBudgetMs) {
+        if (const Raster* r = rasterise(entry, name, want_w, want_h, 0, true)) return r;
+    }
+
+    // A size that keeps changing (a sprite being scaled) uses rasters in
+    // size steps over the natural size, so it is not rasterised every frame.
     float scale = std::max(width / float(entry.natural_width), height / float(entry.natural_height));
     float largest = float(max_texture_size_) / float(std::max(entry.natural_width, entry.natural_height));
     scale = std::clamp(scale, 1.0f / 64, largest);
     int wanted = std::min(step_for(scale), int(std::floor(std::log2(largest) * kStepsPerDoubling)));
 
     // A raster already made is good from one step below (a 19 % stretch is
-    // not visible) up to twice the size needed.
+    // not visible) up to twice the size needed; an exact one of about the
+    // same size is as good.
     Raster* best = nullptr;
     Raster* nearest = nullptr;
+    auto step_of = [&](const Raster& r) {
+        return r.exact ? step_for(float(std::max(r.width, r.height)) /
+                                  float(std::max(entry.natural_width, entry.natural_height)))
+                       : r.step;
+    };
     for (auto& r : entry.rasters) {
-        if (r.step >= wanted - 1 && r.step <= wanted + kStepsPerDoubling && (!best || r.step < best->step))
-            best = &r;
-        if (!nearest || std::abs(r.step - wanted) < std::abs(nearest->step - wanted)) nearest = &r;
+        int st = step_of(r);
+        if (st >= wanted - 1 && st <= wanted + kStepsPerDoubling && (!best || st < step_of(*best))) best = &r;
+        if (!nearest || std::abs(st - wanted) < std::abs(step_of(*nearest) - wanted)) nearest = &r;
     }
     if (!best && nearest && raster_ms_this_frame_ >= kRasterBudgetMs) best = nearest;
     if (best) {
         best->last_used = frame_;
         return best;
     }
-
-    double start = now_ms();
     float s = step_scale(wanted);
     int w = std::max(1, int(std::ceil(float(entry.natural_width) * s)));
     int h = std::max(1, int(std::ceil(float(entry.natural_height) * s)));
+    const Raster* made = rasterise(entry, name, w, h, wanted, false);
+    return made ? made : nearest;
+}
+
+const Painter::Raster* Painter::rasterise(ImageTextures& entry, const std::string& name, int w, int h,
+                                          int step, bool exact) {
+    double start = now_ms();
     SDL_RWops* rw = SDL_RWFromConstMem(entry.svg_bytes.data(), int(entry.svg_bytes.size()));
     SDL_Surface* surface = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
     if (rw) SDL_RWclose(rw);
@@ -233,9 +265,9 @@ const Painter::Raster* Painter::raster_for(ImageTextures& entry, const std::stri
                    std::to_string(h) + ": " + (surface ? SDL_GetError() : IMG_GetError()));
         if (surface) SDL_FreeSurface(surface);
         if (entry.rasters.empty()) entry.failed = true;
-        return nearest;
+        return nullptr;
     }
-    entry.rasters.push_back({t, surface->w, surface->h, wanted, frame_});
+    entry.rasters.push_back({t, surface->w, surface->h, step, exact, w, h, frame_});
     SDL_FreeSurface(surface);
     return &entry.rasters.back();
 }
@@ -285,6 +317,14 @@ Painter::Placement Painter::place(const Camera& camera, const Affine& t) const {
     // World angles turn anticlockwise with y up; SDL turns clockwise with y down.
     p.angle = -double(turn) * 180.0 / double(kPi);
     return p;
+}
+
+void Painter::snap(Placement& p, int width, int height) {
+    if (std::fabs(p.width - float(width)) > 1 || std::fabs(p.height - float(height)) > 1) return;
+    p.width = float(width);
+    p.height = float(height);
+    p.center.x = std::round(p.center.x - p.width * 0.5f) + p.width * 0.5f;
+    p.center.y = std::round(p.center.y - p.height * 0.5f) + p.height * 0.5f;
 }
 
 void Painter::blit(SDL_Texture* texture, const Placement& p, Color color) {
@@ -357,6 +397,7 @@ void Painter::draw_item(World& world, const DrawList& list, const DrawItem& item
         tp.center.y += float(std::sin(a)) * shift * (p.mirrored ? -1.0f : 1.0f);
         tp.width = tw;
         tp.height = th;
+        snap(tp, t->width, t->height);
         blit_clipped(list, item, t->texture, tp, item.color);
         return;
     }
@@ -380,6 +421,7 @@ void Painter::draw_item(World& world, const DrawList& list, const DrawItem& item
         const Raster* r = raster_for(entry, res->name, p.width, p.height);
         if (!r) return;
         texture = r->texture;
+        snap(p, r->width, r->height);
     } else if (item.kind == DrawItem::Sprite) {
         return;
     } else {
@@ -414,6 +456,8 @@ void Painter::end_frame(World& world) {
     for (size_t id = 0; id < images_.size(); ++id) {
         ImageTextures& entry = images_[id];
         if (!entry.prepared) continue;
+        entry.asked_before.swap(entry.asked_now);
+        entry.asked_now.clear();
         if (id < resources.size() && !resources[id].loaded) {
             // The World let the image go: free it all; it is prepared again when drawn.
             for (auto& r : entry.rasters) SDL_DestroyTexture(r.texture);
