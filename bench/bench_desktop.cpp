@@ -273,7 +273,7 @@ struct EngineScene {
     std::unique_ptr<eng::Runner> runner;
     std::vector<std::string> labels;
 
-    explicit EngineScene(int height, bool window = true) {
+    explicit EngineScene(int height, bool window = true, int sprites = kSprites, int label_count = kLabels) {
         services.log.sink = nullptr;
         eng::BackendOptions options;
         options.width = height * 16 / 9;
@@ -287,7 +287,7 @@ struct EngineScene {
             Vec2i size = art_size(k);
             world->add_image("art" + std::to_string(k), path, size.w, size.h);
         }
-        for (int i = 0; i < kSprites; ++i) {
+        for (int i = 0; i < sprites; ++i) {
             Placed p = place_sprite(i);
             eng::Object* o = world->create("s" + std::to_string(i));
             o->local_position = {p.x, p.y, 0};
@@ -299,7 +299,7 @@ struct EngineScene {
             o->sprite->color.a = p.alpha;
             o->sprite->sorting_order = i % 5;
         }
-        for (int i = 0; i < kLabels; ++i) {
+        for (int i = 0; i < label_count; ++i) {
             eng::Object* o = world->create("l" + std::to_string(i));
             o->local_position = {-5.0f + float(i % 4) * 3.3f, 3.0f - float(i / 4) * 0.3f, 0};
             o->rect_size = {3, 0.3f};
@@ -322,23 +322,30 @@ struct EngineScene {
 
 void BM_DesktopFrame(benchmark::State& state) {
     bool capture = state.range(1) == 1;
-    EngineScene scene(int(state.range(0)));
+    bool empty = state.range(2) == 1;
+    EngineScene scene(int(state.range(0)), true, empty ? 0 : kSprites, empty ? 0 : kLabels);
     if (!scene.runner) {
         state.SkipWithError("cannot open the desktop window");
         return;
     }
-    for (int i = 0; i < 10; ++i) scene.runner->frame();  // rasters and text made
+    for (int i = 0; i < 90; ++i) scene.runner->frame();  // every raster and text made
     for (auto _ : state) {
         if (capture) scene.services.capture_frame();
         scene.runner->frame();
     }
-    state.SetLabel(capture ? "with screen capture" : "");
+    state.SetLabel(std::string(empty ? "empty scene" : "300 sprites, 20 labels") +
+                   (capture ? ", with screen capture" : ""));
 }
+// Args: screen height, capture every frame, empty scene (the capture's own cost).
 BENCHMARK(BM_DesktopFrame)
-    ->Args({720, 0})
-    ->Args({720, 1})
-    ->Args({1080, 0})
-    ->Args({1080, 1})
+    ->Args({720, 0, 0})
+    ->Args({720, 1, 0})
+    ->Args({1080, 0, 0})
+    ->Args({1080, 1, 0})
+    ->Args({720, 0, 1})
+    ->Args({720, 1, 1})
+    ->Args({1080, 0, 1})
+    ->Args({1080, 1, 1})
     ->Unit(benchmark::kMillisecond);
 
 void BM_EngineOnly(benchmark::State& state) {
@@ -359,6 +366,8 @@ void BM_BareFrame(benchmark::State& state) {
     int height = int(state.range(0)), width = height * 16 / 9;
     bool read_back = state.range(1) == 1;
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Smooth scaling and turning, as the game draws.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         state.SkipWithError("no display");
         return;
@@ -419,7 +428,7 @@ void BM_BareFrame(benchmark::State& state) {
         while (SDL_PollEvent(&e)) {
         }
     };
-    for (int i = 0; i < 10; ++i) frame();
+    for (int i = 0; i < 30; ++i) frame();
     for (auto _ : state) frame();
     for (SDL_Texture* t : art) SDL_DestroyTexture(t);
     if (font) TTF_CloseFont(font);

@@ -230,13 +230,13 @@ void Inventory_Script::on_release() {
         if (hit_node->name.find("board") != std::string::npos) {
             st.HitScript = hit_node->get<::HitScript>();
             if (st.HitScript) drop_on_single(*st.HitScript);
+            if (hit && board->collider) board->collider->enabled = false;
         } else if (eng::Object* gp = hit_node->parent() ? hit_node->parent()->parent() : nullptr;
                    gp && gp->name.find("board") != std::string::npos) {
             board = gp;
             st.HitScript = gp->get<::HitScript>();
             if (st.HitScript) drop_on_multi(*st.HitScript);
         }
-        if (hit && board && board->collider) board->collider->enabled = false;
         if (hit_node->name.find("key_hit") != std::string::npos) drop_on_key_lock();
     }
     if (hit && st.HitScript) {

@@ -183,6 +183,28 @@ public:
     Vec2 rect_size{0, 0};   // size of UI elements (image, raw image, text) in local units
 
 private:
+    // world_cache_ from the parent's (already refreshed) one; the common case
+    // of no rotation anywhere on the way up costs a handful of multiplies.
+    void refresh_world_cache() {
+        const Object* p = parent_;
+        const float sx = local_scale.x, sy = local_scale.y, px = local_position.x, py = local_position.y;
+        if (local_rotation.z == 0) {
+            if (!p) {
+                world_cache_ = {sx, 0, 0, sy, px, py};
+                return;
+            }
+            const Affine& m = p->world_cache_;
+            if (m.b == 0 && m.c == 0) {
+                world_cache_ = {m.a * sx, 0, 0, m.d * sy, m.a * px + m.tx, m.d * py + m.ty};
+                return;
+            }
+            world_cache_ = m * Affine{sx, 0, 0, sy, px, py};
+            return;
+        }
+        Affine local = local_matrix();
+        world_cache_ = p ? p->world_cache_ * local : local;
+    }
+
     // What every frame reads, kept next to the transform and the parts so a
     // pass over the scene touches few cache lines per object.
     Affine world_cache_{};  // refreshed each frame before hit tests and drawing

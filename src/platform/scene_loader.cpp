@@ -2,7 +2,7 @@
 //
 // Loading runs in two passes so that a broken file builds nothing:
 //
-//   1. Check. The JSON text is parsed and every member is read into a plan:
+//   1. Check. The JSON text is read (JsonReader) and every member into a plan:
 //      one node per object with its parts already filled in and its scripts
 //      made (by the type table) with their fields set, but nothing attached
 //      to the World. Object references are collected and resolved against the
@@ -22,6 +22,10 @@
 // field type may refuse an object only when it is bound (its bind returns
 // false); that is reported too, and the objects just made are discarded
 // again so the World stays empty.
+//
+// Messages name the place in the file the way its reader would:
+// "objects[0].children[3].scripts[1].door_val"; syntax errors name a line
+// and column.
 #include "scene_loader.h"
 
 #include <algorithm>
@@ -43,6 +47,12 @@ std::string SceneError::text() const {
 namespace {
 
 // --- small helpers ---------------------------------------------------------------
+
+// Equal names; most names differ in length or first letter, so those are
+// looked at before the bytes are compared.
+inline bool same_name(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && (a.empty() || (a[0] == b[0] && a.compare(b) == 0));
+}
 
 // Locations in the file are written the way a reader of the file names
 // them: "objects[0].children[3].scripts[1].door_val". A member whose name is
@@ -203,7 +213,7 @@ public:
     std::string_view key(size_t i) const { return keys_[i]; }  // objects
     const JValue* find(std::string_view key) const {
         for (uint32_t i = 0; i < count_; ++i)
-            if (keys_[i] == key) return kids_ + i;
+            if (same_name(keys_[i], key)) return kids_ + i;
         return nullptr;
     }
 
@@ -696,7 +706,7 @@ std::string line_and_column(std::string_view text, size_t offset) {
 
 struct Node {
     std::string name;
-    std::string location;  // where the object is written in the file
+    std::string location;  // where a template is written in the file
     Node* parent = nullptr;
     bool is_template = false;  // a template or inside one
     std::vector<Node*> children;
@@ -931,7 +941,7 @@ public:
 private:
     bool known(std::string_view key) const {
         for (size_t t = 0; t < table_size_; ++t)
-            if (table_[t].name == key) return true;
+            if (same_name(table_[t].name, key)) return true;
         return false;
     }
     void unknown(std::string_view key, const char* what);
@@ -1279,7 +1289,7 @@ Node* Loader::read_object(const JValue& j, const std::string& where, Node* paren
         return nullptr;
     }
     Node& n = nodes_.emplace_back();
-    n.location = where;
+    if (is_template && !parent) n.location = where;  // for messages about duplicate templates
     n.parent = parent;
     n.is_template = is_template;
 
@@ -1637,7 +1647,7 @@ const Node* walk(const std::vector<Node*>& level, std::string_view steps, const 
         const Node* found = nullptr;
         int count = 0;
         for (const Node* c : *candidates)
-            if (c->name.size() == step.size() && c->name == step) {
+            if (same_name(c->name, step)) {
                 if (!found) found = c;
                 ++count;
             }

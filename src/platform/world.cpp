@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <new>
 #include <unordered_map>
 
 namespace eng {
@@ -48,7 +49,7 @@ World::~World() {
     tweens_->kill_all();
     roots_.clear();
     templates_.clear();
-    while (!objects_.empty()) objects_.pop_back();
+    delete_all_objects();
     statics_.clear();
 }
 
@@ -65,9 +66,27 @@ float World::random_range(float lo, float hi) {
 
 // --- objects -------------------------------------------------------------------
 
+void World::delete_all_objects() {
+    // Newest first, so children go before the parents they were made under.
+    while (!objects_.empty()) {
+        objects_.back()->~Object();
+        objects_.pop_back();
+    }
+    object_blocks_.clear();
+    block_used_ = 0;
+}
+
 Object* World::new_object(std::string name) {
-    objects_.push_back(std::make_unique<Object>(*this, std::move(name)));
-    Object* o = objects_.back().get();
+    constexpr size_t kBlock = 64;
+    static_assert(alignof(Object) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__,
+                  "blocks hold objects at their alignment");
+    if (object_blocks_.empty() || block_used_ == kBlock) {
+        object_blocks_.push_back(std::make_unique<unsigned char[]>(sizeof(Object) * kBlock));
+        block_used_ = 0;
+    }
+    void* at = object_blocks_.back().get() + sizeof(Object) * block_used_++;
+    Object* o = new (at) Object(*this, std::move(name));
+    objects_.push_back(o);
     o->id_ = next_id_++;
     return o;
 }
@@ -208,23 +227,25 @@ Object* World::find(std::string_view path) const {
     return nullptr;
 }
 
+namespace {
+
+Object* find_named_below(Object* o, std::string_view name) {
+    for (Object* c : o->children()) {
+        if (!c->alive()) continue;
+        if (c->name == name) return c;
+        if (Object* hit = find_named_below(c, name)) return hit;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 Object* World::find_anywhere(std::string_view name) const {
-    // Depth-first without recursion, children in order.
+    // Depth-first, children in order, each root's tree before the next root.
     for (Object* r : roots_) {
         if (!r->alive()) continue;
         if (r->name == name) return r;
-        std::vector<std::pair<const Object*, size_t>> stack{{r, 0}};
-        while (!stack.empty()) {
-            auto& [o, i] = stack.back();
-            if (i >= o->children_.size()) {
-                stack.pop_back();
-                continue;
-            }
-            Object* c = o->children_[i++];
-            if (!c->alive()) continue;
-            if (c->name == name) return c;
-            stack.emplace_back(c, 0);
-        }
+        if (Object* hit = find_named_below(r, name)) return hit;
     }
     return nullptr;
 }
@@ -281,8 +302,8 @@ void World::apply_activation(Object* root) {
     if (!begun_ || building_ > 0) return;
     if (activation_depth_ >= 64) {
         // Scripts that switch each other back and forth without end.
-        log().error("set_active \"" + root->path() + "\": switched inside its own activation work too often; " +
-                    "its scripts are not told");
+        log().error("set_active \"" + root->path() +
+                    "\": switched inside its own activation work too often; " + "its scripts are not told");
         return;
     }
     // Callbacks may switch objects again; each nesting level gets its own list.
@@ -315,8 +336,19 @@ void World::refresh_order() {
     ordered_.clear();
     for (Object* r : roots_)
         if (r->alive()) collect_subtree(r, ordered_);
-    int i = 0;
-    for (Object* o : ordered_) o->hierarchy_order_ = i++;
+    const size_t n = ordered_.size();
+    subtree_end_.assign(n, 0);
+    order_parent_.assign(n, -1);
+    for (size_t i = 0; i < n; ++i) ordered_[i]->hierarchy_order_ = static_cast<int>(i);
+    // Pre-order: a subtree ends where the next object not below it starts.
+    for (size_t i = n; i-- > 0;) {
+        Object* o = ordered_[i];
+        uint32_t end = static_cast<uint32_t>(i + 1);
+        if (!o->children_.empty())
+            end = subtree_end_[static_cast<size_t>(o->children_.back()->hierarchy_order_)];
+        subtree_end_[i] = end;
+        if (o->parent_) order_parent_[i] = o->parent_->hierarchy_order_;
+    }
     order_dirty_ = false;
 }
 
@@ -326,8 +358,15 @@ void World::begin() {
     refresh_order();
     // Creation of every object active at load, all before any activation work.
     begin_scratch_.clear();
-    for (Object* o : ordered_)
-        if (o->active_in_hierarchy_) begin_scratch_.push_back(o);
+    for (Object* o : ordered_) {
+        if (!o->active_in_hierarchy_) continue;
+        begin_scratch_.push_back(o);
+        // Clips that play by themselves start with the scene.
+        if (o->animation && o->animation->play_on_start && !o->animation->tracks.empty()) {
+            o->animation->playing = true;
+            o->animation->time = 0;
+        }
+    }
     for (size_t i = 0; i < begin_scratch_.size(); ++i) {
         Object* o = begin_scratch_[i];
         for (size_t k = 0; k < o->scripts_.size(); ++k) {
@@ -371,7 +410,7 @@ void World::step(float dt) {
         refresh_order();
         refresh_parts();
     } else {
-        update_transforms();
+        update_collider_transforms();
         refresh_collider_rects();
     }
     run_overlaps();
@@ -417,8 +456,21 @@ void World::run_updates() {
 
 void World::update_transforms() {
     for (Object* o : ordered_) {
-        Affine local = o->local_matrix();
-        o->world_cache_ = o->parent_ ? o->parent_->world_cache_ * local : local;
+        o->refresh_world_cache();
+    }
+}
+
+void World::update_collider_transforms() {
+    // Only the subtrees that hold a collider of this frame's list.
+    const size_t n = ordered_.size();
+    for (size_t i = 0; i < n;) {
+        if (!collider_below_[i]) {
+            i = subtree_end_[i];
+            continue;
+        }
+        Object* o = ordered_[i];
+        o->refresh_world_cache();
+        ++i;
     }
 }
 

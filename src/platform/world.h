@@ -210,6 +210,7 @@ private:
 
     void refresh_active(Object* o, bool parent_active);
     void update_transforms();
+    void update_collider_transforms();
     void dispatch_pointer();
     void run_starts();
     void run_updates();
@@ -248,13 +249,21 @@ private:
     CanvasScaler scaler_;
     std::mt19937 rng_;
 
-    std::vector<std::unique_ptr<Object>> objects_;  // every object ever made, in creation order
+    // Every object ever made, in creation order. Objects live side by side in
+    // blocks so the per-frame passes read memory in order.
+    std::vector<Object*> objects_;
+    std::vector<std::unique_ptr<unsigned char[]>> object_blocks_;
+    size_t block_used_ = 0;  // objects made in the last block
+    void delete_all_objects();
     std::vector<Object*> roots_;
     std::vector<Object*> templates_;
     std::vector<Object*> to_destroy_;
     std::vector<Script*> start_queue_;
     std::vector<Object*> ordered_;  // scene objects in hierarchy order, refreshed when the tree changes
     bool order_dirty_ = true;
+    std::vector<uint32_t> subtree_end_;    // per hierarchy index: the index after its subtree
+    std::vector<int32_t> order_parent_;    // per hierarchy index: the parent's, -1 for a root
+    std::vector<uint8_t> collider_below_;  // per hierarchy index: a listed collider in its subtree
     std::vector<Script*> update_list_;
     std::vector<DelayedCall> calls_;
     std::vector<RunningRoutine> routines_;
@@ -296,8 +305,9 @@ private:
     std::vector<uint32_t> due_scratch_;
     std::vector<OverlapPair> ended_scratch_;
     std::vector<Rect> collider_rects_;
-    std::vector<uint8_t> collider_flags_;           // kBody, kOverlapOnly, kEnabled per collider
-    std::vector<std::pair<int, int>> mask_ranges_;  // (back, front] per clip
+    std::vector<uint8_t> meets_any_, meets_trigger_;  // per collider, for the overlap test
+    std::vector<uint8_t> collider_flags_;             // kBody, kOverlapOnly, kEnabled per collider
+    std::vector<std::pair<int, int>> mask_ranges_;    // (back, front] per clip
     std::vector<DrawItem> draw_scratch_;
     std::vector<uint32_t> sort_counts_;  // counting sort of draw_scratch_ by sorting order
     std::vector<uint64_t> sort_keys_;    // (sorting order, emission index) of draw_scratch_

@@ -73,9 +73,8 @@ void World::refresh_parts() {
     masks_.clear();
     body_pressed_ = pressed_;
     for (Object* o : ordered_) {
-        Affine local = o->local_matrix();
+        o->refresh_world_cache();
         Object* p = o->parent_;
-        o->world_cache_ = p ? p->world_cache_ * local : local;
         o->in_body_ = (p && p->in_body_) || o == pressed_ || (o->collider && o->collider->body);
         if (!o->active_in_hierarchy_) continue;
         if (o->collider || o->button) colliders_.push_back(o);
@@ -83,6 +82,12 @@ void World::refresh_parts() {
             animated_.push_back(o);
         if (o->mask) masks_.push_back(o);
     }
+    // Which subtrees hold a collider, for the later transform refresh of the frame.
+    collider_below_.assign(ordered_.size(), 0);
+    for (const Object* o : colliders_) collider_below_[static_cast<size_t>(o->hierarchy_order_)] = 1;
+    for (size_t i = ordered_.size(); i-- > 0;)
+        if (collider_below_[i] && order_parent_[i] >= 0)
+            collider_below_[static_cast<size_t>(order_parent_[i])] = 1;
     parts_dirty_ = false;
     refresh_collider_rects();
 }
@@ -248,22 +253,30 @@ void World::end_pairs_of(Object* o) {
 }
 
 void World::run_overlaps() {
-    // Every body against every other collider; rects and flags are this
-    // phase's, read from flat arrays.
+    // Every body against every other collider, from flat arrays made once
+    // per frame: which colliders a trigger body may meet (any enabled one)
+    // and which a blocking body may meet (enabled overlap-only ones).
     const size_t n = colliders_.size();
+    meets_any_.resize(n);
+    meets_trigger_.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t f = collider_flags_[i];
+        meets_any_[i] = (f & kEnabled) ? 1 : 0;
+        meets_trigger_[i] = (f & kEnabled) && (f & kOverlapOnly) ? 1 : 0;
+    }
+    const Rect* rects = collider_rects_.data();
     for (uint32_t bi : bodies_) {
-        const Rect br = collider_rects_[bi];
-        const bool b_trigger = collider_flags_[bi] & kOverlapOnly;
+        const Rect br = rects[bi];
+        const uint8_t* meets =
+            (collider_flags_[bi] & kOverlapOnly) ? meets_any_.data() : meets_trigger_.data();
         for (uint32_t ci = 0; ci < n; ++ci) {
-            // Branch-free test of the flags and the rects: nearly every
-            // candidate fails, and unpredictable branches cost more than the maths.
-            const uint8_t f = collider_flags_[ci];
-            const Rect& r = collider_rects_[ci];
-            const bool hit =
-                (br.min_x < r.max_x) & (r.min_x < br.max_x) & (br.min_y < r.max_y) & (r.min_y < br.max_y);
-            const bool eligible = ((f & kEnabled) != 0) & (ci != bi) & !(((f & kBody) != 0) & (ci < bi)) &
-                                  (b_trigger | ((f & kOverlapOnly) != 0));
-            if (!(hit & eligible)) continue;
+            // No branch until both tests pass: nearly every candidate fails,
+            // and unpredictable branches cost more than the comparisons.
+            const Rect& r = rects[ci];
+            const unsigned hit = unsigned(br.min_x < r.max_x) & unsigned(r.min_x < br.max_x) &
+                                 unsigned(br.min_y < r.max_y) & unsigned(r.min_y < br.max_y) & meets[ci];
+            if (!hit) continue;
+            if (ci == bi || ((collider_flags_[ci] & kBody) && ci < bi)) continue;  // a pair of bodies once
             Object* b = colliders_[bi];
             Object* c = colliders_[ci];
             if (!c->collider || !b->collider) continue;

@@ -25,7 +25,7 @@ void World::discard_all_objects() {
     roots_.clear();
     templates_.clear();
     // Children before parents, in case an object's teardown looks at its parent.
-    while (!objects_.empty()) objects_.pop_back();
+    delete_all_objects();
 }
 
 }  // namespace eng

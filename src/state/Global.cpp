@@ -34,7 +34,8 @@ InvList::InvList(std::vector<int32_t> items, int capacity, int version)
 void InvList::bump_version() { version_ = static_cast<int>(static_cast<uint32_t>(version_) + 1u); }
 
 void InvList::push_back(int32_t v) {
-    if (static_cast<int>(items_.size()) >= capacity_) capacity_ = capacity_ > 0 ? capacity_ * 2 : 4;
+    if (static_cast<int>(items_.size()) >= capacity_)
+        capacity_ = capacity_ <= 0 ? 4 : capacity_ > INT_MAX / 2 ? INT_MAX : capacity_ * 2;
     items_.push_back(v);
     bump_version();
 }

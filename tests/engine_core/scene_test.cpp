@@ -224,6 +224,26 @@ TEST_F(CoreTest, AnimationClipPlaysToItsLastKey) {
     EXPECT_FALSE(o->animation->playing);
 }
 
+TEST_F(CoreTest, ClipsMarkedToPlayOnStartPlayWhenTheirObjectIsActive) {
+    auto clip = [&](const char* name) {
+        eng::Object* o = world.create(name);
+        o->animation = std::make_unique<eng::Animation>();
+        o->animation->tracks = {{eng::AnimProperty::LocalScale, "", {{0, {0, 0, 1}}, {0.1f, {3, 3, 1}}}}};
+        o->animation->play_on_start = true;
+        return o;
+    };
+    eng::Object* shown = clip("shown");
+    eng::Object* later = clip("later");
+    later->set_active(false);
+    world.begin();
+    frames(10);
+    EXPECT_FLOAT_EQ(shown->local_scale.x, 3);
+    EXPECT_FLOAT_EQ(later->local_scale.x, 1);
+    later->set_active(true);
+    frames(10);
+    EXPECT_FLOAT_EQ(later->local_scale.x, 3);
+}
+
 TEST_F(CoreTest, ParticleBurstIsTheSameForTheSameSeed) {
     auto burst = [](uint32_t seed) {
         eng::Services s;

@@ -523,6 +523,70 @@ TEST(DesktopWindow, ServicesOfTheWindow) {
     EXPECT_FALSE(run.runner->frame());
 }
 
+// --- SVG rasters ---------------------------------------------------------------------------------
+
+TEST(DesktopPainter, SvgRastersFollowTheShownSizeWithoutRasterisingEveryFrame) {
+    NEED_DISPLAY();
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("painter", 0, 0, 1280, 720, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr);
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    ASSERT_NE(renderer, nullptr);
+    {
+        TempDir dir;
+        Services services;
+        services.log.sink = nullptr;
+        ScriptRegistry registry;
+        World world(services, registry);
+        // Twice as wide as high, drawn at its own aspect.
+        write_text(dir.file("wide.svg"),
+                   "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\">"
+                   "<rect width=\"40\" height=\"20\" fill=\"#ff8800\"/></svg>");
+        world.add_image("wide", dir.file("wide.svg"), 40, 20);
+        Object* o = world.create("Wide");
+        o->sprite = std::make_unique<Sprite>();
+        o->sprite->image = "wide";
+        o->sprite->size = {2, 1};
+        world.begin();
+        desktop::Painter painter(renderer, services.log);
+        DrawList list;
+        auto frame = [&] {
+            world.step(1.0f / 60);
+            world.build_draw_list(list);
+            painter.draw(world, list, nullptr, {1280, 720});
+            painter.end_frame(world);
+        };
+        for (int i = 0; i < 10; ++i) frame();
+        EXPECT_EQ(painter.texture_count(), 1u) << "a sprite that holds still has one raster";
+
+        // Growing a little every frame (a scale tween) reuses rasters in size steps.
+        for (int i = 0; i < 60; ++i) {
+            o->local_scale = {1 + float(i) / 60, 1 + float(i) / 60, 1};
+            frame();
+        }
+        EXPECT_LE(painter.texture_count(), 6u) << "rasterised for every size it passed through";
+        // Held at the new size it gets its own raster; the others go in time.
+        for (int i = 0; i < 200; ++i) frame();
+        EXPECT_EQ(painter.texture_count(), 1u);
+        // The window grows: rasterised again for the new pixel size, and the
+        // raster for the old one is let go.
+        auto big_frame = [&] {
+            world.step(1.0f / 60);
+            world.build_draw_list(list);
+            painter.draw(world, list, nullptr, {2560, 1440});
+            painter.end_frame(world);
+        };
+        big_frame();
+        EXPECT_EQ(painter.texture_count(), 2u) << "a raster for the larger window";
+        for (int i = 0; i < 200; ++i) big_frame();
+        EXPECT_EQ(painter.texture_count(), 1u);
+        for (const auto& l : services.log.lines()) EXPECT_NE(l.level, LogLevel::Error) << l.text;
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+}
+
 // --- dialogs ------------------------------------------------------------------------------------
 
 TEST(DesktopDialogs, ScriptedAnswersPressTheirButtonOnTheNextFrame) {

@@ -141,3 +141,27 @@ TEST(Rooms, TheCaptureScalesTheZoomBackdropToTheScreen) {
     tall.click("Canvas/Bg1/zoom1");
     EXPECT_NEAR(tall.find("Canvas/Zoom/bg")->local_scale.y, 100 * 1280.0f / 720.0f, 0.1);
 }
+
+TEST(Rooms, ObjectsWhoseNamesCarryNoNumberAreReportedAndLeftAlone) {
+    Room r([](eng::World& w) {
+        // Above the front door, clear of every other collider.
+        add_object(w, "Canvas/Bg1", "objx", {-2, 2.9f, 0})->add<Object_Collect>();
+        add_object(w, "Canvas/Bg1", "door", {-0.8f, 2.9f, 0})->add<Door_script>();
+        add_object(w, "Canvas/Bg1", "zoomy", {0.4f, 2.9f, 0})->add<Zoom_Touch>();
+        add_object(w, "Canvas/Bg1", "board", {4.5f, 2.9f, 0})->add<HitScript>()->hit_arr = {9};
+    });
+    r.enter();
+    EXPECT_TRUE(r.logged("Object_Collect \"Canvas/Bg1/objx\": the name carries no item number"));
+    EXPECT_TRUE(r.logged("Door_script \"Canvas/Bg1/door\": no door number"));
+    EXPECT_TRUE(r.logged("Zoom_Touch \"Canvas/Bg1/zoomy\": no zoom number"));
+    EXPECT_TRUE(r.logged("HitScript \"Canvas/Bg1/board\": no board number"));
+    int saves = r.g().saves_written;
+    for (const char* p : {"Canvas/Bg1/objx", "Canvas/Bg1/door", "Canvas/Bg1/zoomy"}) r.click(p);
+    EXPECT_EQ(r.g().tween_val, 0);
+    EXPECT_TRUE(r.g().mouse_enabled);
+    EXPECT_FALSE(r.g().zoom);
+    EXPECT_EQ(r.plays("Dooropen_snd"), 0);
+    EXPECT_EQ(r.g().saves_written - saves, 1);  // only the zoom spot's save before its checks
+    EXPECT_TRUE(r.active("Canvas/Bg1/objx"));
+    EXPECT_NE(r.find("Canvas/Bg1/board")->tag, "Finish");
+}

@@ -410,6 +410,7 @@ void DesktopBackend::render(World& world, const DrawList& list, SDL_Texture* tar
 void DesktopBackend::present(World& world, const DrawList& list) {
     world_ = &world;
     last_list_ = &list;
+    update_layout();  // cheap, and catches every change of the window's pixel size
     // The letter-box bars.
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_RenderSetViewport(renderer_, nullptr);
