@@ -76,37 +76,6 @@ bool parse_count(const std::string& s, int& out) {
 
 std::string in_quotes(const std::string& s) { return "\"" + s + "\""; }
 
-// The textual form compared by `expect state`: booleans true/false, numbers
-// as written, texts bare, arrays comma-separated.
-std::string value_text(const json& j) {
-    switch (j.type()) {
-        case json::value_t::boolean:
-            return j.get<bool>() ? "true" : "false";
-        case json::value_t::number_integer:
-            return std::to_string(j.get<int64_t>());
-        case json::value_t::number_unsigned:
-            return std::to_string(j.get<uint64_t>());
-        case json::value_t::number_float: {
-            char buf[32];
-            std::snprintf(buf, sizeof buf, "%.6g", j.get<double>());
-            return buf;
-        }
-        case json::value_t::string:
-            return j.get<std::string>();
-        case json::value_t::null:
-            return "null";
-        case json::value_t::array: {
-            std::string s;
-            for (size_t i = 0; i < j.size(); ++i) {
-                if (i) s += ',';
-                s += value_text(j[i]);
-            }
-            return s;
-        }
-        default:
-            return j.dump();
-    }
-}
 
 std::vector<std::string> split_commas(const std::string& s) {
     std::vector<std::string> parts;
@@ -230,6 +199,38 @@ std::string recent_lines(const std::vector<LogLine>& lines, size_t from) {
 }
 
 }  // namespace
+
+// The textual form compared by `expect state`: booleans true/false, numbers
+// as written, texts bare, arrays comma-separated.
+std::string value_text(const json& j) {
+    switch (j.type()) {
+        case json::value_t::boolean:
+            return j.get<bool>() ? "true" : "false";
+        case json::value_t::number_integer:
+            return std::to_string(j.get<int64_t>());
+        case json::value_t::number_unsigned:
+            return std::to_string(j.get<uint64_t>());
+        case json::value_t::number_float: {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%.6g", j.get<double>());
+            return buf;
+        }
+        case json::value_t::string:
+            return j.get<std::string>();
+        case json::value_t::null:
+            return "null";
+        case json::value_t::array: {
+            std::string s;
+            for (size_t i = 0; i < j.size(); ++i) {
+                if (i) s += ',';
+                s += value_text(j[i]);
+            }
+            return s;
+        }
+        default:
+            return j.dump();
+    }
+}
 
 Driver::Driver(World& world, const GameHooks& hooks, std::function<bool()> frame)
     : world_(world), hooks_(hooks), frame_(std::move(frame)) {}

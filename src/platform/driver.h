@@ -6,9 +6,15 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "program.h"
 
 namespace eng {
+
+// The textual form `expect state` compares: booleans true/false, numbers as
+// written, texts bare, arrays comma-separated.
+std::string value_text(const nlohmann::json& j);
 
 struct DriverResult {
     bool ok = true;

@@ -48,10 +48,10 @@ namespace {
 
 // --- small helpers ---------------------------------------------------------------
 
-// Equal names; most names differ in length or first letter, so those are
-// looked at before the bytes are compared.
+// Equal names; most names differ in length or in their first or last letter
+// ("item1", "item2"), so those are looked at before the bytes are compared.
 inline bool same_name(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && (a.empty() || (a[0] == b[0] && a.compare(b) == 0));
+    return a.size() == b.size() && (a.empty() || (a[0] == b[0] && a.back() == b.back() && a.compare(b) == 0));
 }
 
 // Locations in the file are written the way a reader of the file names
@@ -1052,7 +1052,7 @@ private:
     std::map<std::string, std::string, std::less<>> sounds_;
     std::deque<Node> nodes_;  // every object of the file, parents before children
     std::vector<Node*> roots_, templates_;
-    std::vector<Reference> references_;
+    std::deque<Reference> references_;  // grows without moving what it holds
     std::vector<ChildPath> child_paths_;
 };
 

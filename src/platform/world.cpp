@@ -455,8 +455,16 @@ void World::run_updates() {
 }
 
 void World::update_transforms() {
-    for (Object* o : ordered_) {
+    // Active objects only; inactive subtrees are skipped whole.
+    const size_t n = ordered_.size();
+    for (size_t i = 0; i < n;) {
+        Object* o = ordered_[i];
+        if (!o->active_in_hierarchy_) {
+            i = subtree_end_[i];
+            continue;
+        }
         o->refresh_world_cache();
+        ++i;
     }
 }
 

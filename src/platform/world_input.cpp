@@ -72,11 +72,17 @@ void World::refresh_parts() {
     animated_.clear();
     masks_.clear();
     body_pressed_ = pressed_;
-    for (Object* o : ordered_) {
+    // Inactive subtrees are skipped whole: nothing reads their cached transforms.
+    const size_t n = ordered_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Object* o = ordered_[i];
+        if (!o->active_in_hierarchy_) {
+            i = subtree_end_[i] - 1;
+            continue;
+        }
         o->refresh_world_cache();
         Object* p = o->parent_;
         o->in_body_ = (p && p->in_body_) || o == pressed_ || (o->collider && o->collider->body);
-        if (!o->active_in_hierarchy_) continue;
         if (o->collider || o->button) colliders_.push_back(o);
         if ((o->animation && o->animation->playing) || (o->particles && o->particles->playing))
             animated_.push_back(o);

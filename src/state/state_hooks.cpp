@@ -13,6 +13,7 @@
 #include "Title.h"
 #include "ads/ZED_Script.h"
 #include "game.h"
+#include "platform/driver.h"
 
 namespace game {
 
@@ -101,35 +102,6 @@ json state_of(eng::World& world, Global& g) {
     return s;
 }
 
-std::string text_of(const json& j) {
-    switch (j.type()) {
-        case json::value_t::boolean:
-            return j.get<bool>() ? "true" : "false";
-        case json::value_t::number_integer:
-            return std::to_string(j.get<int64_t>());
-        case json::value_t::number_unsigned:
-            return std::to_string(j.get<uint64_t>());
-        case json::value_t::number_float: {
-            char buf[32];
-            std::snprintf(buf, sizeof buf, "%.6g", j.get<double>());
-            return buf;
-        }
-        case json::value_t::string:
-            return j.get<std::string>();
-        case json::value_t::null:
-            return "null";
-        case json::value_t::array: {
-            std::string s;
-            for (size_t i = 0; i < j.size(); ++i) {
-                if (i) s += ',';
-                s += text_of(j[i]);
-            }
-            return s;
-        }
-        default:
-            return j.dump();
-    }
-}
 
 Global* find_global(eng::World& world) { return world.find_script<Global>(); }
 
@@ -182,10 +154,10 @@ bool read_global_state(eng::World& world, const std::string& field, std::string&
             value = "false";
             return true;
         }
-        value = text_of(j[static_cast<size_t>(index)]);
+        value = eng::value_text(j[static_cast<size_t>(index)]);
         return true;
     }
-    value = text_of(j);
+    value = eng::value_text(j);
     return true;
 }
 
