@@ -6,7 +6,8 @@
 // Reports CPU time per frame and `allocs_per_frame`, the heap allocations of
 // a steady frame, counted by the replaced global operator new below. A
 // second benchmark adds building the draw list, which a window backend does
-// every frame.
+// every frame. BM_Frame/1 is the same scene with nine of the ten rooms
+// inactive, as during play.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -91,7 +92,8 @@ struct Scene {
     int frame = 0;
     int objects = 0, colliders = 0, calls = 0;
 
-    Scene() {
+    // one_room: only the first room is active, as in play (the other nine wait inactive).
+    explicit Scene(bool one_room = false) {
         services.log.sink = nullptr;
         services.seed = 1;
         registry.add<Prop>("Prop");
@@ -149,6 +151,8 @@ struct Scene {
             ++made;
         }
         objects = made;
+        if (one_room)
+            for (int room = 1; room < 10; ++room) canvas->child(room)->set_active(false);
         w.begin();
         for (size_t i = 0; i < movers.size(); ++i) {
             eng::Object* o = movers[i];
@@ -184,7 +188,7 @@ struct Scene {
 };
 
 void BM_Frame(benchmark::State& state) {
-    Scene scene;
+    Scene scene(state.range(0) == 1);
     long before = g_allocations.load();
     int64_t frames = 0;
     for (auto _ : state) {
@@ -198,7 +202,8 @@ void BM_Frame(benchmark::State& state) {
     state.counters["colliders"] = scene.colliders;
     state.counters["calls"] = scene.calls;
 }
-BENCHMARK(BM_Frame)->Unit(benchmark::kMicrosecond);
+// Argument 0: every room active; 1: one room active.
+BENCHMARK(BM_Frame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameAndDrawList(benchmark::State& state) {
     Scene scene;

@@ -795,7 +795,7 @@ struct Member {
 const Member kTopMembers[] = {
     {"$schema", Kind::Text, nullptr, "Where an editor finds this schema."},
     {"format", Kind::Special, "format", "Version of the file format: 1."},
-    {"design", Kind::Text, nullptr, "A name for the scene, shown in messages."},
+    {"design", Kind::Text, nullptr, "A name for the scene, handed to the program with the loaded scene."},
     {"images", Kind::Special, "images",
      "Image resources by name: PNG or SVG files, relative to the scene file."},
     {"sounds", Kind::Special, "sounds",
