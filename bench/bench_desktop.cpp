@@ -11,6 +11,8 @@
 //   BM_EngineOnly      the engine's own part of such a frame: step and draw list
 // Every window uses SDL's software renderer, as the game picks on a machine
 // without a GPU. Without a DISPLAY the program starts its own Xvfb.
+#ifdef ESCAPE_HAVE_DESKTOP
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -455,3 +457,14 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     return 0;
 }
+
+#else
+
+#include <cstdio>
+
+int main() {
+    std::puts("bench_desktop: this build has no desktop backend (SDL2 development packages missing)");
+    return 0;
+}
+
+#endif

@@ -2052,8 +2052,10 @@ ojson part_schema(const Member (&members)[N], const char* description,
 ojson field_schema(const FieldInfo& f) {
     const std::string& k = f.kind;
     ojson s;
-    if (k == "boolean" || k == "integer" || k == "number" || k == "string")
+    if (k == "boolean" || k == "number" || k == "string")
         s = {{"type", k}};
+    else if (k.rfind("integer", 0) == 0)
+        s = {{"type", "integer"}};
     else if (k == FieldTraits<Vec2>::kind())
         s = ref("vec2");
     else if (k == FieldTraits<Vec3>::kind())

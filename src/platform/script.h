@@ -19,7 +19,9 @@
 //   registry.add<Door_script>("Door_script");
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -130,7 +132,11 @@ template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_arithmetic_v<T> || std::is_same_v<T, std::string>>> {
     static const char* kind() {
         if constexpr (std::is_same_v<T, bool>) return "boolean";
-        else if constexpr (std::is_integral_v<T>) return "integer";
+        else if constexpr (std::is_integral_v<T>) {
+            static const std::string text = "integer from " + std::to_string(std::numeric_limits<T>::min()) +
+                                            " to " + std::to_string(std::numeric_limits<T>::max());
+            return text.c_str();
+        }
         else if constexpr (std::is_floating_point_v<T>) return "number";
         else return "string";
     }
@@ -139,6 +145,19 @@ struct FieldTraits<T, std::enable_if_t<std::is_arithmetic_v<T> || std::is_same_v
             if (!j.is_boolean()) return false;
         } else if constexpr (std::is_integral_v<T>) {
             if (!j.is_number_integer()) return false;
+            // A value the field cannot hold is refused rather than wrapped.
+            if (j.is_number_unsigned()) {
+                if (j.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<T>::max())) return false;
+            } else {
+                const int64_t v = j.get<int64_t>();
+                if constexpr (std::is_signed_v<T>) {
+                    if (v < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
+                        v > static_cast<int64_t>(std::numeric_limits<T>::max()))
+                        return false;
+                } else if (v < 0 || static_cast<uint64_t>(v) > static_cast<uint64_t>(std::numeric_limits<T>::max())) {
+                    return false;
+                }
+            }
         } else if constexpr (std::is_floating_point_v<T>) {
             if (!j.is_number()) return false;
         } else {

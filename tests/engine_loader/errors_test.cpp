@@ -93,6 +93,8 @@ std::vector<BrokenCase> broken_cases() {
          "script 'Probe_script' has no field 'cuont' (did you mean 'count'?)"},
         {"integer field given a fraction", with_script(R"("count": 1.5)"), "objects[0].scripts[1].count",
          "field 'count' of 'Probe_script' must be integer"},
+        {"integer field out of range", with_script(R"("count": 10000000000)"), "objects[0].scripts[1].count",
+         "must be integer from -2147483648 to 2147483647"},
         {"text field given a number", with_script(R"("label": 3)"), "objects[0].scripts[1].label",
          "must be string"},
         {"vector field", with_script(R"("v2": [1, "2"])"), "objects[0].scripts[1].v2", "must be [x, y]"},

@@ -185,7 +185,7 @@ TEST(Bar, APickupWhileScrolledBringsTheBarBack) {
 TEST(Popup, OpeningWaitsForContentAndForTheZoomViewToClose) {
     Room r;
     r.enter();
-    r.g().testing = false;
+    ASSERT_FALSE(r.g().testing);  // the shipped scene
     r.click("Canvas/Bg1/zoom1");
     ASSERT_TRUE(r.g().zoom);
     r.g().popup_open();
@@ -209,7 +209,7 @@ TEST(Popup, OpeningWaitsForContentAndForTheZoomViewToClose) {
 }
 
 TEST(Popup, TestModeNeverOpensIt) {
-    Room r;
+    Room r(Room::options().with_test_mode());
     r.enter();
     ASSERT_TRUE(r.g().testing);
     r.g().popup_loaded = true;

@@ -1,60 +1,42 @@
 // The bundled escape room in a World with the headless backend, for tests of
 // rooms, zoom views, doors, collecting, the bar and the boards. A test may
 // change the scene between loading and the first frame (`before_begin`), set
-// progress before play starts (`enter`), and then play as a player would.
+// progress before play starts (`enter`), and then play as a player would
+// (game_test_support.h).
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
 #include <functional>
-#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "game.h"
+#include "game_test_support.h"
 #include "items/items_scripts.h"
-#include "platform/backend.h"
-#include "platform/program.h"
-#include "platform/scene_loader.h"
-#include "platform/world.h"
 #include "save_file/temp_folder.h"
 #include "scene/scene_scripts.h"
-#include "state/Global.h"
 
-struct Room {
+// The room's own data folder, made before the game that uses it.
+struct RoomData {
     TempFolder data;
-    eng::Services services;
-    std::unique_ptr<eng::Backend> backend;
-    eng::ScriptRegistry registry;
-    std::unique_ptr<eng::World> world;
-    std::unique_ptr<eng::Runner> runner;
-    eng::Vec2 last_point{};
+};
 
+struct Room : RoomData, PlayedGame {
     explicit Room(std::function<void(eng::World&)> before_begin = {},
-                  eng::PlatformKind platform = eng::PlatformKind::Desktop, eng::BackendOptions options = {}) {
-        services.log.sink = nullptr;
-        services.platform = platform;
-        services.seed = 3;
-        services.data_dir = data.path;
-        backend = eng::make_headless_backend();
-        backend->open(services, options);
-        game::register_scripts(registry);
-        world = std::make_unique<eng::World>(services, registry);
-        eng::SceneLoadResult r = eng::load_scene_file(*world, std::string(ESCAPE_ASSET_DIR) + "/scene.json");
-        for (auto& e : r.errors) ADD_FAILURE() << e.text();
-        backend->scene_loaded(*world);
-        if (before_begin) before_begin(*world);
-        world->begin();
-        runner = std::make_unique<eng::Runner>(*backend, *world);
-        frames(2);
+                  eng::PlatformKind platform = eng::PlatformKind::Desktop, eng::BackendOptions backend = {})
+        : Room(options(std::move(before_begin), platform, std::move(backend))) {}
+    explicit Room(const PlayOptions& options) : PlayedGame(data.path, options) { frames(2); }
+
+    // How the rooms start unless a test says otherwise.
+    static PlayOptions options(std::function<void(eng::World&)> before_begin = {},
+                               eng::PlatformKind platform = eng::PlatformKind::Desktop,
+                               eng::BackendOptions backend = {}) {
+        PlayOptions o;
+        o.platform = platform;
+        o.seed = 3;
+        o.backend = std::move(backend);
+        o.before_begin = std::move(before_begin);
+        return o;
     }
-    ~Room() {
-        runner.reset();
-        world.reset();
-        backend.reset();
-    }
-    Room(const Room&) = delete;
-    Room& operator=(const Room&) = delete;
 
     // Leaves the title into room 1 as "Resume" does, after `prepare` has set
     // the progress the game should have been saved with.
@@ -65,65 +47,6 @@ struct Room {
         frames(2);
     }
 
-    void frames(int n = 1) {
-        for (int i = 0; i < n; ++i) runner->frame();
-    }
-    void wait(double seconds) { frames(static_cast<int>(seconds * 60 + 0.5)); }
-
-    Global& g() const { return *world->find_script<Global>(); }
-    eng::Object* find(const std::string& path) const {
-        eng::Object* o = world->find(path);
-        EXPECT_NE(o, nullptr) << path;
-        return o;
-    }
-    bool active(const std::string& path) const {
-        eng::Object* o = world->find(path);
-        return o && o->active_in_hierarchy();
-    }
-    eng::Vec2 screen_of(const std::string& path) const {
-        eng::Object* o = find(path);
-        if (!o) return {};
-        eng::Rect r = o->collider ? o->collider_bounds() : o->bounds();
-        return world->camera().world_to_screen(r.center());
-    }
-    void press(const std::string& path) {
-        last_point = screen_of(path);
-        world->set_pointer(last_point, true);
-        frames(1);
-    }
-    void release() {
-        world->set_pointer(last_point, false);
-        frames(1);
-    }
-    void click(const std::string& path) {
-        press(path);
-        release();
-    }
-    // Drags from one object to another in ten steps and lets go there.
-    void drag(const std::string& from, const std::string& to) {
-        eng::Vec2 a = screen_of(from), b = screen_of(to);
-        world->set_pointer(a, true);
-        frames(1);
-        for (int i = 1; i <= 10; ++i) {
-            float t = i / 10.0f;
-            world->set_pointer({eng::lerp(a.x, b.x, t), eng::lerp(a.y, b.y, t)}, true);
-            frames(1);
-        }
-        last_point = b;
-        release();
-    }
-
-    int plays(const std::string& name) const {
-        const auto& p = services.audio->played;
-        return static_cast<int>(std::count(p.begin(), p.end(), name));
-    }
-    int log_count(const std::string& text) const {
-        int n = 0;
-        for (const auto& l : services.log.lines())
-            if (l.text.find(text) != std::string::npos) ++n;
-        return n;
-    }
-    bool logged(const std::string& text) const { return log_count(text) > 0; }
     std::vector<int> inventory() const { return g().inv_arr.items(); }
     // The bar slot object of item `n` (its graphic is slot/n).
     std::string item(int n) const {

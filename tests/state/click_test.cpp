@@ -6,17 +6,11 @@
 
 namespace {
 
-struct ClickTest : ::testing::Test {
-    DataFolder dir;
-    Game game{dir.path};
+struct ClickTest : NewGameTest {
     void SetUp() override {
-        game.frames(2);
-        game.click("Canvas/Title/Play_Page/Play");
-        game.click("Canvas/Title/inst/Start");
-        game.wait(0.5);
+        NewGameTest::SetUp();
         ASSERT_TRUE(game.active("Canvas/inventory/sound"));
     }
-    Global& g() { return game.g(); }
     int clk_enable() { return game.world->statics<Click_statics>().clk_enable; }
     eng::Object* zoom_child(const std::string& name) {
         eng::Object* c = g().zoom_container->find(name);

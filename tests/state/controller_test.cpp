@@ -57,7 +57,7 @@ TEST(Controller, ConditionCheckCountsARangeOfUses) {
 
 TEST(Controller, TheTestPanelShowsZoomOrRoomClues) {
     DataFolder dir;
-    Game game(dir.path);
+    Game game(dir.path, PlayOptions().with_test_mode());
     game.frames(1);
     Global& g = game.g();
     auto text = [&](const char* part) { return g.testing_mc->find(part)->text->text; };
@@ -86,11 +86,35 @@ TEST(Controller, TheTestPanelShowsZoomOrRoomClues) {
     EXPECT_FALSE(g.testing_mc->active_self());
 }
 
-TEST(Controller, TheTestButtonOfTheTitleEndsTestMode) {
+TEST(Controller, TheShippedSceneStartsWithTestModeOff) {
     DataFolder dir;
     Game game(dir.path);
     game.frames(2);
+    EXPECT_FALSE(game.g().testing);
+    EXPECT_FALSE(game.active("Canvas/Title/Test_Btn"));
+}
+
+TEST(Controller, OnlyTestModeShowsTheRoomCluesOverTheRooms) {
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on ? "test mode" : "shipped");
+        DataFolder dir;
+        Game game(dir.path, PlayOptions().with_test_mode(on));
+        game.start_new_game();
+        ASSERT_TRUE(game.active("Canvas/Bg1"));
+        EXPECT_EQ(game.active("Canvas/Test_Panel"), on);
+        game.click("Canvas/inventory/right_arw");
+        game.wait(0.5);
+        ASSERT_FALSE(game.active("Canvas/Bg1"));
+        EXPECT_EQ(game.active("Canvas/Test_Panel"), on);
+    }
+}
+
+TEST(Controller, TheTestButtonOfTheTitleEndsTestMode) {
+    DataFolder dir;
+    Game game(dir.path, PlayOptions().with_test_mode());
+    game.frames(2);
     ASSERT_TRUE(game.g().testing);
+    ASSERT_TRUE(game.active("Canvas/Title/Test_Btn"));
     game.click("Canvas/Title/Test_Btn");
     EXPECT_FALSE(game.g().testing);
     EXPECT_FALSE(game.active("Canvas/Title/Test_Btn"));

@@ -5,17 +5,11 @@
 
 namespace {
 
-struct MenuTest : ::testing::Test {
-    DataFolder dir;
-    Game game{dir.path};
+struct MenuTest : NewGameTest {
     void SetUp() override {
-        game.frames(2);
-        game.click("Canvas/Title/Play_Page/Play");
-        game.click("Canvas/Title/inst/Start");
-        game.wait(0.5);
+        NewGameTest::SetUp();
         ASSERT_TRUE(game.active("Canvas/Menu/setting_btn"));
     }
-    Global& g() { return game.g(); }
     float menu_x() { return game.find("Canvas/Menu")->local_position.x; }
     int clk_enab() { return game.world->statics<Menu_statics>().clk_enab; }
     void open_menu() {
