@@ -24,12 +24,14 @@ test: deps-test build build-san
 	cd $(BUILD_SAN) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory check-web
 
+# Release for playing and benchmarks; the sanitizer build keeps line tables
+# only (-g1), enough for its reports to name files and lines.
 build:
-	$(call configure,$(BUILD)) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	$(call configure,$(BUILD)) -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-san:
-	$(call configure,$(BUILD_SAN)) -DCMAKE_BUILD_TYPE=Debug -DESCAPE_SANITIZE=ON >/dev/null
+	$(call configure,$(BUILD_SAN)) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DESCAPE_SANITIZE=ON >/dev/null
 	cmake --build $(BUILD_SAN) -j $(JOBS)
 
 # The engine core must keep compiling for the web build (em++, clang with libc++).
