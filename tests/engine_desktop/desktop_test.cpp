@@ -527,6 +527,7 @@ TEST(DesktopWindow, ServicesOfTheWindow) {
 
 TEST(DesktopPainter, SvgRastersFollowTheShownSizeWithoutRasterisingEveryFrame) {
     NEED_DISPLAY();
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // as the backend draws without a GPU
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     SDL_Window* window = SDL_CreateWindow("painter", 0, 0, 1280, 720, SDL_WINDOW_HIDDEN);
     ASSERT_NE(window, nullptr);

@@ -53,8 +53,8 @@ private:
     struct Raster {
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
-        int step = 0;        // SVG size step: the raster is 2^(step/4) times the natural size
-        bool exact = false;  // made for the exact pixel size it is drawn at (step unused)
+        int step = 0;                  // SVG size step: the raster is 2^(step/4) times the natural size
+        bool exact = false;            // made for the exact pixel size it is drawn at (step unused)
         int asked_w = 0, asked_h = 0;  // that size (an SVG keeps its aspect inside it)
         uint64_t last_used = 0;
     };
