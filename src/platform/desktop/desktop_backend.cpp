@@ -441,6 +441,9 @@ void DesktopBackend::present(World& world, const DrawList& list) {
 }
 
 void DesktopBackend::pace_frame() {
+    // A scripted run steps a fixed 1/60 s whatever the wall clock says, so it
+    // plays the same game at any speed: it runs as fast as the window draws.
+    if (scripted_) return;
     double now = seconds_now();
     if (vsync_ && !capped_ && last_present_at_ > 0) {
         if (now - last_present_at_ >= kNoVsyncSeconds) {
@@ -455,9 +458,9 @@ void DesktopBackend::pace_frame() {
     if (capped_ && last_present_at_ > 0) {
         double wait = last_present_at_ + kCapFrameSeconds - now;
         if (wait > 0.0005) {
-            SDL_Delay(Uint32(wait * 1000));
-            while (seconds_now() < last_present_at_ + kCapFrameSeconds) {
-            }
+            // Sleep rather than spin: a frame a millisecond late costs less
+            // than a core kept busy.
+            SDL_Delay(Uint32(std::lround(wait * 1000)));
             now = seconds_now();
         }
         // Fell behind: start counting again from now rather than racing to catch up.
