@@ -23,7 +23,10 @@ set(_rooms_runner [=[
 ]=])
 
 set(_rooms_kinds headless)
-if(HAVE_DESKTOP)
+# The window runs draw every frame with the software renderer, about 45 s
+# each: the plain build plays them; the sanitizer build keeps the headless
+# ones and the desktop backend's own tests.
+if(HAVE_DESKTOP AND NOT ESCAPE_SANITIZE)
   list(APPEND _rooms_kinds desktop)
 endif()
 foreach(kind ${_rooms_kinds})
