@@ -17,8 +17,8 @@ struct DrawItem {
     Affine transform{};
     Color color{};  // alpha already multiplied by material alpha
     int sorting_order = 0;
-    int clip = -1;              // index into DrawList::clips, -1 for none
-    bool clip_outside = false;  // draw only outside the clip rectangle
+    int clip = -1;                      // index into DrawList::clips, -1 for none
+    bool clip_outside = false;          // draw only outside the clip rectangle
     const std::string* text = nullptr;  // Text: points into the scene, valid for the frame
     float font_size = 0;                // Text: world units
     int align = 1;                      // Text: 0 left, 1 centre, 2 right

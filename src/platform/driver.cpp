@@ -76,7 +76,6 @@ bool parse_count(const std::string& s, int& out) {
 
 std::string in_quotes(const std::string& s) { return "\"" + s + "\""; }
 
-
 std::vector<std::string> split_commas(const std::string& s) {
     std::vector<std::string> parts;
     size_t start = 0;

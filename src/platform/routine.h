@@ -38,15 +38,17 @@ namespace eng {
 // What a suspended routine waits for before the World resumes it.
 struct RoutineWait {
     enum Kind { NextFrame, Seconds, Until } kind = NextFrame;
-    double seconds = 0;            // for Seconds: remaining time
-    std::function<bool()> until;   // for Until
+    double seconds = 0;           // for Seconds: remaining time
+    std::function<bool()> until;  // for Until
 };
 
 class Routine {
 public:
     struct promise_type {
         RoutineWait wait;
-        Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(coro::coroutine_handle<promise_type>::from_promise(*this));
+        }
         coro::suspend_always initial_suspend() noexcept { return {}; }
         coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}

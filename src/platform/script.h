@@ -131,14 +131,16 @@ struct FieldTraits;
 template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_arithmetic_v<T> || std::is_same_v<T, std::string>>> {
     static const char* kind() {
-        if constexpr (std::is_same_v<T, bool>) return "boolean";
+        if constexpr (std::is_same_v<T, bool>)
+            return "boolean";
         else if constexpr (std::is_integral_v<T>) {
             static const std::string text = "integer from " + std::to_string(std::numeric_limits<T>::min()) +
                                             " to " + std::to_string(std::numeric_limits<T>::max());
             return text.c_str();
-        }
-        else if constexpr (std::is_floating_point_v<T>) return "number";
-        else return "string";
+        } else if constexpr (std::is_floating_point_v<T>)
+            return "number";
+        else
+            return "string";
     }
     static bool parse(const json& j, T& out, LoadContext&) {
         if constexpr (std::is_same_v<T, bool>) {
@@ -154,7 +156,8 @@ struct FieldTraits<T, std::enable_if_t<std::is_arithmetic_v<T> || std::is_same_v
                     if (v < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
                         v > static_cast<int64_t>(std::numeric_limits<T>::max()))
                         return false;
-                } else if (v < 0 || static_cast<uint64_t>(v) > static_cast<uint64_t>(std::numeric_limits<T>::max())) {
+                } else if (v < 0 ||
+                           static_cast<uint64_t>(v) > static_cast<uint64_t>(std::numeric_limits<T>::max())) {
                     return false;
                 }
             }
@@ -211,7 +214,8 @@ struct FieldTraits<T*, std::enable_if_t<std::is_base_of_v<Script, T>>> {
         if (!j.is_string()) return false;
         T** slot = &v;
         ctx.defer_script(
-            j.get<std::string>(), typeid(T), [](const Script& s) { return dynamic_cast<const T*>(&s) != nullptr; },
+            j.get<std::string>(), typeid(T),
+            [](const Script& s) { return dynamic_cast<const T*>(&s) != nullptr; },
             [slot](Object* o) {
                 *slot = o ? o->get<T>() : nullptr;
                 return *slot != nullptr;

@@ -7,7 +7,9 @@
 namespace eng {
 
 void log_to_stderr(const LogLine& line) {
-    const char* label = line.level == LogLevel::Error ? "error" : line.level == LogLevel::Warning ? "warning" : "info";
+    const char* label = line.level == LogLevel::Error     ? "error"
+                        : line.level == LogLevel::Warning ? "warning"
+                                                          : "info";
     std::fprintf(stderr, "[%s] %.*s\n", label, static_cast<int>(line.text.size()), line.text.data());
 }
 
@@ -25,9 +27,12 @@ void Log::write(LogLevel level, std::string_view text) {
 
 const char* platform_name(PlatformKind p) {
     switch (p) {
-        case PlatformKind::Desktop: return "desktop";
-        case PlatformKind::Android: return "android";
-        case PlatformKind::Web: return "web";
+        case PlatformKind::Desktop:
+            return "desktop";
+        case PlatformKind::Android:
+            return "android";
+        case PlatformKind::Web:
+            return "web";
     }
     return "desktop";
 }

@@ -102,7 +102,6 @@ json state_of(eng::World& world, Global& g) {
     return s;
 }
 
-
 Global* find_global(eng::World& world) { return world.find_script<Global>(); }
 
 }  // namespace
