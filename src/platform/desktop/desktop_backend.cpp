@@ -555,7 +555,8 @@ std::unique_ptr<Backend> make_desktop_backend() { return std::make_unique<deskto
 
 }  // namespace eng
 
-// Leak checking (sanitizer builds) skips what the system's D-Bus library,
-// which SDL starts, keeps for the life of the process.
+// Leak checking (sanitizer builds) skips what system libraries keep for the
+// life of the process: the D-Bus library SDL starts, and Mesa's OpenGL set-up
+// (the renderer check asks OpenGL for its renderer name).
 extern "C" const char* __lsan_default_suppressions();
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\nleak:libGLX_mesa.so\n"; }
