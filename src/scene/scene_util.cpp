@@ -59,4 +59,13 @@ std::string where(const eng::Object* o) {
     return s;
 }
 
+void show_game_complete_page(Global& g) {
+    show(canvas_child(g, "Box"), false);
+    show(canvas_child(g, "complete"), false);
+    show(canvas_child(g, "inventory"), false);
+    show(canvas_child(g, "Bg" + std::to_string(g.current_bg)), false);
+    show(canvas_child(g, g.android_build() ? "AndroidComplete" : "GameComplete"), true);
+    g.mouse_enabled = true;
+}
+
 }  // namespace scene

@@ -33,6 +33,10 @@ void play_effect_at(eng::Object* effect, const eng::Object* at);
 // Asks the ad controller for the banner advertisement.
 void show_banner(const Global& g);
 
+// The end of the game: hides the bar, the box, the congratulation graphic and
+// the room, shows the build's game-complete page and opens the input gate.
+void show_game_complete_page(Global& g);
+
 // "Canvas/Bg1/door2" for log lines.
 std::string where(const eng::Object* o);
 

@@ -249,13 +249,7 @@ void Zoom_Touch::game_complete_fun() {
 }
 
 void Zoom_Touch::congrts_page() {
-    if (!Global) return;
-    show(canvas_child(*Global, "Box"), false);
-    show(canvas_child(*Global, "complete"), false);
-    show(canvas_child(*Global, "inventory"), false);
-    show(canvas_child(*Global, "Bg" + std::to_string(Global->current_bg)), false);
-    show(canvas_child(*Global, Global->android_build() ? "AndroidComplete" : "GameComplete"), true);
-    Global->mouse_enabled = true;
+    if (Global) scene::show_game_complete_page(*Global);
 }
 
 // ---- Container_Zoom ---------------------------------------------------------------------
