@@ -130,6 +130,19 @@ void Inventory_Script::on_overlap_end(eng::Object* other) {
     if (dragging && other && other->tag == "Finish" && other == hit_node) hitted = false;
 }
 
+// A board's panel may carry a clip that shows the solved board: play it, and
+// unless the panel stays, show the after-state and remove the panel once the
+// clip has run. false when the panel has no clip.
+static bool play_panel_clip(HitScript& hs, eng::Object* panel) {
+    if (!panel || !panel->has_animation()) return false;
+    panel->play_animation();
+    if (!hs.Panel_Active) {
+        hs.object_mc_visible_fun(hs.Animation_Time);
+        destroy_after(panel, hs.Animation_Time);
+    }
+    return true;
+}
+
 void Inventory_Script::drop_on_single(HitScript& hs) {
     if (flag(Global->hit_arr, drag_val) || hs.hit_arr.empty() || drag_val != hs.hit_arr[0]) return;
     hit = hit_complete = true;
@@ -138,18 +151,14 @@ void Inventory_Script::drop_on_single(HitScript& hs) {
     eng::Object* piece = board->find("panel/" + std::to_string(drag_val));
     if (piece && piece->sprite) piece->sprite->visible = true;
     eng::Object* panel = board->find("panel");
-    if (panel && panel->has_animation()) {
-        panel->play_animation();
-        if (!hs.Panel_Active) {
-            hs.object_mc_visible_fun(hs.Animation_Time);
-            destroy_after(panel, hs.Animation_Time);
+    if (!play_panel_clip(hs, panel)) {
+        if (hs.Panel_Active) {
+            show(board->find("object"), true);
+        } else {
+            float t = piece ? 0.3f : 0.1f;
+            hs.object_mc_visible_fun(t);
+            destroy_after(panel, t);
         }
-    } else if (hs.Panel_Active) {
-        show(board->find("object"), true);
-    } else {
-        float t = piece ? 0.3f : 0.1f;
-        hs.object_mc_visible_fun(t);
-        destroy_after(panel, t);
     }
     Global->Play_Sound("Dooropen_snd");
 }
@@ -179,13 +188,7 @@ void Inventory_Script::drop_on_multi(HitScript& hs) {
     hit_complete = true;
     if (hs.Saw_Another_Hint != 0) set_flag(Global->seen_arr, hs.Saw_Another_Hint);
     eng::Object* panel = board->find("panel");
-    if (panel && panel->has_animation()) {
-        panel->play_animation();
-        if (!hs.Panel_Active) {
-            hs.object_mc_visible_fun(hs.Animation_Time);
-            destroy_after(panel, hs.Animation_Time);
-        }
-    } else {
+    if (!play_panel_clip(hs, panel)) {
         hs.object_mc_visible_fun(0.5f);
         if (!hs.Panel_Active) destroy_after(panel, 0.5f);
     }

@@ -82,28 +82,27 @@ Sound* AudioManager::find(const std::string& name) {
     return nullptr;
 }
 
-void AudioManager::Play_Sound(const std::string& name) {
+Sound* AudioManager::playable(const std::string& name, eng::Audio*& audio) {
     make_players();  // a manager that is not yet created still answers
     Sound* s = find(name);
     if (!s) {
         world().log().warning("Sound:" + name + "not found!");
-        return;
+        return nullptr;
     }
-    eng::Audio* audio = world().services().audio;
-    if (!audio || !s->source || s->source->sound_id < 0) return;
-    audio->play(s->source->sound_id, s->source->volume, s->source->pitch, s->source->loop);
+    audio = world().services().audio;
+    if (!audio || !s->source || s->source->sound_id < 0) return nullptr;
+    return s;
+}
+
+void AudioManager::Play_Sound(const std::string& name) {
+    eng::Audio* audio = nullptr;
+    if (Sound* s = playable(name, audio))
+        audio->play(s->source->sound_id, s->source->volume, s->source->pitch, s->source->loop);
 }
 
 void AudioManager::Stop_Sound(const std::string& name) {
-    make_players();
-    Sound* s = find(name);
-    if (!s) {
-        world().log().warning("Sound:" + name + "not found!");
-        return;
-    }
-    eng::Audio* audio = world().services().audio;
-    if (!audio || !s->source || s->source->sound_id < 0) return;
-    audio->stop(s->source->sound_id);
+    eng::Audio* audio = nullptr;
+    if (Sound* s = playable(name, audio)) audio->stop(s->source->sound_id);
 }
 
 void AudioManager::describe(eng::TypeBuilder<AudioManager>& t) { t.field("sounds", &AudioManager::sounds); }

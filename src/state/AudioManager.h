@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/script.h"
+#include "platform/services.h"
 
 // One named clip of the manager, set in the scene.
 struct Sound {
@@ -45,5 +46,7 @@ public:
 
 private:
     void make_players();
+    // The named sound when it can play now; logs a name that is not found.
+    Sound* playable(const std::string& name, eng::Audio*& audio);
     bool players_made_ = false;
 };
