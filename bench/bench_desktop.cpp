@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/engine.h"
 #include "platform/program.h"
 #include "platform/scene_loader.h"
 #include "platform/world.h"
@@ -268,22 +269,18 @@ float aspect_w(Vec2i n) { return n.w >= n.h ? 1.0f : float(n.w) / float(n.h); }
 float aspect_h(Vec2i n) { return n.h >= n.w ? 1.0f : float(n.h) / float(n.w); }
 
 struct EngineScene {
-    eng::Services services;
-    std::unique_ptr<eng::Backend> backend;
-    eng::ScriptRegistry registry;
-    std::unique_ptr<eng::World> world;
-    std::unique_ptr<eng::Runner> runner;
-    std::vector<std::string> labels;
+    eng::Engine engine;
+    eng::Services& services = engine.services;
+    std::unique_ptr<eng::World>& world = engine.world;
+    std::unique_ptr<eng::Runner>& runner = engine.runner;
 
     explicit EngineScene(int height, bool window = true, int sprites = kSprites, int label_count = kLabels) {
         services.log.sink = nullptr;
-        eng::BackendOptions options;
-        options.width = height * 16 / 9;
-        options.height = height;
-        options.vsync = false;
-        backend = window ? eng::make_desktop_backend() : eng::make_headless_backend();
-        if (!backend || !backend->open(services, options)) return;
-        world = std::make_unique<eng::World>(services, registry);
+        eng::EngineSetup setup;  // no scene file: the scene is built below
+        setup.backend.width = height * 16 / 9;
+        setup.backend.height = height;
+        setup.backend.vsync = false;
+        if (!engine.start(setup, window ? eng::make_desktop_backend() : eng::make_headless_backend())) return;
         for (int k = 0; k < kArtCount; ++k) {
             std::string path = std::string(ESCAPE_ASSET_DIR) + "/art/" + kArt[k];
             Vec2i size = art_size(k);
@@ -311,14 +308,7 @@ struct EngineScene {
             o->text->color = {1, 1, 0.8f, 1};
             o->text->sorting_order = 10;
         }
-        backend->scene_loaded(*world);
-        world->begin();
-        runner = std::make_unique<eng::Runner>(*backend, *world);
-    }
-    ~EngineScene() {
-        runner.reset();
-        world.reset();
-        backend.reset();
+        engine.begin();
     }
 };
 

@@ -23,35 +23,22 @@ namespace {
 
 struct Play {
     std::string data;
-    eng::Services services;
-    std::unique_ptr<eng::Backend> backend;
-    eng::ScriptRegistry registry;
+    eng::Engine engine;
     eng::GameHooks hooks = game::hooks(ESCAPE_ASSET_DIR);
-    std::unique_ptr<eng::World> world;
-    std::unique_ptr<eng::Runner> runner;
+    std::unique_ptr<eng::World>& world = engine.world;
 
     Play() {
         std::string pattern = (std::filesystem::temp_directory_path() / "bench_walkthrough.XXXXXX").string();
         if (::mkdtemp(pattern.data())) data = pattern;
-        services.log.sink = nullptr;
-        services.log.keep = 1000;
-        services.seed = 1;
-        services.data_dir = data;
-        backend = eng::make_headless_backend();
-        eng::BackendOptions options;
-        options.scripted = true;
-        backend->open(services, options);
-        game::register_scripts(registry);
-        world = std::make_unique<eng::World>(services, registry);
-        eng::load_scene_file(*world, hooks.default_scene);
-        backend->scene_loaded(*world);
-        world->begin();
-        runner = std::make_unique<eng::Runner>(*backend, *world);
+        engine.services.log.sink = nullptr;
+        engine.services.log.keep = 1000;
+        eng::EngineSetup setup = game::setup(hooks.default_scene);
+        setup.data_dir = data;
+        setup.backend.scripted = true;
+        if (engine.start(setup, eng::make_headless_backend())) engine.begin();
     }
     ~Play() {
-        runner.reset();
-        world.reset();
-        backend.reset();
+        engine.world.reset();
         std::error_code ec;
         std::filesystem::remove_all(data, ec);
     }
@@ -65,7 +52,7 @@ void BM_Walkthrough(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto play = std::make_unique<Play>();
-        eng::Driver driver(*play->world, play->hooks, [&] { return play->runner->frame(); });
+        eng::Driver driver(*play->world, play->hooks, [&] { return play->engine.frame(); });
         state.ResumeTiming();
         eng::DriverResult r = driver.run_file(script);
         state.PauseTiming();

@@ -2,18 +2,20 @@
 
 namespace game {
 
+namespace {
+
+// Every folder of scripts registers its types through one function; a new
+// folder adds one line here.
+constexpr void (*kScriptSets[])(eng::ScriptRegistry&) = {
+    register_state_scripts,  register_scene_scripts, register_items_scripts,
+    register_device_scripts, register_ads_scripts,   register_promo_scripts,
+};
+
+}  // namespace
+
 void register_scripts(eng::ScriptRegistry& r) {
-    register_state_scripts(r);
-    register_scene_scripts(r);
-    register_items_scripts(r);
-    register_device_scripts(r);
-    register_ads_scripts(r);
-    register_promo_scripts(r);
+    for (auto set : kScriptSets) set(r);
 }
-
-}  // namespace game
-
-namespace game {
 
 eng::GameHooks hooks(const std::string& asset_dir) {
     eng::GameHooks h;
@@ -22,6 +24,13 @@ eng::GameHooks hooks(const std::string& asset_dir) {
     h.dump_state = dump_global_state;
     h.default_scene = asset_dir + "/scene.json";
     return h;
+}
+
+eng::EngineSetup setup(const std::string& scene) {
+    eng::EngineSetup s;
+    s.scene = scene;
+    s.register_scripts = register_scripts;
+    return s;
 }
 
 }  // namespace game

@@ -16,8 +16,8 @@
 
 #include "game.h"
 #include "platform/backend.h"
+#include "platform/engine.h"
 #include "platform/program.h"
-#include "platform/scene_loader.h"
 #include "platform/world.h"
 #include "state/Global.h"
 
@@ -42,11 +42,9 @@ struct PlayOptions {
 };
 
 struct PlayedGame {
-    eng::Services services;
-    std::unique_ptr<eng::Backend> backend;
-    eng::ScriptRegistry registry;
-    std::unique_ptr<eng::World> world;
-    std::unique_ptr<eng::Runner> runner;
+    eng::Engine engine;
+    eng::Services& services = engine.services;
+    std::unique_ptr<eng::World>& world = engine.world;
     eng::Vec2 last_point{};
     bool loaded = false;  // the scene file loaded without errors
 
@@ -54,37 +52,30 @@ struct PlayedGame {
     // has run yet.
     explicit PlayedGame(const std::string& data_dir, const PlayOptions& options = {}) {
         services.log.sink = nullptr;
-        services.platform = options.platform;
-        services.seed = options.seed;
-        services.data_dir = data_dir;
-        backend = eng::make_headless_backend();
-        backend->open(services, options.backend);
-        game::register_scripts(registry);
-        world = std::make_unique<eng::World>(services, registry);
-        eng::SceneLoadResult r = eng::load_scene_file(*world, options.scene);
-        for (auto& e : r.errors) ADD_FAILURE() << e.text();
-        loaded = r.ok;
-        backend->scene_loaded(*world);
+        eng::EngineSetup setup = game::setup(options.scene);
+        setup.platform = options.platform;
+        setup.seed = options.seed;
+        setup.data_dir = data_dir;
+        setup.backend = options.backend;
+        loaded = engine.start(setup, eng::make_headless_backend());
+        for (auto& e : engine.loaded.errors) ADD_FAILURE() << e.text();
+        if (!loaded) {
+            ADD_FAILURE() << engine.error;
+            return;
+        }
         if (options.test_mode) {
             Global* g = world->find_script<Global>();
             EXPECT_NE(g, nullptr) << "no Global script to set test mode on";
             if (g) g->testing = *options.test_mode;
         }
         if (options.before_begin) options.before_begin(*world);
-        world->begin();
-        runner = std::make_unique<eng::Runner>(*backend, *world);
-    }
-    ~PlayedGame() {
-        // The world goes before the backend whose services its scripts use.
-        runner.reset();
-        world.reset();
-        backend.reset();
+        engine.begin();
     }
     PlayedGame(const PlayedGame&) = delete;
     PlayedGame& operator=(const PlayedGame&) = delete;
 
     void frames(int n = 1) {
-        for (int i = 0; i < n; ++i) runner->frame();
+        for (int i = 0; i < n; ++i) engine.frame();
     }
     void wait(double seconds) { frames(static_cast<int>(seconds * 60 + 0.5)); }
 

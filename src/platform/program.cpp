@@ -154,6 +154,8 @@ bool parse_options(int argc, char** argv, ProgramOptions& out, std::string& erro
             out.headless = true;
         } else if (arg == "--quiet") {
             out.quiet = true;
+        } else if (arg == "--verbose") {
+            out.verbose = true;
         } else if (is("--scene")) {
             if (!take_value(argc, argv, i, arg, "--scene", out.scene, error)) return false;
         } else if (is("--data-dir")) {
@@ -214,18 +216,10 @@ std::string usage_text() {
            "  --height N           window or virtual screen height in pixels (default 720)\n"
            "  --size WxH           both at once, such as 1280x720\n"
            "  --quiet              write no log lines to stderr\n"
+           "  --verbose            write every log line to stderr (default: warnings and errors)\n"
            "  --help               show this text\n"
            "\n"
            "Exit codes: 0 success, 1 a failed script or no display, 2 a bad option or a broken scene.\n";
-}
-
-bool Runner::frame() {
-    if (!backend_.poll(world_)) return false;
-    if (world_.services().quit_requested) return false;
-    world_.step(backend_.frame_time());
-    if (draw_headless || !backend_.headless()) world_.build_draw_list(list_);
-    backend_.present(world_, list_);
-    return !world_.services().quit_requested;
 }
 
 int run_program(int argc, char** argv, const GameHooks& hooks) {
@@ -240,30 +234,35 @@ int run_program(int argc, char** argv, const GameHooks& hooks) {
         return 0;
     }
 
-    // Declared in this order so that the world goes first, then the backend,
-    // and the services the backend filled go last.
-    Services services;
+    Engine engine;
+    Services& services = engine.services;
     if (options.quiet) {
         services.log.sink = nullptr;
     } else {
-        services.log.sink = [](const LogLine& line) {
+        // A player's terminal shows what went wrong; every line is still kept
+        // for the driver and the game, and --verbose shows them all.
+        bool verbose = options.verbose;
+        services.log.sink = [verbose](const LogLine& line) {
+            if (!verbose && line.level == LogLevel::Info) return;
             std::fprintf(stderr, "%s%s\n", level_prefix(line.level), line.text.c_str());
         };
     }
     // A player's run keeps only recent lines; a script may look back at all of them.
     if (options.script.empty()) services.log.keep = 1000;
 
+    EngineSetup setup;
 #ifdef __EMSCRIPTEN__
-    services.platform = PlatformKind::Web;
+    setup.platform = PlatformKind::Web;
 #endif
-    if (options.has_platform) services.platform = options.platform;
+    if (options.has_platform) setup.platform = options.platform;
     // A headless run repeats frame for frame, so its random source is fixed too.
-    services.seed = options.has_seed ? options.seed : options.headless ? 1u : 0u;
-
-    services.data_dir = options.data_dir.empty() ? default_data_dir() : options.data_dir;
-    std::error_code ec;
-    std::filesystem::create_directories(services.data_dir, ec);
-    if (ec) services.log.error("cannot create the data folder " + services.data_dir + ": " + ec.message());
+    setup.seed = options.has_seed ? options.seed : options.headless ? 1u : 0u;
+    setup.data_dir = options.data_dir.empty() ? default_data_dir() : options.data_dir;
+    setup.scene = options.scene.empty() ? hooks.default_scene : options.scene;
+    setup.register_scripts = hooks.register_scripts;
+    setup.backend.width = options.width;
+    setup.backend.height = options.height;
+    setup.backend.scripted = !options.script.empty();
 
     const char* headless_hint = "run with --headless to play without a window";
     std::unique_ptr<Backend> backend;
@@ -283,36 +282,20 @@ int run_program(int argc, char** argv, const GameHooks& hooks) {
             return 1;
         }
     }
-    BackendOptions backend_options;
-    backend_options.width = options.width;
-    backend_options.height = options.height;
-    backend_options.scripted = !options.script.empty();
-    size_t lines_before = services.log.lines().size();
-    if (!backend->open(services, backend_options)) {
-        const auto& lines = services.log.lines();
-        std::string reason = lines.size() > lines_before ? lines.back().text : "the backend did not open";
-        std::fprintf(stderr, "escape-room: no display: cannot open a window: %s (%s)\n", reason.c_str(),
-                     headless_hint);
-        return 1;
-    }
-
-    ScriptRegistry registry;
-    if (hooks.register_scripts) hooks.register_scripts(registry);
-    World world(services, registry);
-
-    std::string scene = options.scene.empty() ? hooks.default_scene : options.scene;
-    SceneLoadResult loaded = load_scene_file(world, scene);
-    if (!loaded.ok) {
-        for (const auto& e : loaded.errors) std::fprintf(stderr, "%s\n", e.text().c_str());
-        if (loaded.errors.empty()) std::fprintf(stderr, "%s: the scene could not be loaded\n", scene.c_str());
+    if (!engine.start(setup, std::move(backend))) {
+        if (engine.failure == StartFailure::Backend) {
+            std::fprintf(stderr, "escape-room: no display: cannot open a window: %s (%s)\n",
+                         engine.error.c_str(), headless_hint);
+            return 1;
+        }
+        for (const auto& e : engine.loaded.errors) std::fprintf(stderr, "%s\n", e.text().c_str());
+        if (engine.loaded.errors.empty()) std::fprintf(stderr, "%s\n", engine.error.c_str());
         return 2;
     }
-    backend->scene_loaded(world);
-    world.begin();
+    engine.begin();
 
-    Runner runner(*backend, world);
     if (!options.script.empty()) {
-        Driver driver(world, hooks, [&runner] { return runner.frame(); });
+        Driver driver(*engine.world, hooks, [&engine] { return engine.frame(); });
         DriverResult result = driver.run_file(options.script);
         if (!result.ok) {
             std::fprintf(stderr, "%s\n", result.message.c_str());
@@ -321,7 +304,7 @@ int run_program(int argc, char** argv, const GameHooks& hooks) {
         if (!options.quiet) std::fprintf(stderr, "%s: passed\n", options.script.c_str());
         return 0;
     }
-    run_frame_loop(runner, *backend);
+    run_frame_loop(*engine.runner, *engine.backend);
     return 0;
 }
 

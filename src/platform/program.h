@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "backend.h"
+#include "engine.h"
 #include "script.h"
 #include "world.h"
 
@@ -24,7 +25,8 @@ struct ProgramOptions {
     bool has_seed = false;
     uint32_t seed = 0;  // 0: from the clock; headless runs without --seed use a fixed one
     int width = 1280, height = 720;
-    bool quiet = false;  // no log lines on stderr
+    bool quiet = false;    // no log lines on stderr
+    bool verbose = false;  // every log line on stderr, not only warnings and errors
 };
 
 // Parses argv; on a bad option returns false with the message in `error`.
@@ -46,23 +48,5 @@ struct GameHooks {
 
 // Runs the program; returns the process exit code.
 int run_program(int argc, char** argv, const GameHooks& hooks);
-
-// One frame of a running program: poll, step, draw. The desktop loop calls it
-// repeatedly; the web build hands it to the browser.
-class Runner {
-public:
-    Runner(Backend& backend, World& world) : backend_(backend), world_(world) {}
-    // false once the program should end.
-    bool frame();
-    DrawList& draw_list() { return list_; }
-    // Headless runs skip building the draw list, which nothing renders;
-    // a test that looks at the list turns this on.
-    bool draw_headless = false;
-
-private:
-    Backend& backend_;
-    World& world_;
-    DrawList list_;
-};
 
 }  // namespace eng

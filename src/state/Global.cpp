@@ -14,48 +14,6 @@
 #include "scene/MyScreenShot.h"
 #include "scene/Zoom_Touch.h"
 
-// ---- the inventory list ---------------------------------------------------------------
-
-namespace {
-
-int capacity_for(size_t count, int capacity) {
-    int c = capacity > 0 ? capacity : 4;
-    while (static_cast<size_t>(c) < count && c < INT_MAX / 2) c *= 2;
-    return c;
-}
-
-}  // namespace
-
-InvList::InvList(std::vector<int32_t> items, int capacity, int version)
-    : items_(std::move(items)), capacity_(capacity_for(items_.size(), capacity)), version_(version) {}
-
-// The change counter is stored in the save file as a signed 32-bit value; a
-// file may hold the largest one, so it wraps around instead of overflowing.
-void InvList::bump_version() { version_ = static_cast<int>(static_cast<uint32_t>(version_) + 1u); }
-
-void InvList::push_back(int32_t v) {
-    if (static_cast<int>(items_.size()) >= capacity_)
-        capacity_ = capacity_ <= 0 ? 4 : capacity_ > INT_MAX / 2 ? INT_MAX : capacity_ * 2;
-    items_.push_back(v);
-    bump_version();
-}
-
-bool InvList::remove_first(int32_t v) {
-    int i = index_of(v);
-    if (i < 0) return false;
-    items_.erase(items_.begin() + i);
-    bump_version();
-    return true;
-}
-
-bool InvList::contains(int32_t v) const { return index_of(v) >= 0; }
-
-int InvList::index_of(int32_t v) const {
-    for (size_t i = 0; i < items_.size(); ++i)
-        if (items_[i] == v) return static_cast<int>(i);
-    return -1;
-}
-
 // ---- small parsers shared by the scripts ------------------------------------------------
 
 namespace {
@@ -191,17 +149,7 @@ bool Global::save_exists() const {
 }
 
 void Global::SaveGame() {
-    save::SaveData data;
-    data.hit_arr = hit_arr;
-    data.obj_eff_arr1 = obj_eff_arr1;
-    data.obj_arr = obj_arr;
-    data.seen_arr = seen_arr;
-    data.code_arr = code_arr;
-    data.door_arr = door_arr;
-    data.inv_items = inv_arr.items();
-    data.inv_capacity = inv_arr.capacity();
-    data.inv_version = inv_arr.version();
-    data.resume = resume;
+    save::SaveData data = to_save_data(progress);
     std::string error;
     if (save::write_atomic(save_path(), data, error)) {
         ++saves_written;
@@ -228,28 +176,14 @@ void Global::LoadGame() {
             break;
     }
     if (!message.empty()) world().log().warning(message);
-    inv_arr = InvList(std::move(data.inv_items), data.inv_capacity, data.inv_version);
-    hit_arr = std::move(data.hit_arr);
-    code_arr = std::move(data.code_arr);
-    door_arr = std::move(data.door_arr);
-    seen_arr = std::move(data.seen_arr);
-    obj_arr = std::move(data.obj_arr);
-    resume = data.resume;
-    obj_eff_arr1 = std::move(data.obj_eff_arr1);
+    progress = from_save_data(std::move(data));
 }
 
 void Global::ResetData() {
     if (!save_exists()) return;
     std::string error;
     if (save::remove(save_path(), error) == save::RemoveResult::Failed) world().log().error(error);
-    obj_eff_arr1 = fresh_flags();
-    hit_arr = fresh_flags();
-    obj_arr = fresh_flags();
-    seen_arr = fresh_flags();
-    code_arr = fresh_flags();
-    door_arr = fresh_flags();
-    inv_arr = InvList();
-    resume = false;
+    progress = Progress{};
     world().log().info("Data reset complete!");
 }
 

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "Progress.h"
 #include "platform/script.h"
 #include "platform/world.h"
 
@@ -34,41 +35,11 @@ class Custom_Script;
 class MyScreenShot;
 class AudioManager;
 
-// The inventory list: item numbers in bar order, oldest first. It remembers
-// the capacity and change counter of the list type the save file stores
-// (capacity starts at 4 and doubles as the list grows).
-class InvList {
-public:
-    InvList() : items_(4, 0) {}
-    explicit InvList(std::vector<int32_t> items, int capacity = 0, int version = 0);
-
-    void push_back(int32_t v);
-    bool remove_first(int32_t v);  // false when absent
-    bool contains(int32_t v) const;
-    int index_of(int32_t v) const;  // -1 when absent
-    int size() const { return static_cast<int>(items_.size()); }
-    int32_t operator[](int i) const { return items_[static_cast<size_t>(i)]; }
-    int32_t back() const { return items_.back(); }
-    const std::vector<int32_t>& items() const { return items_; }
-    int capacity() const { return capacity_; }
-    int version() const { return version_; }
-    friend bool operator==(const InvList& a, const InvList& b) { return a.items_ == b.items_; }
-
-private:
-    std::vector<int32_t> items_;
-    int capacity_ = 4;
-    int version_ = 0;
-    void bump_version();
-};
-
 // One entry of the ad-network list of the web build: which hosting sites use
 // which network. Each field is a text searched for the site's domain.
 struct WebNames {
     std::string gd_websites, a4g_websites, adinplay_websites, cpm_websites, others_ad;
 };
-
-using Flags = std::vector<bool>;
-inline Flags fresh_flags() { return Flags(105, false); }
 
 class Global : public eng::Script {
 public:
@@ -76,14 +47,17 @@ public:
     static Global* of(eng::Object* o);
 
     // ---- progress (saved) ---------------------------------------------------
-    Flags hit_arr = fresh_flags();
-    Flags obj_arr = fresh_flags();
-    Flags obj_eff_arr1 = fresh_flags();
-    Flags seen_arr = fresh_flags();
-    Flags code_arr = fresh_flags();
-    Flags door_arr = fresh_flags();
-    InvList inv_arr;
-    bool resume = false;
+    // The plain record the save file holds; its fields are reachable here
+    // under their own names (Global.hit_arr, Global.inv_arr, ...).
+    Progress progress;
+    Flags& hit_arr = progress.hit_arr;
+    Flags& obj_arr = progress.obj_arr;
+    Flags& obj_eff_arr1 = progress.obj_eff_arr1;
+    Flags& seen_arr = progress.seen_arr;
+    Flags& code_arr = progress.code_arr;
+    Flags& door_arr = progress.door_arr;
+    InvList& inv_arr = progress.inv_arr;
+    bool& resume = progress.resume;
 
     // ---- where the player is ---------------------------------------------------
     int current_bg = 1;

@@ -23,17 +23,14 @@ using eng::json;
 
 json object_path(const eng::Object* o) { return alive(o) ? json(o->path()) : json(nullptr); }
 
+json progress_json(const Flags& flags) { return flags; }
+json progress_json(const InvList& list) { return list.items(); }
+json progress_json(bool b) { return b; }
+
 json state_of(eng::World& world, Global& g) {
     json s = json::object();
-    s["hit_arr"] = g.hit_arr;
-    s["obj_arr"] = g.obj_arr;
-    s["obj_eff_arr1"] = g.obj_eff_arr1;
-    s["seen_arr"] = g.seen_arr;
-    s["code_arr"] = g.code_arr;
-    s["door_arr"] = g.door_arr;
-    s["inv_arr"] = g.inv_arr.items();
+    visit_progress(g.progress, [&s](const char* name, const auto& field) { s[name] = progress_json(field); });
     s["inv_arr_capacity"] = g.inv_arr.capacity();
-    s["resume"] = g.resume;
 
     s["current_bg"] = g.current_bg;
     s["left_bg_num"] = g.left_bg_num;

@@ -25,6 +25,7 @@
 #include "platform/backend.h"
 #include "platform/desktop/desktop.h"
 #include "platform/driver.h"
+#include "platform/engine.h"
 #include "platform/program.h"
 #include "platform/world.h"
 
@@ -273,36 +274,26 @@ void build_scene(World& w, const TempDir& dir) {
 // A backend, a World on it and the driver, in the order they must go away.
 struct GameRun {
     TempDir dir;
-    Services services;
-    std::unique_ptr<Backend> backend;
-    ScriptRegistry registry;
-    std::unique_ptr<World> world;
-    std::unique_ptr<Runner> runner;
+    Engine engine;
+    Services& services = engine.services;
+    std::unique_ptr<World>& world = engine.world;
+    std::unique_ptr<Runner>& runner = engine.runner;
     GameHooks hooks;
     bool opened = false;
 
     GameRun(bool desktop, bool scripted = true) {
         services.log.sink = nullptr;
-        services.seed = 7;
-        backend = desktop ? make_desktop_backend() : make_headless_backend();
-        BackendOptions options;
-        options.scripted = scripted;
-        opened = backend && backend->open(services, options);
+        EngineSetup setup;  // the scene is built in code
+        setup.seed = 7;
+        setup.backend.scripted = scripted;
+        setup.register_scripts = [](ScriptRegistry& r) { r.add<Press_Recorder>("Press_Recorder"); };
+        opened = engine.start(setup, desktop ? make_desktop_backend() : make_headless_backend());
         if (!opened) return;
-        registry.add<Press_Recorder>("Press_Recorder");
-        world = std::make_unique<World>(services, registry);
         build_scene(*world, dir);
-        backend->scene_loaded(*world);
-        world->begin();
-        runner = std::make_unique<Runner>(*backend, *world);
-    }
-    ~GameRun() {
-        runner.reset();
-        world.reset();
-        backend.reset();
+        engine.begin();
     }
     DriverResult play(const std::string& script) {
-        Driver driver(*world, hooks, [this] { return runner->frame(); });
+        Driver driver(*world, hooks, [this] { return engine.frame(); });
         return driver.run_text(script);
     }
     bool logged(const std::string& text) const {

@@ -15,6 +15,7 @@
 
 #include "fixtures/driver_scripts.h"
 #include "platform/driver.h"
+#include "platform/engine.h"
 #include "platform/program.h"
 #include "platform/scene_loader.h"
 
@@ -186,23 +187,14 @@ class DriverTest : public ::testing::Test {
 protected:
     void SetUp() override {
         services.log.sink = nullptr;
-        fixture::register_scripts(registry);
-        backend = eng::make_headless_backend();
-        ASSERT_TRUE(backend->open(services, {}));
-        world = std::make_unique<eng::World>(services, registry);
-        eng::SceneLoadResult loaded = eng::load_scene_file(*world, kScene);
-        ASSERT_TRUE(loaded.ok) << (loaded.errors.empty() ? "" : loaded.errors[0].text());
-        backend->scene_loaded(*world);
-        world->begin();
-        runner = std::make_unique<eng::Runner>(*backend, *world);
-        driver = std::make_unique<eng::Driver>(*world, hooks, [this] { return runner->frame(); });
+        eng::EngineSetup setup;
+        setup.scene = kScene;
+        setup.register_scripts = fixture::register_scripts;
+        ASSERT_TRUE(engine.start(setup, eng::make_headless_backend())) << engine.error;
+        engine.begin();
+        driver = std::make_unique<eng::Driver>(*world, hooks, [this] { return engine.frame(); });
     }
-    void TearDown() override {
-        driver.reset();
-        runner.reset();
-        world.reset();
-        backend.reset();
-    }
+    void TearDown() override { driver.reset(); }
     void ok(const std::string& script) {
         eng::DriverResult r = driver->run_text(script);
         EXPECT_TRUE(r.ok) << r.message;
@@ -213,12 +205,10 @@ protected:
         return *o->get<fixture::Toggle_Button>();
     }
 
-    eng::Services services;
-    eng::ScriptRegistry registry;
+    eng::Engine engine;
+    eng::Services& services = engine.services;
+    std::unique_ptr<eng::World>& world = engine.world;
     eng::GameHooks hooks = fixture::hooks();
-    std::unique_ptr<eng::Backend> backend;
-    std::unique_ptr<eng::World> world;
-    std::unique_ptr<eng::Runner> runner;
     std::unique_ptr<eng::Driver> driver;
 };
 
@@ -275,7 +265,7 @@ TEST_F(DriverTest, WaitAndFramesRunFixedFrames) {
     int before = button("Room/Switch").updates;
     ok("frames 5\nwait 0.5\nwait 0\n");
     EXPECT_EQ(button("Room/Switch").updates - before, 35);
-    EXPECT_FLOAT_EQ(backend->frame_time(), 1.0f / 60);
+    EXPECT_FLOAT_EQ(engine.backend->frame_time(), 1.0f / 60);
 }
 
 TEST_F(DriverTest, KeyEscapeIsDownForOneFrame) {
