@@ -7,6 +7,7 @@ JOBS       ?= $(shell nproc)
 # Ninja when it is there (looked up when a recipe runs, after the packages
 # are installed); a build folder keeps the generator it was made with.
 GENERATOR   = $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
+RELEASE     = -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG"
 configure   = cmake -S . -B $(1) $(if $(wildcard $(1)/CMakeCache.txt),,$(GENERATOR))
 
 PLAY_PACKAGES := cmake ninja-build g++ pkg-config nlohmann-json3-dev libgtest-dev libgmock-dev \
@@ -14,10 +15,15 @@ PLAY_PACKAGES := cmake ninja-build g++ pkg-config nlohmann-json3-dev libgtest-de
                  fonts-dejavu-core xdg-utils
 TEST_PACKAGES := $(PLAY_PACKAGES) xvfb xauth emscripten
 
-.PHONY: play test build build-san deps-play deps-test check-web format bench clean
+.PHONY: play test build build-game build-san deps-play deps-test check-web format bench clean
 
-play: deps-play build
+play: deps-play build-game
 	./$(BUILD)/escape-room
+
+# The game alone, without the tests and benchmarks.
+build-game:
+	$(call configure,$(BUILD)) $(RELEASE) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target escape-room
 
 test: deps-test build build-san
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -27,7 +33,7 @@ test: deps-test build build-san
 # Release for playing and benchmarks; the sanitizer build keeps line tables
 # only (-g1), enough for its reports to name files and lines.
 build:
-	$(call configure,$(BUILD)) -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" >/dev/null
+	$(call configure,$(BUILD)) $(RELEASE) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-san:

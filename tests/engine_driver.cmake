@@ -9,9 +9,13 @@ set(DRIVER_FIXTURES ${CMAKE_SOURCE_DIR}/tests/fixtures)
 set(DRIVER_WORK ${CMAKE_BINARY_DIR}/driver-runs)
 
 # driver_run(NAME CODE REGEX NO_DISPLAY PROGRAM ARGS...): REGEX "" checks no output.
+# A REJECT_OUTPUT variable set around the call names output that must not appear.
 function(driver_run name code regex no_display)
   list(JOIN ARGN "|" command)
   set(checks -DEXPECT_CODE=${code})
+  if(DEFINED REJECT_OUTPUT)
+    list(APPEND checks "-DREJECT_OUTPUT=${REJECT_OUTPUT}")
+  endif()
   if(NOT regex STREQUAL "")
     list(APPEND checks "-DEXPECT_OUTPUT=${regex}")
   endif()
@@ -40,3 +44,12 @@ driver_run(driver_game_broken_scene 2 "driver_broken_scene.json: [^\n]*No_Such_S
 driver_run(driver_game_no_display 1 "no display" ON
   ${game_program} --data-dir data --scene ${DRIVER_FIXTURES}/driver_plain_scene.json)
 driver_run(driver_game_bad_option 2 "unknown option \"--frobnicate\"" OFF ${game_program} --frobnicate)
+
+# A player's terminal shows warnings and errors; --verbose shows the info lines
+# too. The driver sees every line either way (the script expects one).
+set(REJECT_OUTPUT "save file not exist")
+driver_run(driver_game_terminal_quiet_info 0 "driver_frames_script.txt: passed" OFF
+  ${game_program} --headless --data-dir data --script ${DRIVER_FIXTURES}/driver_frames_script.txt)
+unset(REJECT_OUTPUT)
+driver_run(driver_game_terminal_verbose 0 "save file not exist" OFF
+  ${game_program} --headless --verbose --data-dir data --script ${DRIVER_FIXTURES}/driver_frames_script.txt)
