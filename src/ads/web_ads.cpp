@@ -7,13 +7,17 @@
 #include "state/Global.h"
 
 void Global::call_page_function(const std::string& name) {
-    // The page bridge of the web build is not part of this engine yet: say so
-    // once per function rather than pretend the call was made.
+    auto& call = world().services().call_page_function;
+    if (call && call(name)) return;
+    // No page, or a page without the function: say so once per function
+    // rather than pretend the call was made.
     if (std::find(page_functions_warned_.begin(), page_functions_warned_.end(), name) !=
         page_functions_warned_.end())
         return;
     page_functions_warned_.push_back(name);
-    world().log().warning("page function " + name + ": this build has no hosting page to call");
+    world().log().warning(
+        "page function " + name +
+        (call ? ": the hosting page has no such function" : ": this build has no hosting page to call"));
 }
 
 void Global::zelmo_call(const std::string& domain) {

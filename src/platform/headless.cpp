@@ -259,28 +259,6 @@ std::string solid_png(int width, int height, Color c) {
     return png;
 }
 
-// --- addresses ------------------------------------------------------------------------------
-
-// An http or https address with a host and nothing a shell or a log could
-// misread (spaces, control characters, quotes). Every backend opens only
-// these, so the headless one refuses the same.
-bool web_address(const std::string& url) {
-    size_t start = url.compare(0, 8, "https://") == 0 ? 8 : url.compare(0, 7, "http://") == 0 ? 7 : 0;
-    if (start == 0 || url.size() == start || url[start] == '/') return false;
-    for (unsigned char c : url)
-        if (c <= ' ' || c == 0x7f || c == '"' || c == '\'' || c == '`' || c == '\\') return false;
-    return true;
-}
-
-// The text with control characters shown as '?', cut to a readable length.
-std::string printable(const std::string& text) {
-    std::string out = text.substr(0, 200);
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < ' ' || c == 0x7f) c = '?';
-    if (text.size() > 200) out += "...";
-    return out;
-}
-
 // --- the backend ------------------------------------------------------------------------
 
 class HeadlessBackend : public Backend {
@@ -306,8 +284,8 @@ public:
 
         Services* s = &services;
         services.open_url = [s](const std::string& url) {
-            if (!web_address(url)) {
-                s->log.warning("open url: refused \"" + printable(url) +
+            if (!is_web_address(url)) {
+                s->log.warning("open url: refused \"" + printable_text(url) +
                                "\": only http and https addresses open");
                 return;
             }

@@ -35,6 +35,27 @@ bool Script::call(std::string_view method) {
     return true;
 }
 
+bool Script::call(std::string_view method, const std::string& argument) {
+    if (!type_) return false;
+    auto it = type_->text_methods.find(method);
+    if (it == type_->text_methods.end()) return false;
+    it->second(*this, argument);
+    return true;
+}
+
+bool send_message(World& world, const std::string& object, const std::string& method,
+                  const std::string& argument) {
+    Object* o = world.find(object);
+    if (!o) {
+        world.log().warning("page call " + method + ": there is no object \"" + object + "\"");
+        return false;
+    }
+    for (auto& s : o->scripts())
+        if (s->call(method, argument)) return true;
+    world.log().warning("page call: " + object + " has no script with a method " + method);
+    return false;
+}
+
 const TypeInfo* ScriptRegistry::find(std::string_view name) const {
     for (auto& t : types_)
         if (t->name == name) return t.get();

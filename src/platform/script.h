@@ -79,6 +79,8 @@ public:
 
     // Calls a registered method now; false when the name is unknown.
     bool call(std::string_view method);
+    // Calls a registered method that takes one text (a call from the hosting page).
+    bool call(std::string_view method, const std::string& argument);
 
 private:
     friend class World;
@@ -266,6 +268,7 @@ struct TypeInfo {
     std::function<std::unique_ptr<Script>()> make;
     std::vector<FieldInfo> fields;
     std::map<std::string, std::function<void(Script&)>, std::less<>> methods;
+    std::map<std::string, std::function<void(Script&, const std::string&)>, std::less<>> text_methods;
     const FieldInfo* find_field(std::string_view n) const {
         for (auto& f : fields)
             if (f.name == n) return &f;
@@ -328,10 +331,22 @@ public:
         info_.methods[name] = [fn](Script& s) { (static_cast<T&>(s).*fn)(); };
         return *this;
     }
+    // A method the hosting page of the web build may call with one text.
+    TypeBuilder& method(const char* name, void (T::*fn)(const std::string&)) {
+        info_.text_methods[name] = [fn](Script& s, const std::string& a) { (static_cast<T&>(s).*fn)(a); };
+        return *this;
+    }
 
 private:
     TypeInfo& info_;
 };
+
+// Delivers a call by object path and method name with one text, as the
+// hosting page of the web build makes them: the first script of the object
+// that has such a method takes it. false, with a log line naming what is
+// missing, when there is no such object or method.
+bool send_message(World& world, const std::string& object, const std::string& method,
+                  const std::string& argument);
 
 // The script types a game knows. Filled once at start by the game's
 // registration function; a World keeps a pointer to it.

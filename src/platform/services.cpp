@@ -2,7 +2,9 @@
 #include "services.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <string>
 
 namespace eng {
 
@@ -44,6 +46,30 @@ bool parse_platform(std::string_view s, PlatformKind& out) {
             return true;
         }
     return false;
+}
+
+bool is_web_address(std::string_view url) {
+    auto starts = [&](std::string_view scheme) {
+        if (url.size() <= scheme.size()) return false;
+        for (size_t i = 0; i < scheme.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
+        return true;
+    };
+    size_t host = starts("https://") ? 8 : starts("http://") ? 7 : 0;
+    if (host == 0) return false;
+    if (url[host] == '/' || url[host] == '?' || url[host] == '#') return false;
+    for (unsigned char c : url)
+        if (c <= ' ' || c == 0x7f || c == '"' || c == '\'' || c == '`' || c == '\\' || c == '<' || c == '>')
+            return false;
+    return true;
+}
+
+std::string printable_text(std::string_view text) {
+    std::string out(text.substr(0, 200));
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < ' ' || c == 0x7f) c = '?';
+    if (text.size() > 200) out += "...";
+    return out;
 }
 
 }  // namespace eng

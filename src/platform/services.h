@@ -42,6 +42,14 @@ private:
     std::vector<LogLine> lines_;
 };
 
+// --- addresses ---------------------------------------------------------------------
+// An http or https address with a host and nothing a shell, a page or a log
+// could misread (spaces, control characters, quotes, backslashes). Every
+// backend opens only these.
+bool is_web_address(std::string_view url);
+// The text with control characters shown as '?', cut to a readable length.
+std::string printable_text(std::string_view text);
+
 // --- which build the game behaves as --------------------------------------------
 enum class PlatformKind { Desktop, Android, Web };
 const char* platform_name(PlatformKind p);
@@ -101,6 +109,9 @@ struct Services {
 
     // Opens an address for the player; backends refuse what they cannot open safely.
     std::function<void(const std::string& url)> open_url;
+    // Calls a function of the hosting page by name (the web build); false when
+    // the page has no such function. Empty on builds without a page.
+    std::function<bool(const std::string& name)> call_page_function;
     std::function<void()> quit;
     std::function<void(const std::string& image, Vec2 hot_spot)> set_cursor;
     std::function<void()> vibrate;

@@ -427,6 +427,8 @@ void Global::describe(eng::TypeBuilder<Global>& t) {
     t.method("up_arw_fun", &Global::up_arw_fun);
     t.method("iobj_remove_global", &Global::iobj_remove_global);
     t.method("popup_open", &Global::popup_open);
+    // The hosting page of the web build reports its domain by this call.
+    t.method("zelmo_call", &Global::zelmo_call);
     t.method("play_web_ad", &Global::play_web_ad);
     t.method("gd_ads_calling", &Global::gd_ads_calling);
     t.method("skip_adfun", &Global::skip_adfun);

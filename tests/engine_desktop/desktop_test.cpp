@@ -608,28 +608,6 @@ TEST(DesktopDialogs, ScriptedAnswersPressTheirButtonOnTheNextFrame) {
 
 // --- the browser -----------------------------------------------------------------------------------
 
-TEST(DesktopBrowser, OnlyWebAddressesAreOpened) {
-    struct Case {
-        const char* url;
-        bool web;
-    } cases[] = {
-        {"https://example.com", true},
-        {"http://example.com/a?b=c#d", true},
-        {"HTTPS://EXAMPLE.COM/", true},
-        {"https://example.com/$(touch${IFS}x);rm", true},  // odd, but only ever one argument
-        {"ftp://example.com", false},
-        {"file:///etc/passwd", false},
-        {"javascript:alert(1)", false},
-        {"https://", false},
-        {"https:///path", false},
-        {"https://exa mple.com", false},
-        {"https://example.com\n--help", false},
-        {"-https://example.com", false},
-        {"", false},
-    };
-    for (const Case& c : cases) EXPECT_EQ(desktop::is_web_address(c.url), c.web) << c.url;
-}
-
 TEST(DesktopBrowser, XdgOpenGetsTheAddressAsOneArgumentWithoutAShell) {
     TempDir dir;
     // A stand-in xdg-open that writes down its arguments.

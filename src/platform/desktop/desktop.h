@@ -205,8 +205,6 @@ private:
 
 // --- system --------------------------------------------------------------------------
 
-// True for an address the system browser may be given: http or https only.
-bool is_web_address(const std::string& url);
 // Starts xdg-open on a web address, without a shell; refuses anything else.
 // Returns the child's process id, or -1 (with a log line).
 int open_in_browser(const std::string& url, Log& log);

@@ -105,23 +105,6 @@ void SdlDialogs::answer_pending() {
 
 // --- the browser ------------------------------------------------------------------------------
 
-bool is_web_address(const std::string& url) {
-    auto starts = [&](const char* scheme) {
-        size_t n = std::strlen(scheme);
-        if (url.size() <= n) return false;
-        for (size_t i = 0; i < n; ++i)
-            if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
-        return true;
-    };
-    size_t host = starts("https://") ? 8 : starts("http://") ? 7 : 0;
-    if (host == 0) return false;
-    // A host must follow; spaces and control characters have no place in an address.
-    if (url[host] == '/' || url[host] == '?' || url[host] == '#') return false;
-    for (unsigned char c : url)
-        if (c <= 0x20 || c == 0x7f) return false;
-    return true;
-}
-
 int open_in_browser(const std::string& url, Log& log) {
     if (!is_web_address(url)) {
         log.warning("open url: refused \"" + url + "\": only http and https addresses are opened");

@@ -1,0 +1,393 @@
+// The web backend: the browser's own canvas 2D, WebAudio and pointer and key
+// events, reached through small JavaScript functions (EM_JS). The page that
+// hosts the game (tools/web/index.html) makes the canvas, mounts the save
+// folder on IndexedDB and starts the program once the folder is read.
+//
+// As on desktop, the World sees a virtual screen of the options' size; the
+// canvas shows it letter-boxed at the canvas's real pixel size (device
+// pixels, so it stays sharp on high-density screens), and pointer positions
+// are mapped back into it by the page.
+#ifdef __EMSCRIPTEN__
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/web/web.h"
+
+// clang-format off
+// ---- drawing -------------------------------------------------------------------------------
+
+// Lays the canvas out for this frame; writes the canvas size and the
+// letter-box viewport (x, y, w, h) in device pixels.
+EM_JS(void, er_layout, (float aspect, int* out), {
+    const v = Module.er.layout(aspect);
+    HEAP32[(out >> 2) + 0] = v.w; HEAP32[(out >> 2) + 1] = v.h;
+    HEAP32[(out >> 2) + 2] = v.vx; HEAP32[(out >> 2) + 3] = v.vy;
+    HEAP32[(out >> 2) + 4] = v.vw; HEAP32[(out >> 2) + 5] = v.vh;
+});
+EM_JS(void, er_begin_frame, (float r, float g, float b), { Module.er.beginFrame(r, g, b); });
+EM_JS(void, er_end_frame, (int capture), { Module.er.endFrame(capture); });
+EM_JS(void, er_clip, (int mode, float x0, float y0, float x1, float y1), { Module.er.clip(mode, x0, y0, x1, y1); });
+EM_JS(void, er_draw_image, (int image, float cx, float cy, float w, float h, float angle, int mirrored,
+                            float r, float g, float b, float a), {
+    Module.er.drawImage(image, cx, cy, w, h, angle, mirrored, r, g, b, a);
+});
+EM_JS(void, er_draw_text, (const char* text, float cx, float cy, float box_w, float angle, float px, int align,
+                           float r, float g, float b, float a), {
+    Module.er.drawText(UTF8ToString(text), cx, cy, box_w, angle, px, align, r, g, b, a);
+});
+EM_JS(void, er_load_image, (int id, const char* path), { Module.er.loadImage(id, UTF8ToString(path)); });
+EM_JS(int, er_save_png, (const char* path, int w, int h), { return Module.er.savePng(UTF8ToString(path), w, h); });
+EM_JS(void, er_set_cursor, (int image, float hx, float hy), { Module.er.setCursor(image, hx, hy); });
+
+// ---- sound ---------------------------------------------------------------------------------
+EM_JS(void, er_audio_load, (int id, const char* path), { Module.er.audioLoad(id, UTF8ToString(path)); });
+EM_JS(void, er_audio_play, (int id, float volume, float pitch, int loop), { Module.er.audioPlay(id, volume, pitch, loop); });
+EM_JS(void, er_audio_stop, (int id), { Module.er.audioStop(id); });
+EM_JS(int, er_audio_playing, (int id), { return Module.er.audioPlaying(id) ? 1 : 0; });
+EM_JS(void, er_audio_pause, (int paused), { Module.er.audioPause(paused); });
+
+// ---- input and the page ------------------------------------------------------------------------
+
+// The next input event: 0 none, 1 pointer move, 2 down, 3 up, 4 escape key,
+// 5 back gesture; the pointer position in virtual-screen pixels goes to xy.
+EM_JS(int, er_next_event, (float vw, float vh, float* xy), { return Module.er.nextEvent(vw, vh, xy); });
+// The next call from the page into the game: writes "object\x1fmethod\x1fargument"
+// into buf (at most cap bytes) and returns its length, or -1 when none waits.
+EM_JS(int, er_next_page_call, (char* buf, int cap), { return Module.er.nextPageCall(buf, cap); });
+EM_JS(int, er_call_page_function, (const char* name), { return Module.er.callPageFunction(UTF8ToString(name)) ? 1 : 0; });
+EM_JS(void, er_open_tab, (const char* url), { Module.er.openTab(UTF8ToString(url)); });
+EM_JS(int, er_confirm, (const char* title, const char* message), {
+    return window.confirm(UTF8ToString(title) + "\n\n" + UTF8ToString(message)) ? 1 : 0;
+});
+EM_JS(void, er_vibrate, (), { if (navigator.vibrate) navigator.vibrate(200); });
+// clang-format on
+
+namespace eng {
+
+namespace {
+
+constexpr float kScriptedFrameTime = 1.0f / 60;
+constexpr float kLongestFrame = 0.1f;
+constexpr int kCaptureTexture = 1;  // the raw-image handle of the last screen capture
+constexpr int kMaxFontPixels = 512;
+
+class WebAudio : public Audio {
+public:
+    explicit WebAudio(Log& log) : log_(log) {}
+    int load(const std::string& name, const std::string& path) override {
+        int id = int(names_.size());
+        names_.push_back(name);
+        er_audio_load(id, path.c_str());
+        return id;
+    }
+    void play(int id, float volume, float pitch, bool loop) override {
+        if (id < 0 || id >= int(names_.size())) return;
+        played.push_back(names_[size_t(id)]);
+        er_audio_play(id, volume, pitch, loop ? 1 : 0);
+    }
+    void stop(int id) override { er_audio_stop(id); }
+    bool is_playing(int id) const override { return er_audio_playing(id) != 0; }
+    void pause_all() override {
+        paused_ = true;
+        er_audio_pause(1);
+    }
+    void resume_all() override {
+        paused_ = false;
+        er_audio_pause(0);
+    }
+    bool paused() const override { return paused_; }
+
+private:
+    Log& log_;
+    std::vector<std::string> names_;
+    bool paused_ = false;
+};
+
+// The browser's own confirmation box for a question with a yes and a no;
+// scripted runs are answered by the automation script instead.
+class WebDialogs : public Dialogs {
+public:
+    WebDialogs(Log& log, bool scripted) : log_(log), scripted_(scripted) {}
+    void show(DialogRequest request) override { pending_.push_back(std::move(request)); }
+    void answer_pending() {
+        if (pending_.empty()) return;
+        std::vector<DialogRequest> waiting = std::move(pending_);
+        pending_.clear();
+        for (auto& request : waiting) {
+            int button = -1;
+            if (scripted_) {
+                for (size_t a = 0; a < scripted_answers.size() && button < 0; ++a)
+                    for (size_t i = 0; i < request.buttons.size(); ++i)
+                        if (!scripted_answers[a].empty() && request.buttons[i] == scripted_answers[a]) {
+                            button = int(i);
+                            scripted_answers.erase(scripted_answers.begin() + long(a));
+                            break;
+                        }
+                if (button < 0) {
+                    log_.warning("dialog: " + request.title + ": no scripted answer");
+                    continue;
+                }
+            } else {
+                // The first button is the yes, the last the no.
+                bool yes = er_confirm(request.title.c_str(), request.message.c_str()) != 0;
+                button = yes ? 0 : int(request.buttons.size()) - 1;
+            }
+            if (request.on_button) request.on_button(button);
+        }
+        for (auto& request : pending_) waiting.push_back(std::move(request));
+        pending_.clear();
+    }
+
+private:
+    Log& log_;
+    bool scripted_;
+    std::vector<DialogRequest> pending_;
+};
+
+class WebBackend : public Backend {
+public:
+    ~WebBackend() override {
+        if (!services_) return;
+        Services& s = *services_;
+        if (s.audio == audio_.get()) s.audio = nullptr;
+        if (s.dialogs == dialogs_.get()) s.dialogs = nullptr;
+        s.open_url = nullptr;
+        s.call_page_function = nullptr;
+        s.capture_frame = nullptr;
+        s.save_capture_png = nullptr;
+        s.set_cursor = nullptr;
+    }
+
+    bool open(Services& services, const BackendOptions& options) override {
+        services_ = &services;
+        scripted_ = options.scripted;
+        virtual_ = {float(options.width > 0 ? options.width : 1280),
+                    float(options.height > 0 ? options.height : 720)};
+        audio_ = std::make_unique<WebAudio>(services.log);
+        dialogs_ = std::make_unique<WebDialogs>(services.log, scripted_);
+        services.audio = audio_.get();
+        services.dialogs = dialogs_.get();
+        Services* s = &services;
+        services.open_url = [this, s](const std::string& url) {
+            if (!is_web_address(url)) {
+                s->log.warning("open url: refused \"" + printable_text(url) +
+                               "\": only http and https addresses open");
+                return;
+            }
+            s->opened_urls.push_back(url);
+            if (scripted_) {
+                s->log.info("open url: " + url + " (a scripted run opens no tab)");
+                return;
+            }
+            // The address is handed to the page as a string, never built into script.
+            er_open_tab(url.c_str());
+            s->log.info("open url: " + url);
+        };
+        services.call_page_function = [](const std::string& name) {
+            return er_call_page_function(name.c_str()) != 0;
+        };
+        services.quit = [s] { s->quit_requested = true; };
+        services.set_cursor = [this, s](const std::string& image, Vec2 hot_spot) {
+            s->cursor = image;
+            int id = image.empty() || !world_ ? -1 : world_->image_id(image);
+            er_set_cursor(id, hot_spot.x, hot_spot.y);
+        };
+        services.vibrate = [s] {
+            ++s->vibrations;
+            er_vibrate();
+        };
+        services.capture_frame = [this] {
+            capture_wanted_ = true;
+            return Capture{kCaptureTexture, viewport_[2], viewport_[3]};
+        };
+        services.save_capture_png = [this, s](const std::string& path) {
+            if (!er_save_png(path.c_str(), int(virtual_.x), int(virtual_.y))) {
+                s->log.error("screenshot: cannot write " + path);
+                return false;
+            }
+            s->log.info("screenshot: " + path);
+            return true;
+        };
+        update_layout();
+        return true;
+    }
+
+    void scene_loaded(World& world) override {
+        world_ = &world;
+        world.camera().screen = virtual_;
+        // The page decodes every image once, from the files the scene names.
+        const auto& images = world.images();
+        for (size_t i = 0; i < images.size(); ++i) er_load_image(int(i), images[i].path.c_str());
+    }
+
+    bool poll(World& world) override {
+        world_ = &world;
+        dialogs_->answer_pending();
+        deliver_page_calls(world);
+        if (!scripted_) {
+            // One press or release per frame, as on desktop: a click shorter
+            // than a frame is still a press and then a release.
+            float xy[2] = {0, 0};
+            int kind = 0;
+            while (!edge_waiting_ && (kind = er_next_event(virtual_.x, virtual_.y, xy)) != 0) {
+                if (kind <= 3) pointer_ = {xy[0], xy[1]};
+                if (kind == 2 || kind == 3) {
+                    held_ = kind == 2;
+                    edge_waiting_ = true;
+                }
+                if (kind == 4) world.press_key(Key::Escape);
+                if (kind == 5) {
+                    world.press_key(Key::Back);
+                    world.press_key(Key::Escape);
+                }
+            }
+            edge_waiting_ = false;
+            world.set_pointer(pointer_, held_);
+        }
+        world.camera().screen = virtual_;
+        return true;
+    }
+
+    void present(World& world, const DrawList& list) override {
+        world_ = &world;
+        update_layout();
+        er_begin_frame(list.clear.r, list.clear.g, list.clear.b);
+        Camera view = world.camera();
+        view.screen = {float(viewport_[2]), float(viewport_[3])};
+        for (const DrawItem& item : list.items) draw_item(view, list, item);
+        er_end_frame(capture_wanted_ ? 1 : 0);
+        capture_wanted_ = false;
+    }
+
+    float frame_time() override {
+        if (scripted_) return kScriptedFrameTime;
+        double now = emscripten_get_now() / 1000.0;
+        float dt = last_frame_at_ > 0 ? float(now - last_frame_at_) : kScriptedFrameTime;
+        last_frame_at_ = now;
+        return std::clamp(dt, 0.0f, kLongestFrame);
+    }
+    bool headless() const override { return false; }
+
+private:
+    void update_layout() {
+        int out[6] = {0, 0, 0, 0, 1, 1};
+        er_layout(virtual_.x / virtual_.y, out);
+        for (int i = 0; i < 4; ++i) viewport_[i] = out[i + 2];
+        viewport_[2] = std::max(viewport_[2], 1);
+        viewport_[3] = std::max(viewport_[3], 1);
+    }
+
+    // Where a unit square lands on the canvas: its centre, size and turn, as
+    // the desktop painter places it (skew is not drawn).
+    struct Placement {
+        float cx, cy, w, h, angle;  // pixels; radians, clockwise on the screen
+        bool mirrored;
+    };
+    Placement place(const Camera& view, const Affine& t) const {
+        Vec2 x_axis = t.apply_vector({1, 0});
+        Vec2 y_axis = t.apply_vector({0, 1});
+        float ppu = view.pixels_per_unit();
+        Vec2 c = view.world_to_screen({t.tx, t.ty});
+        Placement p;
+        p.cx = c.x + float(viewport_[0]);
+        p.cy = c.y + float(viewport_[1]);
+        p.w = std::hypot(x_axis.x, x_axis.y) * ppu;
+        p.h = std::hypot(y_axis.x, y_axis.y) * ppu;
+        p.mirrored = t.a * t.d - t.b * t.c < 0;
+        float turn = p.mirrored ? std::atan2(-x_axis.y, -x_axis.x) : std::atan2(x_axis.y, x_axis.x);
+        p.angle = -turn;
+        return p;
+    }
+
+    void set_clip(const Camera& view, const DrawList& list, const DrawItem& item) {
+        int mode = item.clip < 0 || item.clip >= int(list.clips.size()) ? 0 : item.clip_outside ? 2 : 1;
+        if (mode == 0) {
+            if (clip_mode_ != 0) er_clip(0, 0, 0, 0, 0);
+            clip_mode_ = 0;
+            return;
+        }
+        const Rect& r = list.clips[size_t(item.clip)];
+        Vec2 a = view.world_to_screen({r.min_x, r.max_y});
+        Vec2 b = view.world_to_screen({r.max_x, r.min_y});
+        float ox = float(viewport_[0]), oy = float(viewport_[1]);
+        er_clip(mode, std::min(a.x, b.x) + ox, std::min(a.y, b.y) + oy, std::max(a.x, b.x) + ox,
+                std::max(a.y, b.y) + oy);
+        clip_mode_ = mode;
+    }
+
+    void draw_item(const Camera& view, const DrawList& list, const DrawItem& item) {
+        if (item.color.a <= 0.5f / 255) return;
+        Placement p = place(view, item.transform);
+        const Color& c = item.color;
+        if (item.kind == DrawItem::Text) {
+            if (!item.text || item.text->empty()) return;
+            float px = item.font_size * view.pixels_per_unit();
+            if (px < 1) return;
+            set_clip(view, list, item);
+            er_draw_text(item.text->c_str(), p.cx, p.cy, p.w, p.angle, std::min(px, float(kMaxFontPixels)),
+                         item.align, c.r, c.g, c.b, c.a);
+            return;
+        }
+        if (p.w < 0.01f || p.h < 0.01f) return;
+        float reach = (p.w + p.h) * 0.75f;
+        if (p.cx + reach < 0 || p.cy + reach < 0 ||
+            p.cx - reach > float(viewport_[0] + viewport_[2]) + reach ||
+            p.cy - reach > float(viewport_[1] + viewport_[3]) + reach)
+            return;
+        int image = -1;  // -1: a plain quad of the colour
+        if (item.kind == DrawItem::RawImage) {
+            if (item.image >= 0 && item.image != kCaptureTexture) return;
+            image = item.image == kCaptureTexture ? -2 : -1;  // -2: the last capture
+        } else if (item.image >= 0) {
+            image = item.image;
+        } else if (item.kind == DrawItem::Sprite) {
+            return;
+        }
+        set_clip(view, list, item);
+        er_draw_image(image, p.cx, p.cy, p.w, p.h, p.angle, p.mirrored ? 1 : 0, c.r, c.g, c.b, c.a);
+    }
+
+    // Calls from the page ("object\x1fmethod\x1fargument"), between frames.
+    void deliver_page_calls(World& world) {
+        std::vector<char> buf(4096);
+        int n = 0;
+        while ((n = er_next_page_call(buf.data(), int(buf.size()))) >= 0) {
+            std::string call(buf.data(), size_t(n));
+            size_t a = call.find('\x1f'), b = a == std::string::npos ? a : call.find('\x1f', a + 1);
+            if (b == std::string::npos) {
+                services_->log.warning("page call: cannot read \"" + printable_text(call) + "\"");
+                continue;
+            }
+            send_message(world, call.substr(0, a), call.substr(a + 1, b - a - 1), call.substr(b + 1));
+        }
+    }
+
+    Services* services_ = nullptr;
+    World* world_ = nullptr;
+    bool scripted_ = false;
+    Vec2 virtual_{1280, 720};
+    int viewport_[4] = {0, 0, 1280, 720};
+    int clip_mode_ = 0;
+    bool capture_wanted_ = false;
+    Vec2 pointer_{};
+    bool held_ = false;
+    bool edge_waiting_ = false;
+    double last_frame_at_ = 0;
+    std::unique_ptr<WebAudio> audio_;
+    std::unique_ptr<WebDialogs> dialogs_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> make_web_backend() { return std::make_unique<WebBackend>(); }
+
+}  // namespace eng
+
+#endif  // __EMSCRIPTEN__
