@@ -80,7 +80,7 @@ constexpr int kMaxFontPixels = 512;
 
 class WebAudio : public Audio {
 public:
-    explicit WebAudio(Log& log) : log_(log) {}
+    WebAudio() = default;
     int load(const std::string& name, const std::string& path) override {
         int id = int(names_.size());
         names_.push_back(name);
@@ -105,7 +105,6 @@ public:
     bool paused() const override { return paused_; }
 
 private:
-    Log& log_;
     std::vector<std::string> names_;
     bool paused_ = false;
 };
@@ -170,7 +169,7 @@ public:
         scripted_ = options.scripted;
         virtual_ = {float(options.width > 0 ? options.width : 1280),
                     float(options.height > 0 ? options.height : 720)};
-        audio_ = std::make_unique<WebAudio>(services.log);
+        audio_ = std::make_unique<WebAudio>();
         dialogs_ = std::make_unique<WebDialogs>(services.log, scripted_);
         services.audio = audio_.get();
         services.dialogs = dialogs_.get();

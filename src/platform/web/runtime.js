@@ -1,0 +1,353 @@
+// The browser side of the web backend (web_backend.cpp calls these through
+// EM_JS): canvas 2D drawing, WebAudio, pointer and key input, and the bridge
+// to the hosting page. Loaded before the program (--pre-js); it reads the
+// canvas from Module.canvas.
+Module.er = (function () {
+  "use strict";
+  const er = {};
+  let ctx = null;
+  let layout = { w: 1, h: 1, vx: 0, vy: 0, vw: 1, vh: 1 };
+  const capture = document.createElement("canvas");
+  const images = []; // by image id: {el, url, ready, tints}
+  const events = []; // [kind, clientX, clientY]
+  const pageCalls = [];
+
+  function canvas() {
+    return Module.canvas;
+  }
+  function colour(r, g, b) {
+    return "rgb(" + Math.round(r * 255) + "," + Math.round(g * 255) + "," + Math.round(b * 255) + ")";
+  }
+
+  // ---- layout and frames --------------------------------------------------------------------
+  er.layout = function (aspect) {
+    const c = canvas();
+    const dpr = window.devicePixelRatio || 1;
+    const w = Math.max(1, Math.round((c.clientWidth || c.width) * dpr));
+    const h = Math.max(1, Math.round((c.clientHeight || c.height) * dpr));
+    if (c.width !== w) c.width = w;
+    if (c.height !== h) c.height = h;
+    let vw = w, vh = Math.round(w / aspect);
+    if (vh > h) {
+      vh = h;
+      vw = Math.round(h * aspect);
+    }
+    layout = { w: w, h: h, vx: Math.floor((w - vw) / 2), vy: Math.floor((h - vh) / 2), vw: Math.max(vw, 1), vh: Math.max(vh, 1) };
+    return layout;
+  };
+
+  function clipToScreen() {
+    ctx.beginPath();
+    ctx.rect(layout.vx, layout.vy, layout.vw, layout.vh);
+    ctx.clip();
+  }
+
+  er.beginFrame = function (r, g, b) {
+    ctx = ctx || canvas().getContext("2d", { alpha: false });
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.globalAlpha = 1;
+    ctx.fillStyle = "#000"; // the letter-box bars
+    ctx.fillRect(0, 0, layout.w, layout.h);
+    ctx.save();
+    clipToScreen(); // nothing is drawn in the bars
+    ctx.fillStyle = colour(r, g, b);
+    ctx.fillRect(layout.vx, layout.vy, layout.vw, layout.vh);
+  };
+
+  er.clip = function (mode, x0, y0, x1, y1) {
+    ctx.restore();
+    ctx.save();
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    clipToScreen();
+    if (mode === 1) {
+      ctx.beginPath();
+      ctx.rect(x0, y0, Math.max(0, x1 - x0), Math.max(0, y1 - y0));
+      ctx.clip();
+    } else if (mode === 2) {
+      ctx.beginPath();
+      ctx.rect(0, 0, layout.w, layout.h);
+      ctx.rect(x0, y0, Math.max(0, x1 - x0), Math.max(0, y1 - y0));
+      ctx.clip("evenodd");
+    }
+  };
+
+  er.endFrame = function (wantCapture) {
+    ctx.restore();
+    if (wantCapture) {
+      capture.width = layout.vw;
+      capture.height = layout.vh;
+      capture.getContext("2d").drawImage(canvas(), layout.vx, layout.vy, layout.vw, layout.vh, 0, 0, layout.vw, layout.vh);
+    }
+    er.frames = (er.frames || 0) + 1;
+    if (er.frames === 1 && Module.onFirstFrame) Module.onFirstFrame();
+  };
+
+  function place(cx, cy, angle, mirrored, a) {
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.translate(cx, cy);
+    if (angle) ctx.rotate(angle);
+    if (mirrored) ctx.scale(-1, 1);
+    ctx.globalAlpha = Math.min(1, Math.max(0, a));
+  }
+
+  // An image multiplied by a colour, made once per colour.
+  function tinted(entry, r, g, b) {
+    const key = colour(r, g, b);
+    let t = entry.tints.get(key);
+    if (t) return t;
+    t = document.createElement("canvas");
+    t.width = Math.max(1, entry.el.naturalWidth || entry.el.width);
+    t.height = Math.max(1, entry.el.naturalHeight || entry.el.height);
+    const c = t.getContext("2d");
+    c.drawImage(entry.el, 0, 0, t.width, t.height);
+    c.globalCompositeOperation = "multiply";
+    c.fillStyle = key;
+    c.fillRect(0, 0, t.width, t.height);
+    c.globalCompositeOperation = "destination-in";
+    c.drawImage(entry.el, 0, 0, t.width, t.height);
+    entry.tints.set(key, t);
+    return t;
+  }
+
+  er.drawImage = function (image, cx, cy, w, h, angle, mirrored, r, g, b, a) {
+    place(cx, cy, angle, mirrored, a);
+    if (image === -1) {
+      ctx.fillStyle = colour(r, g, b);
+      ctx.fillRect(-w / 2, -h / 2, w, h);
+      return;
+    }
+    if (image === -2) {
+      if (capture.width > 0) ctx.drawImage(capture, -w / 2, -h / 2, w, h);
+      return;
+    }
+    const entry = images[image];
+    if (!entry || !entry.ready) return;
+    const plain = r > 0.999 && g > 0.999 && b > 0.999;
+    ctx.drawImage(plain ? entry.el : tinted(entry, r, g, b), -w / 2, -h / 2, w, h);
+  };
+
+  function wrap(text, width) {
+    const out = [];
+    for (const paragraph of text.split("\n")) {
+      if (!(width > 0)) {
+        out.push(paragraph);
+        continue;
+      }
+      let line = "";
+      for (const word of paragraph.split(" ")) {
+        const next = line ? line + " " + word : word;
+        if (line && ctx.measureText(next).width > width) {
+          out.push(line);
+          line = word;
+        } else {
+          line = next;
+        }
+      }
+      out.push(line);
+    }
+    return out;
+  }
+
+  er.drawText = function (text, cx, cy, boxW, angle, px, align, r, g, b, a) {
+    place(cx, cy, angle, false, a);
+    ctx.font = px + 'px "DejaVu Sans", Verdana, sans-serif';
+    ctx.fillStyle = colour(r, g, b);
+    ctx.textBaseline = "middle";
+    ctx.textAlign = align === 0 ? "left" : align === 2 ? "right" : "center";
+    const x = align === 0 ? -boxW / 2 : align === 2 ? boxW / 2 : 0;
+    const lines = wrap(text, boxW >= px ? boxW : 0);
+    const lh = px * 1.17;
+    let y = -(lines.length * lh) / 2 + lh / 2;
+    for (const line of lines) {
+      ctx.fillText(line, x, y);
+      y += lh;
+    }
+  };
+
+  // ---- resources --------------------------------------------------------------------------
+  er.loadImage = function (id, path) {
+    const entry = { el: new Image(), url: "", ready: false, tints: new Map() };
+    images[id] = entry;
+    try {
+      const bytes = FS.readFile(path);
+      const type = /\.svg$/i.test(path) ? "image/svg+xml" : "image/png";
+      entry.url = URL.createObjectURL(new Blob([bytes], { type: type }));
+      entry.el.onload = function () {
+        entry.ready = true;
+      };
+      entry.el.onerror = function () {
+        console.warn("image " + path + " does not decode");
+      };
+      entry.el.src = entry.url;
+    } catch (e) {
+      console.warn("image " + path + ": " + e);
+    }
+  };
+
+  er.imagesReady = function () {
+    return images.every(function (e) {
+      return !e || e.ready;
+    });
+  };
+
+  er.savePng = function (path, w, h) {
+    try {
+      const shot = document.createElement("canvas");
+      shot.width = w;
+      shot.height = h;
+      shot.getContext("2d").drawImage(canvas(), layout.vx, layout.vy, layout.vw, layout.vh, 0, 0, w, h);
+      const data = atob(shot.toDataURL("image/png").split(",")[1]);
+      const bytes = new Uint8Array(data.length);
+      for (let i = 0; i < data.length; ++i) bytes[i] = data.charCodeAt(i);
+      FS.writeFile(path, bytes);
+      return 1;
+    } catch (e) {
+      console.warn("screenshot " + path + ": " + e);
+      return 0;
+    }
+  };
+
+  er.setCursor = function (image, hx, hy) {
+    const entry = images[image];
+    canvas().style.cursor = entry && entry.url ? "url(" + entry.url + ") " + Math.round(hx) + " " + Math.round(hy) + ", auto" : "default";
+  };
+
+  // ---- sound --------------------------------------------------------------------------------
+  let audio = null;
+  const buffers = [];
+  const playing = [];
+  function audioContext() {
+    if (!audio && (window.AudioContext || window.webkitAudioContext))
+      audio = new (window.AudioContext || window.webkitAudioContext)();
+    return audio;
+  }
+  er.audioLoad = function (id, path) {
+    const a = audioContext();
+    if (!a) return;
+    try {
+      const bytes = FS.readFile(path);
+      a.decodeAudioData(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength)).then(
+        function (buffer) {
+          buffers[id] = buffer;
+        },
+        function () {
+          console.warn("sound " + path + " does not decode");
+        }
+      );
+    } catch (e) {
+      console.warn("sound " + path + ": " + e);
+    }
+  };
+  er.audioStop = function (id) {
+    const p = playing[id];
+    if (p && !p.ended) {
+      p.ended = true;
+      try {
+        p.source.stop();
+      } catch (e) {}
+    }
+  };
+  er.audioPlay = function (id, volume, pitch, loop) {
+    er.audioStop(id);
+    const a = audioContext();
+    if (!a || !buffers[id]) return;
+    const source = a.createBufferSource();
+    source.buffer = buffers[id];
+    source.playbackRate.value = pitch > 0 ? pitch : 1;
+    source.loop = !!loop;
+    const gain = a.createGain();
+    gain.gain.value = volume;
+    source.connect(gain).connect(a.destination);
+    const p = { source: source, ended: false };
+    source.onended = function () {
+      p.ended = true;
+    };
+    playing[id] = p;
+    source.start();
+  };
+  er.audioPlaying = function (id) {
+    const p = playing[id];
+    return !!p && !p.ended;
+  };
+  er.audioPause = function (paused) {
+    const a = audioContext();
+    if (!a) return;
+    if (paused) a.suspend();
+    else if (er.gestured) a.resume();
+  };
+
+  // ---- input ------------------------------------------------------------------------------
+  er.attach = function (c) {
+    c.style.touchAction = "none";
+    function push(kind, e) {
+      const r = c.getBoundingClientRect();
+      events.push([kind, e.clientX - r.left, e.clientY - r.top]);
+    }
+    c.addEventListener("pointerdown", function (e) {
+      if (!e.isPrimary || e.button > 0) return;
+      // Browsers start sound only after the player's first gesture.
+      er.gestured = true;
+      const a = audioContext();
+      if (a && a.state === "suspended") a.resume();
+      if (c.setPointerCapture) c.setPointerCapture(e.pointerId);
+      push(2, e);
+      e.preventDefault();
+    });
+    c.addEventListener("pointermove", function (e) {
+      if (e.isPrimary) push(1, e);
+    });
+    c.addEventListener("pointerup", function (e) {
+      if (e.isPrimary && e.button <= 0) push(3, e);
+    });
+    c.addEventListener("pointercancel", function (e) {
+      if (e.isPrimary) push(3, e);
+    });
+    window.addEventListener("keydown", function (e) {
+      if (e.key === "Escape" && !e.repeat) events.push([4, 0, 0]);
+    });
+    // The back gesture leaves a history entry the page put there: it is the
+    // game's back key, and the entry is put back for the next one.
+    history.pushState({ game: true }, "");
+    window.addEventListener("popstate", function () {
+      events.push([5, 0, 0]);
+      history.pushState({ game: true }, "");
+    });
+  };
+
+  er.nextEvent = function (vw, vh, xy) {
+    const e = events.shift();
+    if (!e) return 0;
+    const dpr = window.devicePixelRatio || 1;
+    HEAPF32[(xy >> 2) + 0] = ((e[1] * dpr - layout.vx) * vw) / layout.vw;
+    HEAPF32[(xy >> 2) + 1] = ((e[2] * dpr - layout.vy) * vh) / layout.vh;
+    return e[0];
+  };
+
+  // ---- the hosting page -----------------------------------------------------------------------
+  // The page calls into the game: er.send("Canvas", "zelmo_call", "example.com").
+  er.send = function (object, method, argument) {
+    pageCalls.push(String(object) + "\x1f" + String(method) + "\x1f" + String(argument));
+  };
+  er.nextPageCall = function (buf, cap) {
+    const s = pageCalls.shift();
+    if (s === undefined) return -1;
+    stringToUTF8(s, buf, cap);
+    return Math.min(lengthBytesUTF8(s), cap - 1);
+  };
+  er.callPageFunction = function (name) {
+    const f = window[name];
+    if (typeof f !== "function") return false;
+    try {
+      f();
+    } catch (e) {
+      console.error("page function " + name + ": " + e);
+    }
+    return true;
+  };
+  // The address arrives as a string and is passed on as one: no page script
+  // is ever built from it.
+  er.openTab = function (url) {
+    window.open(url, "_blank", "noopener");
+  };
+  return er;
+})();

@@ -1,0 +1,169 @@
+// The web build played in Chromium: a loopback server of our own serves the
+// build and the test scripts, Playwright drives Debian's Chromium.
+//
+//   node tests/web/run.mjs BUILD_WEB_DIR HEADLESS_PROGRAM [FILTER]
+//
+// Ends with the line "N passed, N failed" and exit code 0 when all passed.
+import { chromium } from "playwright-core";
+import { spawnSync } from "node:child_process";
+import { createServer } from "node:http";
+import { mkdtempSync, readFileSync, rmSync, existsSync, statSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, extname, resolve, dirname } from "node:path";
+import { fileURLToPath } from "node:url";
+
+const here = dirname(fileURLToPath(import.meta.url));
+const root = resolve(here, "../..");
+const buildDir = resolve(process.argv[2] || join(root, "build-web"));
+const program = process.argv[3] ? resolve(process.argv[3]) : join(root, "build/escape-room");
+const filter = process.argv[4] || "";
+const chromiumPath = process.env.CHROMIUM || "/usr/bin/chromium";
+const saveName = "tavorlin_template_v29.txt";
+
+// ---- the loopback server --------------------------------------------------------------------
+const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".txt": "text/plain" };
+// "/" is the build; "/assets/" and "/fixtures/" the tree's own files.
+function pathFor(url) {
+  const p = decodeURIComponent(new URL(url, "http://127.0.0.1").pathname);
+  if (p.includes("..")) return null;
+  if (p.startsWith("/assets/")) return join(root, p);
+  if (p.startsWith("/fixtures/")) return join(here, p);
+  return join(buildDir, p === "/" ? "index.html" : p);
+}
+const server = createServer((req, res) => {
+  const file = pathFor(req.url);
+  if (!file || !existsSync(file) || !statSync(file).isFile()) {
+    res.writeHead(404).end();
+    return;
+  }
+  res.writeHead(200, { "content-type": types[extname(file)] || "application/octet-stream", "cache-control": "no-store" });
+  res.end(readFileSync(file));
+});
+await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
+const base = `http://127.0.0.1:${server.address().port}/`;
+
+// ---- browser helpers -----------------------------------------------------------------------
+const profiles = [];
+function newProfile() {
+  const dir = mkdtempSync(join(tmpdir(), "escape-room-web-"));
+  profiles.push(dir);
+  return dir;
+}
+async function openBrowser(profile, options = {}) {
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: chromiumPath,
+    headless: true,
+    viewport: options.viewport || { width: 1280, height: 720 },
+    hasTouch: !!options.touch,
+    args: ["--no-sandbox", "--autoplay-policy=no-user-gesture-required"],
+  });
+  // Nothing but the loopback server is ever asked for.
+  await context.route("**/*", (route) => {
+    const u = new URL(route.request().url());
+    if (u.hostname === "127.0.0.1") route.continue();
+    else {
+      context.refusedRequests = (context.refusedRequests || 0) + 1;
+      route.abort();
+    }
+  });
+  const page = context.pages()[0] || (await context.newPage());
+  page.on("pageerror", (e) => console.log("  page error: " + e.message));
+  return { context, page };
+}
+async function load(page, query) {
+  await page.goto(base + "index.html" + (query ? "?" + query : ""));
+  await page.waitForFunction(() => window.escapeRoom && window.escapeRoom.ready, null, { timeout: 30000 });
+}
+// Plays an automation script inside the page; returns {code, log}.
+async function playScript(page, script, extra = "") {
+  await load(page, "script=" + encodeURIComponent(script) + (extra ? "&" + extra : ""));
+  await page.waitForFunction(() => window.escapeRoom.result, null, { timeout: 240000 });
+  return page.evaluate(() => window.escapeRoom.result);
+}
+async function waitForSyncs(page) {
+  // Saves reach IndexedDB asynchronously after SyncFiles; wait for the last.
+  await page.waitForFunction(() => window.escapeRoom.syncs > 0 && window.escapeRoom.syncs >= window.escapeRoom.calls.filter((c) => c === "SyncFiles").length, null, { timeout: 30000 });
+}
+async function saveBytes(page) {
+  return page.evaluate((name) => Array.from(FS.readFile("/save/" + name)), saveName);
+}
+function headlessSave(scripts) {
+  const data = mkdtempSync(join(tmpdir(), "escape-room-desktop-"));
+  profiles.push(data);
+  for (const s of scripts) {
+    const r = spawnSync(program, ["--headless", "--quiet", "--platform", "web", "--data-dir", data, "--script", join(root, s)], { encoding: "utf8" });
+    if (r.status !== 0) throw new Error(`${program} --script ${s}: exit ${r.status}: ${r.stderr}`);
+  }
+  return Array.from(readFileSync(join(data, saveName)));
+}
+function expect(cond, what) {
+  if (!cond) throw new Error(what);
+}
+
+// ---- the tests ------------------------------------------------------------------------------
+const tests = [];
+const test = (name, fn) => tests.push({ name, fn });
+
+test("the whole walkthrough plays in the browser", async () => {
+  const { context, page } = await openBrowser(newProfile());
+  try {
+    const r = await playScript(page, "/assets/walkthrough.txt");
+    expect(r.code === 0, "walkthrough failed: " + r.log.join("\n"));
+    expect(!context.refusedRequests, "a request left the loopback address");
+  } finally {
+    await context.close();
+  }
+});
+
+test("a failing script line is reported back to the test", async () => {
+  const { context, page } = await openBrowser(newProfile());
+  try {
+    const r = await playScript(page, "/fixtures/failing.txt");
+    expect(r.code === 1, "exit code " + r.code);
+    expect(r.log.some((l) => l.includes("line 3: expected Canvas/Title to be inactive")), "no line named: " + r.log.join("\n"));
+  } finally {
+    await context.close();
+  }
+});
+
+test("saves survive a browser restart and match the desktop file byte for byte", async () => {
+  const profile = newProfile();
+  let first = await openBrowser(profile);
+  try {
+    const r = await playScript(first.page, "/assets/walkthrough-part1.txt");
+    expect(r.code === 0, "first half failed: " + r.log.join("\n"));
+    await waitForSyncs(first.page);
+  } finally {
+    await first.context.close();
+  }
+  const second = await openBrowser(profile);
+  try {
+    const r = await playScript(second.page, "/assets/walkthrough-part2.txt");
+    expect(r.code === 0, "second half (after the restart) failed: " + r.log.join("\n"));
+    await waitForSyncs(second.page);
+    const web = await saveBytes(second.page);
+    const desktop = headlessSave(["assets/walkthrough-part1.txt", "assets/walkthrough-part2.txt"]);
+    expect(web.length === desktop.length && web.every((b, i) => b === desktop[i]), `the save files differ (${web.length} and ${desktop.length} bytes)`);
+  } finally {
+    await second.context.close();
+  }
+});
+
+// ---- run ------------------------------------------------------------------------------------
+let passed = 0, failed = 0;
+for (const t of tests) {
+  if (filter && !t.name.includes(filter)) continue;
+  const started = Date.now();
+  try {
+    await t.fn();
+    passed++;
+    console.log(`ok   ${t.name} (${Date.now() - started} ms)`);
+  } catch (e) {
+    failed++;
+    console.log(`FAIL ${t.name}: ${e.message}`);
+  }
+}
+server.close();
+for (const p of profiles) rmSync(p, { recursive: true, force: true });
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
