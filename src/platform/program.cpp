@@ -115,8 +115,8 @@ const char* level_prefix(LogLevel level) {
 void run_frame_loop(Runner& runner, Backend& backend) {
 #ifdef __EMSCRIPTEN__
     (void)backend;
-    // The browser calls the frame; simulating an infinite loop keeps this
-    // stack frame (and the runner it points to) alive.
+    // The browser calls the frame; simulating an infinite loop leaves this
+    // function without returning. What the frames use lives on the heap.
     emscripten_set_main_loop_arg(
         [](void* r) {
             if (!static_cast<Runner*>(r)->frame()) emscripten_cancel_main_loop();
@@ -234,7 +234,10 @@ int run_program(int argc, char** argv, const GameHooks& hooks) {
         return 0;
     }
 
-    Engine engine;
+    // On the heap: the web build's frame loop outlives this function's frame
+    // (see run_frame_loop), so the run must not live on the stack.
+    auto owned = std::make_unique<Engine>();
+    Engine& engine = *owned;
     Services& services = engine.services;
     if (options.quiet) {
         services.log.sink = nullptr;
@@ -304,6 +307,10 @@ int run_program(int argc, char** argv, const GameHooks& hooks) {
         if (!options.quiet) std::fprintf(stderr, "%s: passed\n", options.script.c_str());
         return 0;
     }
+#ifdef __EMSCRIPTEN__
+    // The browser calls the frames from now on, for the rest of the page's life.
+    owned.release();
+#endif
     run_frame_loop(*engine.runner, *engine.backend);
     return 0;
 }
