@@ -70,14 +70,19 @@ bool Inventory_Script::open_inner_view() {
         if (entry.empty()) continue;
         int opener = 0;
         if (!one_number(entry[0], opener) || opener != drag_val) continue;
+        bool seen_changed = false;
         for (size_t m = 1; m < entry.size(); ++m) {
             int n = 0;
-            if (one_number(entry[m], n) && n >= 0)
+            if (one_number(entry[m], n) && n >= 0) {
+                seen_changed = seen_changed || !flag(Global->seen_arr, n);
                 set_flag(Global->seen_arr, n);
-            else
+            } else {
                 world().log().warning("inner view " + std::to_string(k) + ": clue \"" + entry[m] +
                                       "\" is not a number; skipped");
+            }
         }
+        // A clue seen is progress: saved at once, like every other change.
+        if (seen_changed) Global->SaveGame();
         dragging = false;
         Global->current_inner_num = static_cast<int>(k);
         object()->set_active(false);
