@@ -107,7 +107,7 @@ bool Inventory_Script::open_inner_view() {
 }
 
 void Inventory_Script::on_press() {
-    if (!find_global() || Global->menu_open) return;
+    if (!find_global() || Global->menu_open || scene::ending_holds_input(*Global)) return;
     if (!parse_name_number(object()->name, 0, drag_val)) {
         world().log().warning("Inventory_Script " + scene::where(object()) +
                               ": the name is not an item number; the item cannot be used");
@@ -259,7 +259,7 @@ void Inventory_Script::on_release() {
         if (hs.char_scale != 0 && hit_complete) {
             st.char_scale = hs.char_scale;
             st.game_end = true;
-            Global->mouse_enabled = false;
+            scene::hold_input_for_ending(*Global);  // closes the gate until the page shows
             Global->Stop_Sound("Bg_snd");
             invoke("game_complete_fun", 2);
         }
