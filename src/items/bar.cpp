@@ -76,6 +76,9 @@ void box_add::on_start() {
     world().statics<box_add_statics>().init_box_pos = boxes->local_position.y;
     int c = Global->inv_arr.size();
     for (int i = 0; i < c; ++i) make_slot(Global->inv_arr[i], {0, -(c - 1 - i) * kSlotStep, 0});
+    // The bar starts when play starts or resumes: a game left during its
+    // ending goes on with it.
+    resume_interrupted_ending(*Global);
 }
 
 void box_add::add_btn1() {
