@@ -38,3 +38,10 @@ foreach(kind ${_rooms_kinds})
   set_tests_properties(rooms_walkthrough_${kind} rooms_walkthrough_resumed_${kind} PROPERTIES
     TIMEOUT 300 SKIP_RETURN_CODE 77)
 endforeach()
+
+# Progress saved at the moment it changes: a run that ends with the letter's
+# inner view open, and the next run's title reading back the clue it showed.
+add_test(NAME rooms_inner_clue_saved
+  COMMAND sh -c "${_rooms_runner}" $<TARGET_FILE:escape-room> headless ${_rooms_dir}/inner-clue
+          ${CMAKE_SOURCE_DIR}/tests/rooms/inner_clue_1.txt ${CMAKE_SOURCE_DIR}/tests/rooms/inner_clue_2.txt)
+set_tests_properties(rooms_inner_clue_saved PROPERTIES TIMEOUT 120)

@@ -27,7 +27,22 @@ void box_add::describe(eng::TypeBuilder<box_add>& t) {
 
 namespace {
 eng::Object* boxes_of(const Global& g, eng::Object* self) { return g.Boxes ? g.Boxes : self; }
+
+// Moves each slot one step up from where its running move ends.
+void step_up(eng::World& w, eng::Object* slot) {
+    w.tweens().kill_target(slot, true);
+    w.tweens().move_y(slot, slot->local_position.y + kSlotStep, 0.3f);
+}
 }  // namespace
+
+std::vector<eng::Object*> live_slots(const eng::Object* boxes) {
+    std::vector<eng::Object*> out;
+    if (!boxes) return out;
+    out.reserve(boxes->children().size());
+    for (eng::Object* slot : boxes->children())
+        if (slot->alive() && !slot->destroy_pending()) out.push_back(slot);
+    return out;
+}
 
 eng::Object* box_add::make_slot(int item, eng::Vec3 position) {
     eng::Object* boxes = boxes_of(*Global, object());
@@ -61,6 +76,9 @@ void box_add::on_start() {
     world().statics<box_add_statics>().init_box_pos = boxes->local_position.y;
     int c = Global->inv_arr.size();
     for (int i = 0; i < c; ++i) make_slot(Global->inv_arr[i], {0, -(c - 1 - i) * kSlotStep, 0});
+    // The bar starts when play starts or resumes: a game left during its
+    // ending goes on with it.
+    resume_interrupted_ending(*Global);
 }
 
 void box_add::add_btn1() {
@@ -75,17 +93,17 @@ void box_add::add_btn1() {
 
 void box_add::add_btn() {
     if (!Global) return;
-    eng::Object* boxes = boxes_of(*Global, object());
-    int c = boxes->child_count();
+    std::vector<eng::Object*> slots = live_slots(boxes_of(*Global, object()));
+    int c = static_cast<int>(slots.size());
     for (int i = 0; i < c; ++i) {
-        eng::Object* slot = boxes->child(c - 1 - i);
+        eng::Object* slot = slots[static_cast<size_t>(c - 1 - i)];
         world().tweens().kill_target(slot);
         world().tweens().move_y(slot, (i + 1) * -kSlotStep, 0.3f);
     }
     if (eng::Object* box = scene::canvas_child(*Global, "Box")) {
         box->set_active(true);
         box->local_scale = {1, 1, 1};
-        eng::Object* second = boxes->child(1);
+        eng::Object* second = c > 1 ? slots[1] : nullptr;
         float x = second ? second->local_scale.x : 1;
         world().tweens().kill_target(box);
         world().tweens().scale(box, {100 * x, 100, 0}, 0.6f);
@@ -96,8 +114,14 @@ void box_add::add_btn() {
 void box_add::add_fun() {
     if (!Global) return;
     show(scene::canvas_child(*Global, "Box"), false);
-    int item = Global->inv_arr.size() > 0 ? Global->inv_arr.back() : 0;
-    make_slot(item, {0, 0, 0});
+    std::vector<eng::Object*> slots = live_slots(boxes_of(*Global, object()));
+    if (static_cast<int>(slots.size()) < Global->inv_arr.size()) {
+        make_slot(Global->inv_arr.back(), {0, 0, 0});
+    } else {
+        // The item was removed from inv_arr while it flew: no slot for it, and
+        // the step add_btn freed at the top closes again.
+        for (eng::Object* slot : slots) step_up(world(), slot);
+    }
     if (eng::Object* fly = Global->tween_mc) {
         show(fly->child(Global->tween_val), false);
         show(fly->find("effect"), false);
@@ -112,15 +136,13 @@ void box_add::clk_enab_fun() {
 }
 
 void box_add::i_remove(eng::Object* remove_box) {
-    if (!eng::alive(remove_box)) return;
-    eng::Object* boxes = remove_box->parent();
-    int s = remove_box->sibling_index();
+    if (!eng::alive(remove_box) || remove_box->destroy_pending()) return;
+    // Sibling indices count slots already destroyed this frame; the bar's
+    // order is that of the live ones.
+    std::vector<eng::Object*> slots = live_slots(remove_box->parent());
     world().destroy(remove_box);
-    if (!boxes) return;
-    for (int j = s - 1; j >= 0; --j) {
-        eng::Object* slot = boxes->child(j);
-        if (!slot) continue;
-        world().tweens().kill_target(slot, true);
-        world().tweens().move_y(slot, slot->local_position.y + kSlotStep, 0.3f);
+    for (eng::Object* slot : slots) {
+        if (slot == remove_box) break;  // the newer slots above it stay
+        step_up(world(), slot);
     }
 }

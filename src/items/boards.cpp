@@ -35,6 +35,8 @@ void HitScript::describe(eng::TypeBuilder<HitScript>& t) {
                   {"Right", MyEnum::Right}});
     t.method("hide_show", &HitScript::hide_show);
     t.method("call_fun", &HitScript::call_fun);
+    t.method("game_complete_fun", &HitScript::game_complete_fun);
+    t.method("congrts_page", &HitScript::congrts_page);
 }
 
 namespace {
@@ -168,4 +170,15 @@ void HitScript::hit_obj_anim(eng::Object* hit_obj, MyEnum move_type) {
         .append(tw.move(hit_obj, p, 0.3f))
         .append(tw.scale(hit_obj, {1.15f * s.x, 1.15f * s.y, s.z}, 0.1f))
         .append(tw.scale(hit_obj, s, 0.1f));
+}
+
+void HitScript::game_complete_fun() {
+    if (!Global) Global = ::Global::of(object());
+    if (!Global) return;
+    play_board_ending(*Global, object(), char_scale);
+    invoke("congrts_page", 3);
+}
+
+void HitScript::congrts_page() {
+    if (Global) scene::show_game_complete_page(*Global);
 }

@@ -2,6 +2,8 @@
 // the slot template per entry of Global.inv_arr, newest at the top.
 #pragma once
 
+#include <vector>
+
 #include "platform/script.h"
 #include "platform/world.h"
 
@@ -33,6 +35,11 @@ private:
 struct box_add_statics {
     float init_box_pos = 0;  // local y of "inventory/Boxes" when the bar was built
 };
+
+// The slots of the bar in sibling order, leaving out those already destroyed
+// this frame (they stay children until the frame ends, but are gone from
+// inv_arr): index i of this list is the slot of inv_arr[i].
+std::vector<eng::Object*> live_slots(const eng::Object* boxes);
 
 // Gives an item graphic the overlap-only collider a bar item needs to be
 // grabbed and dragged onto targets, unless it has one.

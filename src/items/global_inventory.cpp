@@ -31,7 +31,8 @@ float scroll_step(const eng::Object* boxes) { return kSlotStep * boxes->local_sc
 void Global::down_arw_fun() {
     if (!i_box_move || !Boxes) return;
     eng::Object* down = scene::canvas_child(*this, "inventory/i_btn/ipanel_down");
-    eng::Object* oldest = Boxes->child(0);
+    std::vector<eng::Object*> slots = live_slots(Boxes);
+    eng::Object* oldest = slots.empty() ? nullptr : slots.front();
     if (!down || !oldest) return;
     if (down->world_position().y < oldest->world_position().y) return;
     i_box_move = false;
@@ -43,7 +44,8 @@ void Global::down_arw_fun() {
 void Global::up_arw_fun() {
     if (!i_box_move || !Boxes) return;
     eng::Object* up = scene::canvas_child(*this, "inventory/i_btn/ipanel_up");
-    eng::Object* newest = Boxes->child(Boxes->child_count() - 1);
+    std::vector<eng::Object*> slots = live_slots(Boxes);
+    eng::Object* newest = slots.empty() ? nullptr : slots.back();
     if (!up || !newest) return;
     if (up->world_position().y > newest->world_position().y) return;
     i_box_move = false;
@@ -60,7 +62,10 @@ void Global::iobj_remove_fun(int remove_val) {
     Play_Sound("iobj_remove_snd");
     int idx = inv_arr.index_of(remove_val);
     if (box_add && Boxes) {
-        if (eng::Object* slot = Boxes->child(idx)) box_add->i_remove(slot);
+        // The slot of inv_arr[idx]: slots removed earlier in this frame are
+        // still children of the bar until it ends.
+        std::vector<eng::Object*> slots = live_slots(Boxes);
+        if (idx < static_cast<int>(slots.size())) box_add->i_remove(slots[static_cast<size_t>(idx)]);
     }
     inv_arr.remove_first(remove_val);
     SaveGame();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "items/items_scripts.h"
+#include "scene/Zoom_Touch.h"
 #include "scene/scene_util.h"
 #include "state/Global.h"
 
@@ -70,14 +71,19 @@ bool Inventory_Script::open_inner_view() {
         if (entry.empty()) continue;
         int opener = 0;
         if (!one_number(entry[0], opener) || opener != drag_val) continue;
+        bool seen_changed = false;
         for (size_t m = 1; m < entry.size(); ++m) {
             int n = 0;
-            if (one_number(entry[m], n) && n >= 0)
+            if (one_number(entry[m], n) && n >= 0) {
+                seen_changed = seen_changed || !flag(Global->seen_arr, n);
                 set_flag(Global->seen_arr, n);
-            else
+            } else {
                 world().log().warning("inner view " + std::to_string(k) + ": clue \"" + entry[m] +
                                       "\" is not a number; skipped");
+            }
         }
+        // A clue seen is progress: saved at once, like every other change.
+        if (seen_changed) Global->SaveGame();
         dragging = false;
         Global->current_inner_num = static_cast<int>(k);
         object()->set_active(false);
@@ -102,7 +108,7 @@ bool Inventory_Script::open_inner_view() {
 }
 
 void Inventory_Script::on_press() {
-    if (!find_global() || Global->menu_open) return;
+    if (!find_global() || Global->menu_open || scene::ending_holds_input(*Global)) return;
     if (!parse_name_number(object()->name, 0, drag_val)) {
         world().log().warning("Inventory_Script " + scene::where(object()) +
                               ": the name is not an item number; the item cannot be used");
@@ -254,7 +260,7 @@ void Inventory_Script::on_release() {
         if (hs.char_scale != 0 && hit_complete) {
             st.char_scale = hs.char_scale;
             st.game_end = true;
-            Global->mouse_enabled = false;
+            scene::hold_input_for_ending(*Global);  // closes the gate until the page shows
             Global->Stop_Sound("Bg_snd");
             invoke("game_complete_fun", 2);
         }
@@ -277,24 +283,91 @@ void Inventory_Script::on_release() {
 
 void Inventory_Script::repeat_inv_fun() { object()->local_position = {0, 0, 0}; }
 
-void Inventory_Script::game_complete_fun() {
-    if (!Global) return;
-    auto& st = world().statics<Inventory_Script_statics>();
-    Global->Play_Sound("Gameover_snd");
-    if (eng::Object* complete = canvas_child(*Global, "complete")) {
+void play_board_ending(Global& g, eng::Object* board, float char_scale) {
+    eng::World& w = g.world();
+    g.Play_Sound("Gameover_snd");
+    if (eng::Object* complete = canvas_child(g, "complete")) {
         complete->set_active(true);
         eng::Vec3 home = complete->local_position;
         complete->local_scale = {0, 0, 0};
-        world().tweens().move(complete, {home.x, home.y, 0}, 1);
-        world().tweens().scale(complete, {100, 100, 100}, 1);
+        w.tweens().move(complete, {home.x, home.y, 0}, 1);
+        w.tweens().scale(complete, {100, 100, 100}, 1);
     }
     if (eng::Object* ch = eng::alive(board) ? board->find("char") : nullptr) {
         ch->set_active(true);
-        world().tweens().scale(ch, {st.char_scale, st.char_scale, st.char_scale}, 0.5f);
+        w.tweens().scale(ch, {char_scale, char_scale, char_scale}, 0.5f);
     }
+}
+
+void Inventory_Script::game_complete_fun() {
+    if (!Global) return;
+    play_board_ending(*Global, board, world().statics<Inventory_Script_statics>().char_scale);
     invoke("congrts_page", 3);
 }
 
 void Inventory_Script::congrts_page() {
     if (Global) scene::show_game_complete_page(*Global);
+}
+
+// ---- a game left during its ending ----------------------------------------------------
+
+namespace {
+
+void find_final_steps(eng::Object* o, std::vector<HitScript*>& boards, std::vector<Zoom_Touch*>& spots) {
+    if (auto* hs = o->get<HitScript>(); hs && hs->char_scale != 0) boards.push_back(hs);
+    if (auto* spot = o->get<Zoom_Touch>(); spot && spot->char_scale != 0) spots.push_back(spot);
+    for (eng::Object* c : o->children()) find_final_steps(c, boards, spots);
+}
+
+// Complete by the rule a use completes it: its one item, or all of its range.
+bool board_complete(const Global& g, const HitScript& hs) {
+    if (hs.hit_arr.empty()) return false;
+    if (hs.hit_arr.size() == 1) return flag(g.hit_arr, hs.hit_arr[0]);
+    return g.condition_check(hs.hit_arr.front(), static_cast<int>(hs.hit_arr.size()));
+}
+
+// The used item stays in the inventory out of view, as after the use itself.
+void hide_kept_items(const Global& g, const HitScript& hs) {
+    int lo = hs.hit_arr.front(), hi = hs.hit_arr.size() == 1 ? lo : hs.hit_arr.back();
+    for (eng::Object* slot : live_slots(g.Boxes))
+        for (eng::Object* item : slot->children()) {
+            int n = 0;
+            if (item->active_self() && item->get<Inventory_Script>() && parse_name_number(item->name, 0, n) &&
+                n >= lo && n <= hi)
+                item->local_position = {5000, 5000, 1000};
+        }
+}
+
+}  // namespace
+
+bool resume_interrupted_ending(Global& g) {
+    if (!g.resume || scene::ending_holds_input(g)) return false;
+    std::vector<HitScript*> boards;
+    std::vector<Zoom_Touch*> spots;
+    find_final_steps(scene::canvas(g), boards, spots);
+    for (HitScript* hs : boards) {
+        if (!board_complete(g, *hs)) continue;
+        g.world().log().info("the saved game had ended at " + scene::where(hs->object()) +
+                             ": its ending plays");
+        auto& st = g.world().statics<Inventory_Script_statics>();
+        st.HitScript = hs;
+        st.char_scale = hs->char_scale;
+        st.game_end = true;
+        scene::hold_input_for_ending(g);
+        g.Stop_Sound("Bg_snd");
+        hide_kept_items(g, *hs);
+        hs->invoke("game_complete_fun", 2);
+        return true;
+    }
+    for (Zoom_Touch* spot : spots) {
+        int n = spot->zoom_num;
+        if (n == 0 && !parse_name_number(spot->object()->name, 4, n)) continue;
+        if (!flag(g.code_arr, n)) continue;
+        g.world().log().info("the saved game had ended at " + scene::where(spot->object()) +
+                             ": its ending plays");
+        scene::hold_input_for_ending(g);
+        spot->invoke("game_complete_fun", 3);
+        return true;
+    }
+    return false;
 }

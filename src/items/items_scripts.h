@@ -57,6 +57,10 @@ public:
     void object_mc_visible_fun(float time_cnt);
     void call_fun();
     void hit_obj_anim(eng::Object* hit_obj, MyEnum move_type);
+    // The final board's ending when a resumed game had already used it
+    // (resume_interrupted_ending): the same steps the used item runs.
+    void game_complete_fun();
+    void congrts_page();
     static void describe(eng::TypeBuilder<HitScript>& t);
 
 private:
@@ -108,3 +112,15 @@ struct Inventory_Script_statics {
 
 // Destroys an object's child after a delay: how "panel" leaves a used board.
 void destroy_after(eng::Object* o, float seconds);
+
+// The first step of the final board's ending: "Gameover_snd", the
+// congratulation graphic flying in and the board's "char" growing to
+// `char_scale`. The page follows 3 s later.
+void play_board_ending(Global& g, eng::Object* board, float char_scale);
+
+// A game saved after its final step but before its game-complete page (the
+// player left during the ending) plays that ending again when it resumes:
+// called when play starts, this finds a final board (non-zero char_scale)
+// that is complete or a last zoom spot whose puzzle is solved, holds input
+// and schedules the ending with its usual timings. false when there is none.
+bool resume_interrupted_ending(Global& g);

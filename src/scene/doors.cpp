@@ -65,7 +65,7 @@ void Door_script::hide_show_fun() {
 
 void Door_script::on_press() {
     if (!Global) Global = ::Global::of(object());
-    if (!Global) return;
+    if (!Global || scene::ending_holds_input(*Global)) return;
     if (!Global->zoom && zooming) return;
     if (saw_another_hint != 0) set_flag(Global->seen_arr, saw_another_hint);
     if (iobj_remove != 0) Global->iobj_remove_fun(iobj_remove);

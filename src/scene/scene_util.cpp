@@ -59,7 +59,25 @@ std::string where(const eng::Object* o) {
     return s;
 }
 
+void hold_input_for_ending(Global& g) {
+    g.mouse_enabled = false;
+    Ending_statics& st = g.world().statics<Ending_statics>();
+    if (st.holding) return;
+    st.holding = true;
+    // Tweens run after the frame's handlers, delayed calls and routines, so a
+    // gate opened by any of them is shut again before the next frame's input.
+    // No owner: nothing that kills the canvas's tweens (a shake) ends the hold.
+    Global* held = &g;
+    st.gate_shut =
+        g.world().tweens().value(0, 1, 1, [held](float) { held->mouse_enabled = false; }).loops(-1);
+}
+
+bool ending_holds_input(const Global& g) { return g.world().statics<Ending_statics>().holding; }
+
 void show_game_complete_page(Global& g) {
+    Ending_statics& st = g.world().statics<Ending_statics>();
+    st.holding = false;
+    st.gate_shut.kill();
     show(canvas_child(g, "Box"), false);
     show(canvas_child(g, "complete"), false);
     show(canvas_child(g, "inventory"), false);

@@ -33,8 +33,21 @@ void play_effect_at(eng::Object* effect, const eng::Object* at);
 // Asks the ad controller for the banner advertisement.
 void show_banner(const Global& g);
 
+// The ending holds input from the final use (or the end of the last spot's
+// puzzle) until the game-complete page shows: the input gate stays closed,
+// whatever re-opens it in between (a room change's pending mouse_enab_fun, a
+// pickup's clk_enab_fun, the finished puzzle itself), and the controls that
+// do not wait for the gate (bar items, doors) ignore presses.
+struct Ending_statics {
+    bool holding = false;
+    eng::Tween gate_shut;  // closes the gate again every frame
+};
+void hold_input_for_ending(Global& g);
+bool ending_holds_input(const Global& g);
+
 // The end of the game: hides the bar, the box, the congratulation graphic and
-// the room, shows the build's game-complete page and opens the input gate.
+// the room, shows the build's game-complete page, ends the ending's hold and
+// opens the input gate.
 void show_game_complete_page(Global& g);
 
 // "Canvas/Bg1/door2" for log lines.

@@ -217,7 +217,12 @@ void Zoom_Touch::hide_show_fun() {
         else
             panel->set_active(false);
     }
-    if (spot->char_scale != 0) spot->invoke("game_complete_fun", 3);
+    if (spot->char_scale != 0) {
+        // The last spot: the calling puzzle re-opens the gate after this
+        // returns, but nothing but the ending may answer until the page.
+        scene::hold_input_for_ending(*g);
+        spot->invoke("game_complete_fun", 3);
+    }
     spot->invoke("hide_show_time_fun", spot->hide_show_time);
     if (spot->quick_object_show) show(spot->part("object"), true);
 }

@@ -231,3 +231,34 @@ TEST(Boards, TheFinalBoardKeepsTheItemAndShowsThePageFiveSecondsLater) {
         EXPECT_TRUE(r.g().is_invoking("popup_open"));
     }
 }
+
+TEST(Boards, NothingButTheEndingAnswersUntilThePageShows) {
+    // Room 1 with a door of its own, the letter (which has an inner view) and
+    // the golden key in the bar.
+    Room r([](eng::World& w) { add_object(w, "Canvas/Bg1", "door5", {-4, 2, 0})->add<Door_script>(); });
+    r.enter([](Global& g) { g.inv_arr = InvList({0, 0, 0, 0, 1, 7}); });
+    r.drag(r.item(7), "Canvas/Bg1/board9");
+    ASSERT_TRUE(r.g().hit_arr[7]);
+    // The door stays shut.
+    r.click("Canvas/Bg1/door5");
+    EXPECT_FALSE(r.g().door_arr[5]);
+    // A room change made just before leaves its re-opening of the gate pending.
+    r.g().invoke("mouse_enab_fun", 0.2f);
+    r.wait(0.3);
+    EXPECT_FALSE(r.g().mouse_enabled);
+    r.click("Canvas/inventory/right_arw");
+    r.wait(0.3);
+    EXPECT_EQ(r.g().current_bg, 1);
+    EXPECT_FALSE(r.active("Canvas/Bg2"));
+    // The letter in the bar does not open its view.
+    r.click(r.item(1));
+    EXPECT_FALSE(r.g().inner_open);
+    EXPECT_FALSE(r.active("Canvas/Zoom/inner1"));
+    EXPECT_FALSE(r.g().seen_arr[10]);
+    r.wait(4.5);
+    EXPECT_TRUE(r.active("Canvas/GameComplete"));
+    EXPECT_TRUE(r.g().mouse_enabled);
+    EXPECT_FALSE(r.g().inner_open);
+    r.frames(1);
+    EXPECT_TRUE(r.g().is_invoking("popup_open"));
+}

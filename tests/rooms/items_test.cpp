@@ -1,10 +1,43 @@
 // Collecting: what a loaded game removes, the appear effects, the flight
 // into the bar and its timing; the bar: building, scrolling limits, removal.
+#include <random>
+
 #include "room_fixture.h"
 
 namespace {
 using V = std::vector<int>;
+
+// Checks, once every move has ended, that the bar shows inv_arr: the live
+// slots (those not destroyed this frame) in order, each showing its item's
+// graphic on its step, the newest at 0 and each older one 1.21 lower.
+void expect_bar_shows_inventory(Room& r, const std::string& when) {
+    std::vector<eng::Object*> slots;
+    for (eng::Object* slot : r.find("Canvas/inventory/Boxes")->children())
+        if (slot->alive() && !slot->destroy_pending()) slots.push_back(slot);
+    V shown;
+    int c = static_cast<int>(slots.size());
+    for (int i = 0; i < c; ++i) {
+        eng::Object* slot = slots[static_cast<size_t>(i)];
+        int n = -1;
+        EXPECT_TRUE(parse_name_number(slot->name, 4, n)) << when << ": " << slot->name;
+        shown.push_back(n);
+        EXPECT_TRUE(slot->child(n) && slot->child(n)->active_self()) << when << ": slot " << i;
+        EXPECT_NEAR(slot->local_position.y, -(c - 1 - i) * kSlotStep, 1e-3) << when << ": slot " << i;
+    }
+    EXPECT_EQ(shown, r.inventory()) << when;
 }
+
+// What a pickup of item k does to the inventory and the bar (Object_Collect),
+// with the collectable's removal list.
+void pick_up(Room& r, int k, const std::string& removal = "") {
+    Global& g = r.g();
+    g.mouse_enabled = false;
+    g.tween_val = k;
+    if (!removal.empty()) g.iobj_remove_conditions("", removal);
+    g.inv_arr.push_back(k);
+    g.box_add->add_btn1();
+}
+}  // namespace
 
 TEST(Collect, PickupFliesIntoTheBarAndBlocksOtherPressesUntilItLands) {
     Room r;
@@ -128,6 +161,59 @@ TEST(Bar, RemovalListsRemoveTheSecondAtOnceAndTheFirstHalfASecondLater) {
     for (const char* nothing : {"", "0"}) r.g().iobj_remove_conditions("", nothing);
     r.g().iobj_remove_conditions("lamp2", "0");
     EXPECT_EQ(r.g().remove_iobj, 3);
+}
+
+TEST(Bar, SlotsRemovedInOneFrameAreNotCountedAgain) {
+    // Two removals before the frame ends: each takes its own slot.
+    Room r;
+    r.enter([](Global& g) { g.inv_arr = InvList({0, 0, 0, 0, 1, 2, 3}); });
+    r.g().iobj_remove_fun(1);
+    r.g().iobj_remove_fun(2);
+    r.wait(0.5);
+    EXPECT_EQ(r.inventory(), (V{0, 0, 0, 0, 3}));
+    expect_bar_shows_inventory(r, "two removals in one frame");
+
+    // A pickup whose removal list names two items: the second goes in the
+    // same frame, the first half a second later, and the new slot lands on top.
+    Room p([](eng::World& w) { w.find("Canvas/Bg1/obj1")->get<Object_Collect>()->iobj_remove = "2,3"; });
+    p.enter([](Global& g) { g.inv_arr = InvList({0, 0, 0, 0, 2, 3, 4}); });
+    p.click("Canvas/Bg1/obj1");
+    p.wait(1.5);
+    EXPECT_EQ(p.inventory(), (V{0, 0, 0, 0, 4, 1}));
+    expect_bar_shows_inventory(p, "pickup removing two");
+}
+
+TEST(Bar, AgreesWithTheInventoryAfterAnySequenceOfAddsAndRemovals) {
+    // Random pickups (some with removal lists), removals of items the list
+    // holds (the one in flight too) and of two in a row, with 0 to 45 frames
+    // between steps; every few steps the bar settles and is compared.
+    Room r;
+    r.enter([](Global& g) { g.inv_arr = InvList({0, 0, 0, 0, 1, 2}); });
+    std::mt19937 rng(20261225);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
+    for (int step = 1; step <= 240; ++step) {
+        Global& g = r.g();
+        int kind = pick(4);
+        if (g.inv_arr.size() > 12) kind = 1;
+        if (kind == 0 && g.tween_val == 0) {
+            std::string removal;
+            if (pick(3) == 0 && g.inv_arr.size() >= 2)
+                removal = std::to_string(g.inv_arr[pick(g.inv_arr.size())]) + "," +
+                          std::to_string(g.inv_arr[pick(g.inv_arr.size())]);
+            pick_up(r, 1 + pick(7), removal);
+        } else if (kind == 1 && g.inv_arr.size() > 0) {
+            g.iobj_remove_fun(g.inv_arr[pick(g.inv_arr.size())]);
+        } else if (kind == 2 && g.inv_arr.size() >= 2) {
+            g.iobj_remove_fun(g.inv_arr[pick(g.inv_arr.size())]);
+            g.iobj_remove_fun(g.inv_arr[pick(g.inv_arr.size())]);
+        }
+        r.frames(pick(46));
+        if (step % 8 == 0) {
+            r.wait(1.5);
+            expect_bar_shows_inventory(r, "step " + std::to_string(step));
+            if (HasFailure()) return;
+        }
+    }
 }
 
 TEST(Bar, ScrollingStopsAtTheEndsAndWaitsBetweenSteps) {

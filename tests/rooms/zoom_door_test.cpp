@@ -131,6 +131,30 @@ TEST(ZoomSpots, TheLastSpotEndsTheGameFiveSecondsAfterItsPuzzle) {
     EXPECT_TRUE(r.g().mouse_enabled);
 }
 
+TEST(ZoomSpots, TheLastSpotsEndingHoldsInputThoughThePuzzleReopensTheGate) {
+    Room r([](eng::World& w) { w.find("Canvas/Bg1/zoom1")->get<Zoom_Touch>()->char_scale = 1.5f; });
+    r.enter([](Global& g) { g.inv_arr = InvList({0, 0, 0, 0, 1}); });
+    r.click("Canvas/Bg1/zoom1");
+    ASSERT_TRUE(r.g().zoom);
+    // The puzzle is solved: it closes the view through the spot, then ends
+    // its own part by clearing zoom and opening the gate.
+    r.g().code_arr[1] = true;
+    r.g().mouse_enabled = false;
+    r.g().Zoom_Touch->hide_show_fun();
+    r.g().zoom = false;
+    r.g().mouse_enabled = true;
+    r.frames(1);
+    EXPECT_FALSE(r.g().mouse_enabled);
+    r.click("Canvas/inventory/right_arw");
+    r.click(r.item(1));
+    r.wait(0.3);
+    EXPECT_EQ(r.g().current_bg, 1);
+    EXPECT_FALSE(r.g().inner_open);
+    r.wait(4.8);  // 3 s to the graphic, 2 s more to the page
+    EXPECT_TRUE(r.active("Canvas/GameComplete"));
+    EXPECT_TRUE(r.g().mouse_enabled);
+}
+
 TEST(ZoomSpots, OnAndroidTheBackdropWidthFactorIsTakenOnTheFirstZoomOnly) {
     Room r({}, eng::PlatformKind::Android);
     r.enter();
