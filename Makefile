@@ -13,9 +13,9 @@ configure   = cmake -S . -B $(1) $(if $(wildcard $(1)/CMakeCache.txt),,$(GENERAT
 PLAY_PACKAGES := cmake ninja-build g++ pkg-config nlohmann-json3-dev libgtest-dev libgmock-dev \
                  libbenchmark-dev libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev \
                  fonts-dejavu-core xdg-utils
-TEST_PACKAGES := $(PLAY_PACKAGES) xvfb xauth emscripten
+TEST_PACKAGES := $(PLAY_PACKAGES) xvfb xauth emscripten chromium nodejs npm
 
-.PHONY: play test build build-game build-san deps-play deps-test check-web format bench clean
+.PHONY: play test build build-game build-san deps-play deps-test web serve-web test-web format bench clean
 
 play: deps-play build-game
 	./$(BUILD)/escape-room
@@ -28,7 +28,7 @@ build-game:
 test: deps-test build build-san
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD_SAN) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
-	$(MAKE) --no-print-directory check-web
+	$(MAKE) --no-print-directory test-web
 
 # Release for playing and benchmarks; the sanitizer build keeps line tables
 # only (-g1), enough for its reports to name files and lines.
@@ -40,9 +40,19 @@ build-san:
 	$(call configure,$(BUILD_SAN)) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DESCAPE_SANITIZE=ON >/dev/null
 	cmake --build $(BUILD_SAN) -j $(JOBS)
 
-# The engine core must keep compiling for the web build (em++, clang with libc++).
-check-web:
-	JOBS=$(JOBS) sh tools/check-web.sh
+# The web build (build-web/): the game compiled with Debian's emscripten, and
+# its hosting page. `make serve-web` serves it on this machine only.
+web:
+	JOBS=$(JOBS) sh tools/build-web.sh
+
+serve-web: web
+	@echo "Open http://127.0.0.1:8080/ (Ctrl-C stops the server)"
+	cd build-web && python3 -m http.server 8080 --bind 127.0.0.1
+
+# The web build played in Debian's Chromium through Playwright.
+test-web: web
+	cd tests/web && { [ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund; }
+	node tests/web/run.mjs build-web $(BUILD)/escape-room
 
 deps-play:
 	@sh tools/install-packages.sh $(PLAY_PACKAGES)
@@ -57,4 +67,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(BUILD_SAN) build-web
+	rm -rf $(BUILD) $(BUILD_SAN) build-web tests/web/node_modules

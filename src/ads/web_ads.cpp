@@ -65,7 +65,11 @@ void Global::play_web_ad() {
         call_page_function("adinplay_ad_fun");
     } else if (lists(w.others_ad, "gd_websites")) {
         log.info("other_gd_ad");
-        invoke_repeating("gd_ads_calling", 20, 300);
+        // One repeating schedule a run: each Play, Resume or Walkthrough
+        // would otherwise add another, and the portal's advertisement would
+        // come that many times every 300 s.
+        if (!gd_schedule_running_) invoke_repeating("gd_ads_calling", 20, 300);
+        gd_schedule_running_ = true;
     } else if (lists(w.others_ad, "cpm_websites")) {
         log.info("other_run_cpm");
         call_page_function("cpm_ad_fun");

@@ -322,6 +322,15 @@ bool Driver::command(const std::vector<std::string>& words, std::string& error) 
         }
         return true;
     }
+    if (cmd == "where") {
+        // Where a click on the object would land, for tools that play the
+        // game by screen positions (the browser tests).
+        Vec2 p;
+        if (!need_args(1, "where PATH") || !target(rest(1), p)) return false;
+        world_.log().info("where " + rest(1) + " " + std::to_string(int(std::lround(p.x))) + " " +
+                          std::to_string(int(std::lround(p.y))));
+        return true;
+    }
     if (cmd == "release") {
         if (!can_play()) return false;
         pointer(world_.pointer().screen, false);

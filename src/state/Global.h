@@ -195,6 +195,7 @@ private:
     eng::Object* pop_up_btn_ = nullptr;
     eng::Object* zoom_close_ = nullptr;
     std::vector<std::string> page_functions_warned_;
+    bool gd_schedule_running_ = false;  // the repeating portal advertisement is scheduled
 };
 
 // Parses "n1,n2, n3" into numbers; a piece that is not a number is reported

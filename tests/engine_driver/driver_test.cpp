@@ -234,6 +234,16 @@ TEST_F(DriverTest, ClickPressesOnOneFrameAndReleasesOnTheNext) {
     EXPECT_EQ(services.audio->played[0], "click");
 }
 
+TEST_F(DriverTest, WhereNamesThePixelATapThereWouldPress) {
+    uint64_t start = world->frame();
+    ok("where Room/Switch\n");
+    EXPECT_EQ(world->frame(), start);
+    std::string line = services.log.lines().back().text;
+    ASSERT_EQ(line.rfind("where Room/Switch ", 0), 0u) << line;
+    ok("tap " + line.substr(std::string("where Room/Switch ").size()) + "\n");
+    EXPECT_EQ(button("Room/Switch").presses, 1);
+}
+
 TEST_F(DriverTest, PressMoveReleaseDragsWithTheButtonHeld) {
     ok("press Room/Switch\nmove Room/Cover\nmove Room/Hidden\nrelease\n");
     auto& sw = button("Room/Switch");

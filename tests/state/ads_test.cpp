@@ -120,4 +120,18 @@ TEST_F(AdsTest, ThePortalRulesGoInOrder) {
     }
 }
 
+TEST_F(AdsTest, RepeatedPortalRequestsKeepOneRepeatingSchedule) {
+    start(eng::PlatformKind::Web);
+    Global& g = game->g();
+    g.ad_json = true;
+    g.web_names = {{"x", "x", "x", "x", "gd_websites"}};
+    g.website_name = "portal.example";
+    for (int i = 0; i < 3; ++i) g.play_web_ad();  // Play, Resume, Walkthrough
+    EXPECT_EQ(game->log_count("other_gd_ad"), 3);
+    game->wait(20.1);
+    EXPECT_EQ(game->log_count("gd...playing"), 1);
+    game->wait(300);
+    EXPECT_EQ(game->log_count("gd...playing"), 2);
+}
+
 }  // namespace

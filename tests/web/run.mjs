@@ -96,6 +96,18 @@ function headlessSave(scripts) {
   }
   return Array.from(readFileSync(join(data, saveName)));
 }
+// Runs an automation script in the headless game on the web platform;
+// returns its stderr and the save file it left.
+function runHeadless(script, extra = []) {
+  const data = mkdtempSync(join(tmpdir(), "escape-room-desktop-"));
+  profiles.push(data);
+  const file = join(data, "script.txt");
+  writeFileSync(file, script);
+  const r = spawnSync(program, ["--headless", "--platform", "web", "--data-dir", data, "--script", file, ...extra], { encoding: "utf8" });
+  if (r.status !== 0) throw new Error(`headless script failed: ${r.stderr}`);
+  const save = existsSync(join(data, saveName)) ? Array.from(readFileSync(join(data, saveName))) : [];
+  return { stderr: r.stderr, save };
+}
 function expect(cond, what) {
   if (!cond) throw new Error(what);
 }
@@ -146,6 +158,42 @@ test("saves survive a browser restart and match the desktop file byte for byte",
     expect(web.length === desktop.length && web.every((b, i) => b === desktop[i]), `the save files differ (${web.length} and ${desktop.length} bytes)`);
   } finally {
     await second.context.close();
+  }
+});
+
+test("mouse clicks and a touch tap at objects' screen positions hit what the headless game hits", async () => {
+  // Where the objects are, from the headless game, in the virtual screen's pixels.
+  const steps = [["Canvas/Title/Play_Page/Play", 0.5], ["Canvas/Title/inst/Start", 0.4], ["Canvas/Bg1/obj1", 0.5]];
+  const pos = {};
+  const whereScript = steps.map(([p, w]) => `wait ${w}\nwhere ${p}\nclick ${p}\n`).join("");
+  runHeadless(whereScript, ["--verbose"]).stderr.split("\n").forEach((l) => {
+    const m = /^where (\S+) (-?\d+) (-?\d+)$/.exec(l);
+    if (m) pos[m[1]] = [Number(m[2]), Number(m[3])];
+  });
+  expect(Object.keys(pos).length === 3, "no positions from the headless game");
+  // The same presses in the headless game, by position: its save file is the reference.
+  const reference = runHeadless(steps.map(([p, w]) => `wait ${w}\ntap ${pos[p][0]} ${pos[p][1]}\n`).join("") + "wait 1.5\n");
+  // A window of another shape than the game's: the page letter-boxes it.
+  const viewport = { width: 1000, height: 700 };
+  const { context, page } = await openBrowser(newProfile(), { viewport, touch: true });
+  try {
+    await load(page, "verbose=1");
+    await page.waitForFunction(() => window.escapeRoom.firstFrameAt, null, { timeout: 30000 });
+    const vw = Math.min(viewport.width, Math.round((viewport.height * 1280) / 720));
+    const vh = Math.round((vw * 720) / 1280);
+    const toPage = ([x, y]) => [(viewport.width - vw) / 2 + (x * vw) / 1280, Math.floor((viewport.height - vh) / 2) + (y * vh) / 720];
+    for (const [path, w] of steps) {
+      await page.waitForTimeout(w * 1000 + 300);
+      const [x, y] = toPage(pos[path]);
+      if (path.endsWith("obj1")) await page.touchscreen.tap(x, y);
+      else await page.mouse.click(x, y);
+    }
+    await page.waitForTimeout(1800);
+    await waitForSyncs(page);
+    const web = await saveBytes(page);
+    expect(web.length === reference.save.length && web.every((b, i) => b === reference.save[i]), "the browser's save differs from the headless game's");
+  } finally {
+    await context.close();
   }
 });
 
