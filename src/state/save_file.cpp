@@ -104,7 +104,9 @@ constexpr int32_t kItemsId = 10;
 
 constexpr int kFlagArrays = 6;
 
-struct MemberSpec {
+// One member of a class record as the stream declares it: its name, its
+// BinaryType and the type information that follows for that BinaryType.
+struct MemberDescription {
     const char* name;
     uint8_t type;
     uint8_t primitive;       // Primitive and PrimitiveArray members
@@ -112,7 +114,7 @@ struct MemberSpec {
 };
 
 // Members of the save record, in the record's field order.
-constexpr MemberSpec kSaveMembers[] = {
+constexpr MemberDescription kSaveMembers[] = {
     {"hit_arr", kPrimitiveArray, kBoolean, nullptr},  {"obj_eff_arr1", kPrimitiveArray, kBoolean, nullptr},
     {"obj_arr", kPrimitiveArray, kBoolean, nullptr},  {"seen_arr", kPrimitiveArray, kBoolean, nullptr},
     {"code_arr", kPrimitiveArray, kBoolean, nullptr}, {"door_arr", kPrimitiveArray, kBoolean, nullptr},
@@ -121,7 +123,7 @@ constexpr MemberSpec kSaveMembers[] = {
 constexpr int kInvMember = 6;
 constexpr int kResumeMember = 7;
 
-constexpr MemberSpec kListMembers[] = {
+constexpr MemberDescription kListMembers[] = {
     {"_items", kObjectArray, 0, nullptr},
     {"_size", kPrimitive, kInt32, nullptr},
     {"_version", kPrimitive, kInt32, nullptr},
@@ -393,8 +395,8 @@ private:
     bool class_record(uint8_t type, size_t at, int depth, int32_t& id) {
         const bool is_save = type == kClassWithMembersAndTypes;
         const std::string record = record_name(type);
-        const MemberSpec* spec = is_save ? kSaveMembers : kListMembers;
-        const int spec_count = is_save ? int(std::size(kSaveMembers)) : int(std::size(kListMembers));
+        const MemberDescription* members = is_save ? kSaveMembers : kListMembers;
+        const int member_count = is_save ? int(std::size(kSaveMembers)) : int(std::size(kListMembers));
         const char* expected_class = is_save ? kSaveClassName : kListClassName;
 
         Object o;
@@ -413,9 +415,9 @@ private:
         const size_t count_at = r_.pos();
         int32_t count = 0;
         if (!r_.i32(count, name + " MemberCount")) return false;
-        if (count != spec_count)
+        if (count != member_count)
             return r_.fail(count_at, name + " has " + std::to_string(count) + " members, expected " +
-                                         std::to_string(spec_count));
+                                         std::to_string(member_count));
 
         // slot[i]: which of our members the stream's i-th member is.
         std::vector<int> slot(size_t(count), -1);
@@ -423,8 +425,8 @@ private:
             const size_t member_at = r_.pos();
             std::string member;
             if (!r_.str(member, name + " member name")) return false;
-            for (int k = 0; k < spec_count; ++k)
-                if (member == spec[k].name) slot[size_t(i)] = k;
+            for (int k = 0; k < member_count; ++k)
+                if (member == members[k].name) slot[size_t(i)] = k;
             if (slot[size_t(i)] < 0)
                 return r_.fail(member_at, name + " has an unknown member \"" + member + "\"");
             for (int j = 0; j < i; ++j)
@@ -433,7 +435,7 @@ private:
         }
 
         for (int i = 0; i < count; ++i) {
-            const MemberSpec& m = spec[slot[size_t(i)]];
+            const MemberDescription& m = members[slot[size_t(i)]];
             const size_t type_at = r_.pos();
             uint8_t t = 0;
             if (!r_.u8(t, std::string("BinaryType of ") + m.name)) return false;
@@ -442,7 +444,7 @@ private:
                                             ", expected " + binary_type_name(m.type));
         }
         for (int i = 0; i < count; ++i) {
-            const MemberSpec& m = spec[slot[size_t(i)]];
+            const MemberDescription& m = members[slot[size_t(i)]];
             const size_t info_at = r_.pos();
             if (m.type == kPrimitive || m.type == kPrimitiveArray) {
                 uint8_t p = 0;
@@ -471,7 +473,7 @@ private:
 
         for (int i = 0; i < count; ++i) {
             const int k = slot[size_t(i)];
-            const MemberSpec& m = spec[k];
+            const MemberDescription& m = members[k];
             const std::string what = std::string("value of ") + m.name;
             if (is_save && k == kResumeMember) {
                 if (!r_.boolean(o.resume, what)) return false;
@@ -788,9 +790,9 @@ std::vector<uint8_t> encode_save(const SaveRecord& record) {
     w.i32(kRootId);
     w.str(kSaveClassName);
     w.i32(int32_t(std::size(kSaveMembers)));
-    for (const MemberSpec& m : kSaveMembers) w.str(m.name);
-    for (const MemberSpec& m : kSaveMembers) w.u8(m.type);
-    for (const MemberSpec& m : kSaveMembers) {
+    for (const MemberDescription& m : kSaveMembers) w.str(m.name);
+    for (const MemberDescription& m : kSaveMembers) w.u8(m.type);
+    for (const MemberDescription& m : kSaveMembers) {
         if (m.type == kSystemClass)
             w.str(m.class_name);
         else
@@ -813,9 +815,9 @@ std::vector<uint8_t> encode_save(const SaveRecord& record) {
     w.i32(kListId);
     w.str(kListClassName);
     w.i32(int32_t(std::size(kListMembers)));
-    for (const MemberSpec& m : kListMembers) w.str(m.name);
-    for (const MemberSpec& m : kListMembers) w.u8(m.type);
-    for (const MemberSpec& m : kListMembers)
+    for (const MemberDescription& m : kListMembers) w.str(m.name);
+    for (const MemberDescription& m : kListMembers) w.u8(m.type);
+    for (const MemberDescription& m : kListMembers)
         if (m.type == kPrimitive) w.u8(m.primitive);
     w.ref(kItemsId);
     w.i32(size);
