@@ -2,8 +2,6 @@
 // services every script calls, and sound.
 #include "Global.h"
 
-#include <sys/stat.h>
-
 #include <climits>
 
 #include "AudioManager.h"
@@ -185,10 +183,7 @@ std::string Global::save_path() const {
     return dir + "/" + game_name + ".txt";
 }
 
-bool Global::save_exists() const {
-    struct stat st {};
-    return ::stat(save_path().c_str(), &st) == 0;
-}
+bool Global::save_exists() const { return world().services().storage->exists(save_path()); }
 
 void Global::SaveGame() {
     save::SaveData data;
@@ -203,10 +198,10 @@ void Global::SaveGame() {
     data.inv_version = inv_arr.version();
     data.resume = resume;
     std::string error;
-    if (save::write_atomic(save_path(), data, error)) {
+    if (save::write(*world().services().storage, save_path(), data, error)) {
         ++saves_written;
     } else {
-        // The old file is still whole; the next save tries again.
+        // The next save tries again.
         ++save_failures;
         world().log().error(error);
     }
@@ -216,7 +211,7 @@ void Global::SaveGame() {
 void Global::LoadGame() {
     save::SaveData data;
     std::string message;
-    switch (save::load(save_path(), data, message)) {
+    switch (save::load(*world().services().storage, save_path(), data, message)) {
         case save::LoadResult::Missing:
             world().log().info("There is no save data!");
             return;
@@ -241,7 +236,8 @@ void Global::LoadGame() {
 void Global::ResetData() {
     if (!save_exists()) return;
     std::string error;
-    if (save::remove(save_path(), error) == save::RemoveResult::Failed) world().log().error(error);
+    if (world().services().storage->remove(save_path(), error) == eng::RemoveResult::Failed)
+        world().log().error(error);
     obj_eff_arr1 = fresh_flags();
     hit_arr = fresh_flags();
     obj_arr = fresh_flags();
