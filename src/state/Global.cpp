@@ -209,6 +209,7 @@ void Global::SaveGame() {
 }
 
 void Global::LoadGame() {
+    save_loaded = false;
     save::SaveData data;
     std::string message;
     switch (save::load(*world().services().storage, save_path(), data, message)) {
@@ -222,6 +223,7 @@ void Global::LoadGame() {
         case save::LoadResult::Loaded:
             break;
     }
+    save_loaded = true;
     if (!message.empty()) world().log().warning(message);
     inv_arr = InvList(std::move(data.inv_items), data.inv_capacity, data.inv_version);
     hit_arr = std::move(data.hit_arr);
@@ -272,9 +274,10 @@ void Global::on_start() {
     // 4. Load the save file, or write a fresh one.
     if (save_exists()) {
         LoadGame();
-        log.info("load game");
-        // A damaged file was moved aside: start the new game's file at once.
-        if (!save_exists()) SaveGame();
+        if (save_loaded)
+            log.info("load game");
+        else
+            SaveGame();  // the file was damaged (LoadGame moved it aside): a new game, saved at once
     } else {
         log.info("save file not exist");
         SaveGame();

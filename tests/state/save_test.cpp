@@ -169,6 +169,9 @@ TEST(LoadGame, ADamagedFileIsMovedAsideWithAWarningAndTheGameStartsFresh) {
             warned |= l.level == eng::LogLevel::Warning && l.text.find(dir.save()) != std::string::npos &&
                       l.text.find(".damaged") != std::string::npos;
         EXPECT_TRUE(warned);
+        // The log tells of a new game, not of a loaded one.
+        EXPECT_EQ(game.log_count("load game"), 0);
+        EXPECT_EQ(game.log_count("save file not exist"), 0);
         // A fresh game, whose file is written at once.
         EXPECT_EQ(g.obj_arr, fresh_flags());
         EXPECT_EQ(g.inv_arr.items(), (std::vector<int32_t>{0, 0, 0, 0}));
