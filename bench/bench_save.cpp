@@ -1,7 +1,8 @@
-// Saving the game: the full save (encode, temporary file, write, flush, rename,
-// flush of the folder) beside a bare program that writes the same bytes to a
-// temporary file, flushes it, renames it and flushes the folder, on the same
-// disk. The save should cost at most 1.2 times the bare program.
+// Saving the game: the full save (encode, temporary file with the old file's
+// owner and mode, write, flush, rename, flush of the folder) beside a bare
+// program that writes the same bytes to a temporary file, flushes it, renames
+// it and flushes the folder, on the same disk. The save should cost at most
+// 1.2 times the bare program.
 //
 // Each benchmark times every call on its own and reports the median and the
 // 99th percentile (p50_us, p99_us) next to the mean. The files go to a fresh
@@ -74,13 +75,15 @@ void timed(benchmark::State& state, F&& once) {
     report(state, us);
 }
 
-// The whole save as the game does it.
+// The whole save as the game does it, through the POSIX storage of desktop
+// and headless.
 void BM_SaveGame(benchmark::State& state) {
+    eng::PosixStorage files;
     BenchFolder dir;
     const std::string path = dir.path + "/tavorlin_template_v29.txt";
     const SaveRecord record = sample_record();
     std::string error;
-    timed(state, [&] { return save::write_atomic(path, record, error); });
+    timed(state, [&] { return save::write(files, path, record, error); });
     if (!error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
 }
 
@@ -120,6 +123,7 @@ void BM_BareWriteRenameNoFlush(benchmark::State& state) {
 // moments: the fairest comparison on a busy machine. Counters: the median and
 // 99th percentile of each, and their ratios.
 void BM_SaveGameBesideBare(benchmark::State& state) {
+    eng::PosixStorage files;
     BenchFolder dir;
     const std::string path = dir.path + "/tavorlin_template_v29.txt";
     const std::string bare_path = dir.path + "/bare.txt";
@@ -130,7 +134,7 @@ void BM_SaveGameBesideBare(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        const bool saved = save::write_atomic(path, record, error);
+        const bool saved = save::write(files, path, record, error);
         const auto t1 = Clock::now();
         const bool bare = bare_write(bare_path + ".tmp", bare_path, dir.path, bytes, true);
         const auto t2 = Clock::now();

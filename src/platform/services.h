@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "math.h"
+#include "storage.h"
 
 namespace eng {
 
@@ -106,6 +108,10 @@ struct Services {
 
     Audio* audio = nullptr;
     Dialogs* dialogs = nullptr;
+    // Files kept between runs (the save file). Desktop and headless use the
+    // POSIX files this starts with; a backend with a store of its own (the
+    // web build) puts it here when it opens.
+    std::unique_ptr<Storage> storage = std::make_unique<PosixStorage>();
 
     // Opens an address for the player; backends refuse what they cannot open safely.
     std::function<void(const std::string& url)> open_url;

@@ -2,8 +2,6 @@
 // services every script calls, and sound.
 #include "Global.h"
 
-#include <sys/stat.h>
-
 #include <climits>
 
 #include "AudioManager.h"
@@ -143,18 +141,15 @@ std::string Global::save_path() const {
     return dir + "/" + game_name + ".txt";
 }
 
-bool Global::save_exists() const {
-    struct stat st {};
-    return ::stat(save_path().c_str(), &st) == 0;
-}
+bool Global::save_exists() const { return world().services().storage->exists(save_path()); }
 
 void Global::SaveGame() {
     save::SaveData data = to_save_data(progress);
     std::string error;
-    if (save::write_atomic(save_path(), data, error)) {
+    if (save::write(*world().services().storage, save_path(), data, error)) {
         ++saves_written;
     } else {
-        // The old file is still whole; the next save tries again.
+        // The next save tries again.
         ++save_failures;
         world().log().error(error);
     }
@@ -162,9 +157,10 @@ void Global::SaveGame() {
 }
 
 void Global::LoadGame() {
+    save_loaded = false;
     save::SaveData data;
     std::string message;
-    switch (save::load(save_path(), data, message)) {
+    switch (save::load(*world().services().storage, save_path(), data, message)) {
         case save::LoadResult::Missing:
             world().log().info("There is no save data!");
             return;
@@ -175,6 +171,7 @@ void Global::LoadGame() {
         case save::LoadResult::Loaded:
             break;
     }
+    save_loaded = true;
     if (!message.empty()) world().log().warning(message);
     progress = from_save_data(std::move(data));
 }
@@ -182,7 +179,8 @@ void Global::LoadGame() {
 void Global::ResetData() {
     if (!save_exists()) return;
     std::string error;
-    if (save::remove(save_path(), error) == save::RemoveResult::Failed) world().log().error(error);
+    if (world().services().storage->remove(save_path(), error) == eng::RemoveResult::Failed)
+        world().log().error(error);
     progress = Progress{};
     world().log().info("Data reset complete!");
 }
@@ -210,9 +208,10 @@ void Global::on_start() {
     // 4. Load the save file, or write a fresh one.
     if (save_exists()) {
         LoadGame();
-        log.info("load game");
-        // A damaged file was moved aside: start the new game's file at once.
-        if (!save_exists()) SaveGame();
+        if (save_loaded)
+            log.info("load game");
+        else
+            SaveGame();  // the file was damaged (LoadGame moved it aside): a new game, saved at once
     } else {
         log.info("save file not exist");
         SaveGame();

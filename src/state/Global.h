@@ -133,6 +133,8 @@ public:
     bool save_exists() const;
     int saves_written = 0;  // successful saves, counted for the driver and benchmarks
     int save_failures = 0;  // saves that could not be written (each one logged)
+    // The last LoadGame read the file (it was there and whole).
+    bool save_loaded = false;
 
     // ---- controller -------------------------------------------------------------
     void on_start() override;

@@ -1,14 +1,6 @@
 #include "state/save_file.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <map>
 #include <string_view>
 #include <utility>
@@ -104,7 +96,9 @@ constexpr int32_t kItemsId = 10;
 
 constexpr int kFlagArrays = 6;
 
-struct MemberSpec {
+// One member of a class record as the stream declares it: its name, its
+// BinaryType and the type information that follows for that BinaryType.
+struct MemberDescription {
     const char* name;
     uint8_t type;
     uint8_t primitive;       // Primitive and PrimitiveArray members
@@ -112,7 +106,7 @@ struct MemberSpec {
 };
 
 // Members of the save record, in the record's field order.
-constexpr MemberSpec kSaveMembers[] = {
+constexpr MemberDescription kSaveMembers[] = {
     {"hit_arr", kPrimitiveArray, kBoolean, nullptr},  {"obj_eff_arr1", kPrimitiveArray, kBoolean, nullptr},
     {"obj_arr", kPrimitiveArray, kBoolean, nullptr},  {"seen_arr", kPrimitiveArray, kBoolean, nullptr},
     {"code_arr", kPrimitiveArray, kBoolean, nullptr}, {"door_arr", kPrimitiveArray, kBoolean, nullptr},
@@ -121,7 +115,7 @@ constexpr MemberSpec kSaveMembers[] = {
 constexpr int kInvMember = 6;
 constexpr int kResumeMember = 7;
 
-constexpr MemberSpec kListMembers[] = {
+constexpr MemberDescription kListMembers[] = {
     {"_items", kObjectArray, 0, nullptr},
     {"_size", kPrimitive, kInt32, nullptr},
     {"_version", kPrimitive, kInt32, nullptr},
@@ -393,8 +387,8 @@ private:
     bool class_record(uint8_t type, size_t at, int depth, int32_t& id) {
         const bool is_save = type == kClassWithMembersAndTypes;
         const std::string record = record_name(type);
-        const MemberSpec* spec = is_save ? kSaveMembers : kListMembers;
-        const int spec_count = is_save ? int(std::size(kSaveMembers)) : int(std::size(kListMembers));
+        const MemberDescription* members = is_save ? kSaveMembers : kListMembers;
+        const int member_count = is_save ? int(std::size(kSaveMembers)) : int(std::size(kListMembers));
         const char* expected_class = is_save ? kSaveClassName : kListClassName;
 
         Object o;
@@ -413,9 +407,9 @@ private:
         const size_t count_at = r_.pos();
         int32_t count = 0;
         if (!r_.i32(count, name + " MemberCount")) return false;
-        if (count != spec_count)
+        if (count != member_count)
             return r_.fail(count_at, name + " has " + std::to_string(count) + " members, expected " +
-                                         std::to_string(spec_count));
+                                         std::to_string(member_count));
 
         // slot[i]: which of our members the stream's i-th member is.
         std::vector<int> slot(size_t(count), -1);
@@ -423,8 +417,8 @@ private:
             const size_t member_at = r_.pos();
             std::string member;
             if (!r_.str(member, name + " member name")) return false;
-            for (int k = 0; k < spec_count; ++k)
-                if (member == spec[k].name) slot[size_t(i)] = k;
+            for (int k = 0; k < member_count; ++k)
+                if (member == members[k].name) slot[size_t(i)] = k;
             if (slot[size_t(i)] < 0)
                 return r_.fail(member_at, name + " has an unknown member \"" + member + "\"");
             for (int j = 0; j < i; ++j)
@@ -433,7 +427,7 @@ private:
         }
 
         for (int i = 0; i < count; ++i) {
-            const MemberSpec& m = spec[slot[size_t(i)]];
+            const MemberDescription& m = members[slot[size_t(i)]];
             const size_t type_at = r_.pos();
             uint8_t t = 0;
             if (!r_.u8(t, std::string("BinaryType of ") + m.name)) return false;
@@ -442,7 +436,7 @@ private:
                                             ", expected " + binary_type_name(m.type));
         }
         for (int i = 0; i < count; ++i) {
-            const MemberSpec& m = spec[slot[size_t(i)]];
+            const MemberDescription& m = members[slot[size_t(i)]];
             const size_t info_at = r_.pos();
             if (m.type == kPrimitive || m.type == kPrimitiveArray) {
                 uint8_t p = 0;
@@ -471,7 +465,7 @@ private:
 
         for (int i = 0; i < count; ++i) {
             const int k = slot[size_t(i)];
-            const MemberSpec& m = spec[k];
+            const MemberDescription& m = members[k];
             const std::string what = std::string("value of ") + m.name;
             if (is_save && k == kResumeMember) {
                 if (!r_.boolean(o.resume, what)) return false;
@@ -689,70 +683,6 @@ private:
     std::map<int32_t, size_t> libraries_;  // library id -> byte offset
 };
 
-// ---- files -------------------------------------------------------------------------------
-
-std::string folder_of(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-bool write_all(int fd, const uint8_t* p, size_t n) {
-    while (n > 0) {
-        const ssize_t k = ::write(fd, p, n);
-        if (k < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += k;
-        n -= size_t(k);
-    }
-    return true;
-}
-
-// The temporary file of a save: "<target>.<pid>.<n>.tmp" in the target's folder.
-std::string temp_name(const std::string& path, long pid, int n) {
-    return path + "." + std::to_string(pid) + "." + std::to_string(n) + ".tmp";
-}
-
-bool all_digits(std::string_view s) {
-    return !s.empty() && s.size() <= 9 &&
-           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// Removes the temporary files that saves of `path` left behind when their
-// process died before the rename. A file of a process that still runs (another
-// copy of the game saving right now) is left alone.
-void remove_stale_temps(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".";
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
-    const long self = long(::getpid());
-    std::vector<std::string> stale;
-    while (const dirent* e = ::readdir(dir)) {
-        const std::string_view name = e->d_name;
-        if (name.size() <= prefix.size() + 4 || name.substr(0, prefix.size()) != prefix ||
-            name.substr(name.size() - 4) != ".tmp")
-            continue;
-        const std::string_view middle = name.substr(prefix.size(), name.size() - prefix.size() - 4);
-        const size_t dot = middle.find('.');
-        if (dot == std::string_view::npos || !all_digits(middle.substr(0, dot)) ||
-            !all_digits(middle.substr(dot + 1)))
-            continue;
-        const long pid = std::stol(std::string(middle.substr(0, dot)));
-        if (pid == self || pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH))
-            stale.emplace_back(name);
-    }
-    ::closedir(dir);
-    for (const std::string& name : stale) ::unlink((folder + "/" + name).c_str());
-}
-
-// A save is a few kilobytes; anything far larger is not one.
-constexpr off_t kMaxFileBytes = off_t{64} << 20;
-
 }  // namespace
 
 int32_t save_list_capacity(size_t item_count, int32_t capacity) {
@@ -788,9 +718,9 @@ std::vector<uint8_t> encode_save(const SaveRecord& record) {
     w.i32(kRootId);
     w.str(kSaveClassName);
     w.i32(int32_t(std::size(kSaveMembers)));
-    for (const MemberSpec& m : kSaveMembers) w.str(m.name);
-    for (const MemberSpec& m : kSaveMembers) w.u8(m.type);
-    for (const MemberSpec& m : kSaveMembers) {
+    for (const MemberDescription& m : kSaveMembers) w.str(m.name);
+    for (const MemberDescription& m : kSaveMembers) w.u8(m.type);
+    for (const MemberDescription& m : kSaveMembers) {
         if (m.type == kSystemClass)
             w.str(m.class_name);
         else
@@ -813,9 +743,9 @@ std::vector<uint8_t> encode_save(const SaveRecord& record) {
     w.i32(kListId);
     w.str(kListClassName);
     w.i32(int32_t(std::size(kListMembers)));
-    for (const MemberSpec& m : kListMembers) w.str(m.name);
-    for (const MemberSpec& m : kListMembers) w.u8(m.type);
-    for (const MemberSpec& m : kListMembers)
+    for (const MemberDescription& m : kListMembers) w.str(m.name);
+    for (const MemberDescription& m : kListMembers) w.u8(m.type);
+    for (const MemberDescription& m : kListMembers)
         if (m.type == kPrimitive) w.u8(m.primitive);
     w.ref(kItemsId);
     w.i32(size);
@@ -841,96 +771,12 @@ bool decode_save(const uint8_t* data, size_t size, SaveRecord& out, std::string&
     return decoder.run(out);
 }
 
-bool write_file_atomic(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
-    const auto failed = [&](const std::string& step) {
-        error = "cannot save " + path + ": " + step + ": " + std::strerror(errno);
-        return false;
-    };
-    const std::string folder = folder_of(path);
-
-    // A name of our own in the target's folder, so the rename stays inside
-    // one file system and another process saving the same file cannot write
-    // into our temporary file.
-    std::string temp;
-    int fd = -1;
-    for (int n = 0; fd < 0; ++n) {
-        temp = temp_name(path, long(::getpid()), n);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && (errno != EEXIST || n >= 100)) return failed("cannot create " + temp);
-    }
-    const auto abandon = [&](const std::string& step) {
-        const int saved = errno;
-        if (fd >= 0) ::close(fd);
-        ::unlink(temp.c_str());
-        errno = saved;
-        return failed(step);
-    };
-    if (!write_all(fd, bytes.data(), bytes.size())) return abandon("cannot write " + temp);
-    if (::fsync(fd) != 0) return abandon("cannot flush " + temp);
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0) return abandon("cannot close " + temp);
-    if (::rename(temp.c_str(), path.c_str()) != 0) return abandon("cannot rename " + temp + " over it");
-
-    // The rename is durable only once the folder itself is flushed.
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return failed("saved, but cannot open the folder " + folder + " to flush it");
-    const bool flushed = ::fsync(dir) == 0 || errno == EINVAL || errno == ENOTSUP;
-    const int saved = errno;
-    ::close(dir);
-    errno = saved;
-    if (!flushed) return failed("saved, but cannot flush the folder " + folder);
-    return true;
-}
-
-bool read_file(const std::string& path, std::vector<uint8_t>& out, std::string& error) {
-    const auto failed = [&]() {
-        error = "cannot read " + path + ": " + std::strerror(errno);
-        return false;
-    };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return failed();
-    const auto give_up = [&]() {
-        const int saved = errno;
-        ::close(fd);
-        errno = saved;
-        return failed();
-    };
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return give_up();
-    if (st.st_size > kMaxFileBytes) {
-        ::close(fd);
-        error = "cannot read " + path + ": the file has " + std::to_string(st.st_size) +
-                " bytes, far more than a save file";
-        return false;
-    }
-    out.clear();
-    out.reserve(size_t(st.st_size));
-    uint8_t buffer[16384];
-    for (;;) {
-        const ssize_t k = ::read(fd, buffer, sizeof buffer);
-        if (k < 0) {
-            if (errno == EINTR) continue;
-            return give_up();
-        }
-        if (k == 0) break;
-        if (off_t(out.size()) + k > kMaxFileBytes) {
-            ::close(fd);
-            error = "cannot read " + path + ": the file is far larger than a save file";
-            return false;
-        }
-        out.insert(out.end(), buffer, buffer + k);
-    }
-    ::close(fd);
-    return true;
-}
-
 // ---- what the game calls ------------------------------------------------------------------
 
 namespace save {
 
-bool write_atomic(const std::string& path, const SaveData& data, std::string& error) {
-    return write_file_atomic(path, encode_save(data), error);
+bool write(eng::Storage& storage, const std::string& path, const SaveData& data, std::string& error) {
+    return storage.write(path, encode_save(data), error);
 }
 
 std::string extend_short_flags(SaveData& data) {
@@ -947,73 +793,39 @@ std::string extend_short_flags(SaveData& data) {
     return extended;
 }
 
-namespace {
-
-// Moves the damaged file out of the way under the first free name of
-// path.damaged, path.damaged.1, ... so that earlier damaged files are kept too.
-bool move_aside(const std::string& path, std::string& moved_to, std::string& error) {
-    for (int n = 0; n < 1000; ++n) {
-        const std::string target = path + kDamagedSuffix + (n == 0 ? "" : "." + std::to_string(n));
-        struct stat st {};
-        if (::lstat(target.c_str(), &st) == 0) continue;
-        if (errno != ENOENT) {
-            error = "cannot check " + target + ": " + std::strerror(errno);
-            return false;
-        }
-        if (::rename(path.c_str(), target.c_str()) != 0) {
-            error = "cannot rename it to " + target + ": " + std::strerror(errno);
-            return false;
-        }
-        moved_to = target;
-        const int dir = ::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
-        return true;
-    }
-    error = "every name from " + path + kDamagedSuffix + " to " + path + kDamagedSuffix + ".999 is taken";
-    return false;
-}
-
-}  // namespace
-
-LoadResult load(const std::string& path, SaveData& data, std::string& message) {
+LoadResult load(eng::Storage& storage, const std::string& path, SaveData& data, std::string& message) {
     message.clear();
-    remove_stale_temps(path);
-
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) return LoadResult::Missing;
+    storage.remove_leftovers(path);
 
     std::vector<uint8_t> bytes;
     std::string problem;
-    if (read_file(path, bytes, problem)) {
-        SaveData read;
-        std::string parse_error;
-        if (decode_save(bytes.data(), bytes.size(), read, parse_error)) {
-            const std::string extended = extend_short_flags(read);
-            if (!extended.empty())
-                message = path + ": arrays shorter than " + std::to_string(kFlagCount) +
-                          " flags extended with false: " + extended;
-            data = std::move(read);
-            return LoadResult::Loaded;
+    switch (storage.read(path, bytes, problem)) {
+        case eng::ReadResult::Missing:
+            return LoadResult::Missing;
+        case eng::ReadResult::Failed:
+            break;
+        case eng::ReadResult::Read: {
+            SaveData read;
+            std::string parse_error;
+            if (decode_save(bytes.data(), bytes.size(), read, parse_error)) {
+                const std::string extended = extend_short_flags(read);
+                if (!extended.empty())
+                    message = path + ": arrays shorter than " + std::to_string(kFlagCount) +
+                              " flags extended with false: " + extended;
+                data = std::move(read);
+                return LoadResult::Loaded;
+            }
+            problem = "the save file " + path + " is damaged: " + parse_error;
+            break;
         }
-        problem = "the save file " + path + " is damaged: " + parse_error;
     }
 
     std::string moved_to, move_error;
-    if (move_aside(path, moved_to, move_error))
+    if (storage.move_aside(path, kDamagedSuffix, moved_to, move_error))
         message = problem + "; moved aside to " + moved_to;
     else
         message = problem + "; " + move_error;
     return LoadResult::Damaged;
-}
-
-RemoveResult remove(const std::string& path, std::string& error) {
-    if (::unlink(path.c_str()) == 0) return RemoveResult::Removed;
-    if (errno == ENOENT) return RemoveResult::Missing;
-    error = "cannot delete " + path + ": " + std::strerror(errno);
-    return RemoveResult::Failed;
 }
 
 }  // namespace save

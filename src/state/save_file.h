@@ -1,5 +1,5 @@
 // The save file: the game's progress as one stream in the published MS-NRBF
-// binary serialisation format, and the durable file writes that store it.
+// binary serialisation format, and the rules for writing and reading it.
 //
 // The stream holds one object graph whose root is the class "Global+SaveData"
 // of the script library kScriptLibraryName. encode_save writes that graph the
@@ -28,18 +28,21 @@
 // arrays of any length. Everything else is refused with a message that names
 // the problem and its byte offset.
 //
-// The game calls the functions of namespace save at the end: write_atomic,
-// load (which applies the recovery rules: a damaged file is moved aside, short
-// flag arrays are extended) and remove.
+// The game calls the functions of namespace save at the end: write and load
+// (which applies the recovery rules: a damaged file is moved aside, short flag
+// arrays are extended). They reach the file through the platform's Storage
+// interface (platform/storage.h, a header of plain declarations).
 //
-// This file depends on the standard library and POSIX only, so the format
-// can be tested and measured without the engine.
+// This file depends on the standard library only, so the format can be
+// tested and measured without the engine.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/storage.h"
 
 // The name of the library the save record's class belongs to. Readers accept
 // any library name; this is the one we write.
@@ -71,17 +74,6 @@ std::vector<uint8_t> encode_save(const SaveRecord& record);
 // unspecified and sets `error` to "byte N: what is wrong".
 bool decode_save(const uint8_t* data, size_t size, SaveRecord& out, std::string& error);
 
-// Replaces the file at `path` with `bytes` so that a crash or power loss at
-// any moment leaves either the old or the new content: the bytes go to a
-// temporary file in the same folder, which is flushed to disk, renamed over
-// the target, and the folder is flushed. Returns false with the failing step,
-// the path and the system's reason in `error`; a failure before the rename
-// leaves the old file untouched and removes the temporary file.
-bool write_file_atomic(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
-
-// Reads the whole file. False with the path and the system's reason on failure.
-bool read_file(const std::string& path, std::vector<uint8_t>& out, std::string& error);
-
 // What the game calls: whole save files, with the recovery rules applied.
 namespace save {
 
@@ -94,10 +86,10 @@ inline constexpr size_t kFlagCount = 105;
 // The suffix a damaged save file is moved aside with.
 inline constexpr char kDamagedSuffix[] = ".damaged";
 
-// Encodes `data` and replaces the file at `path` with it (write_file_atomic).
-// False with "cannot save <path>: <step>: <reason>" in `error`; the old file
-// is then still whole and the next call simply tries again.
-bool write_atomic(const std::string& path, const SaveData& data, std::string& error);
+// Encodes `data` and replaces the file at `path` with it (Storage::write).
+// False with "cannot save <path>: <step>: <reason>" in `error`; the next call
+// simply tries again.
+bool write(eng::Storage& storage, const std::string& path, const SaveData& data, std::string& error);
 
 enum class LoadResult {
     Loaded,   // `data` holds the file's values
@@ -110,16 +102,12 @@ enum class LoadResult {
 //   ones are kept); `message` is empty, or names the arrays that were short.
 // Missing: `message` is empty.
 // Damaged: the file has been moved aside to `path` + kDamagedSuffix (+ ".N"
-//   when that name is taken), so the next save does not overwrite it, and
+//   when that name is taken; through a symbolic link, the linked file is
+//   moved and the link stays), so the next save does not overwrite it, and
 //   `message` names the file, what is wrong with it and where it went (or why
 //   it could not be moved).
-// Leftover temporary files of saves that were cut off are removed.
-LoadResult load(const std::string& path, SaveData& data, std::string& message);
-
-enum class RemoveResult { Removed, Missing, Failed };
-
-// Deletes the save file; Failed sets `error` to the path and the reason.
-RemoveResult remove(const std::string& path, std::string& error);
+// What saves that were cut off left behind is removed first.
+LoadResult load(eng::Storage& storage, const std::string& path, SaveData& data, std::string& message);
 
 // Extends every flag array of `data` shorter than kFlagCount with false.
 // Returns the names of the arrays that were extended, comma-separated.

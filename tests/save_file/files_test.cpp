@@ -1,7 +1,11 @@
-// Save files on disk: loading with its recovery rules, failed writes, removal.
+// Save files on disk: loading with its recovery rules, failed writes, removal,
+// and what a save keeps of the file it replaces (links, mode, owner), also in
+// a folder where no new file can be made.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstring>
@@ -20,20 +24,20 @@ TEST(SaveLoad, WrittenFileLoadsBack) {
     TempFolder dir;
     const std::string path = dir / "game.txt";
     std::string error;
-    ASSERT_TRUE(save::write_atomic(path, fixtures::collected_record(), error)) << error;
+    ASSERT_TRUE(save::write(files, path, fixtures::collected_record(), error)) << error;
     EXPECT_EQ(file_bytes(path), fixtures::collected_save());
     EXPECT_EQ(dir.names(), std::vector<std::string>{"game.txt"});  // no temporary file left
 
     save::SaveData data;
     std::string message;
-    ASSERT_EQ(save::load(path, data, message), save::LoadResult::Loaded) << message;
+    ASSERT_EQ(save::load(files, path, data, message), save::LoadResult::Loaded) << message;
     EXPECT_EQ(message, "");
     EXPECT_EQ(data.inv_items, (std::vector<int32_t>{0, 0, 0, 0, 7, 3}));
     EXPECT_EQ(data.obj_arr, fixtures::collected_record().obj_arr);
     EXPECT_TRUE(data.resume);
 
     // Saving again replaces the content whole.
-    ASSERT_TRUE(save::write_atomic(path, fixtures::fresh_record(), error)) << error;
+    ASSERT_TRUE(save::write(files, path, fixtures::fresh_record(), error)) << error;
     EXPECT_EQ(file_bytes(path), fixtures::fresh_save());
 }
 
@@ -41,10 +45,10 @@ TEST(SaveLoad, MissingFileLeavesTheDataAlone) {
     TempFolder dir;
     save::SaveData data = fixtures::collected_record();
     std::string message = "stale";
-    EXPECT_EQ(save::load(dir / "none.txt", data, message), save::LoadResult::Missing);
+    EXPECT_EQ(save::load(files, dir / "none.txt", data, message), save::LoadResult::Missing);
     EXPECT_EQ(message, "");
     EXPECT_EQ(data.inv_items, fixtures::collected_record().inv_items);
-    EXPECT_EQ(save::load(dir / "no_folder/none.txt", data, message), save::LoadResult::Missing);
+    EXPECT_EQ(save::load(files, dir / "no_folder/none.txt", data, message), save::LoadResult::Missing);
     EXPECT_EQ(dir.names(), std::vector<std::string>{});
 }
 
@@ -58,7 +62,7 @@ TEST(SaveLoad, DamagedFileIsMovedAsideAndKept) {
     put_file(path, truncated);
     save::SaveData data = fixtures::collected_record();
     std::string message;
-    ASSERT_EQ(save::load(path, data, message), save::LoadResult::Damaged);
+    ASSERT_EQ(save::load(files, path, data, message), save::LoadResult::Damaged);
     EXPECT_EQ(message, "the save file " + path +
                            " is damaged: byte 401: truncated: Boolean array 4 needs 105 bytes, " +
                            "99 left; moved aside to " + path + ".damaged");
@@ -67,7 +71,7 @@ TEST(SaveLoad, DamagedFileIsMovedAsideAndKept) {
 
     // A second damaged file does not replace the first one.
     put_file(path, other_format);
-    ASSERT_EQ(save::load(path, data, message), save::LoadResult::Damaged);
+    ASSERT_EQ(save::load(files, path, data, message), save::LoadResult::Damaged);
     EXPECT_NE(message.find("not a save stream"), std::string::npos) << message;
     EXPECT_NE(message.find("moved aside to " + path + ".damaged.1"), std::string::npos) << message;
     EXPECT_EQ(file_bytes(path + ".damaged"), truncated);
@@ -75,9 +79,9 @@ TEST(SaveLoad, DamagedFileIsMovedAsideAndKept) {
 
     // The game starts fresh and its next save writes a good file.
     std::string error;
-    EXPECT_EQ(save::load(path, data, message), save::LoadResult::Missing);
-    ASSERT_TRUE(save::write_atomic(path, fixtures::fresh_record(), error)) << error;
-    EXPECT_EQ(save::load(path, data, message), save::LoadResult::Loaded);
+    EXPECT_EQ(save::load(files, path, data, message), save::LoadResult::Missing);
+    ASSERT_TRUE(save::write(files, path, fixtures::fresh_record(), error)) << error;
+    EXPECT_EQ(save::load(files, path, data, message), save::LoadResult::Loaded);
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"game.txt", "game.txt.damaged", "game.txt.damaged.1"}));
 }
 
@@ -87,12 +91,12 @@ TEST(SaveLoad, UnreadableSaveIsMovedAsideToo) {
     ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);  // a folder where the file should be
     save::SaveData data;
     std::string message;
-    ASSERT_EQ(save::load(path, data, message), save::LoadResult::Damaged);
+    ASSERT_EQ(save::load(files, path, data, message), save::LoadResult::Damaged);
     EXPECT_NE(message.find("cannot read " + path + ": " + std::strerror(EISDIR)), std::string::npos)
         << message;
     EXPECT_NE(message.find("moved aside to " + path + ".damaged"), std::string::npos) << message;
     std::string error;
-    EXPECT_TRUE(save::write_atomic(path, fixtures::fresh_record(), error)) << error;
+    EXPECT_TRUE(save::write(files, path, fixtures::fresh_record(), error)) << error;
 }
 
 TEST(SaveLoad, ShortArraysAreExtendedLongOnesKept) {
@@ -104,11 +108,11 @@ TEST(SaveLoad, ShortArraysAreExtendedLongOnesKept) {
     stored.seen_arr.clear();
     stored.door_arr.assign(150, true);
     std::string error;
-    ASSERT_TRUE(save::write_atomic(path, stored, error)) << error;
+    ASSERT_TRUE(save::write(files, path, stored, error)) << error;
 
     save::SaveData data;
     std::string message;
-    ASSERT_EQ(save::load(path, data, message), save::LoadResult::Loaded);
+    ASSERT_EQ(save::load(files, path, data, message), save::LoadResult::Loaded);
     EXPECT_EQ(message,
               path + ": arrays shorter than 105 flags extended with false: hit_arr (10), seen_arr (0)");
     ASSERT_EQ(data.hit_arr.size(), 105u);
@@ -123,7 +127,7 @@ TEST(SaveLoad, LeftoverTemporaryFilesAreRemoved) {
     TempFolder dir;
     const std::string path = dir / "game.txt";
     std::string error;
-    ASSERT_TRUE(save::write_atomic(path, fixtures::fresh_record(), error)) << error;
+    ASSERT_TRUE(save::write(files, path, fixtures::fresh_record(), error)) << error;
 
     // A process that still runs (it may be saving right now) keeps its file.
     const pid_t alive = ::fork();
@@ -141,7 +145,7 @@ TEST(SaveLoad, LeftoverTemporaryFilesAreRemoved) {
 
     save::SaveData data;
     std::string message;
-    EXPECT_EQ(save::load(path, data, message), save::LoadResult::Loaded) << message;
+    EXPECT_EQ(save::load(files, path, data, message), save::LoadResult::Loaded) << message;
     ::kill(alive, SIGKILL);
     ::waitpid(alive, nullptr, 0);
     std::vector<std::string> want = {alive_temp, "game.txt", "game.txt.999999999.0", "game.txt.notes.tmp",
@@ -154,11 +158,11 @@ TEST(SaveRemove, RemovesOrReportsMissing) {
     TempFolder dir;
     const std::string path = dir / "game.txt";
     std::string error;
-    ASSERT_TRUE(save::write_atomic(path, fixtures::fresh_record(), error));
-    EXPECT_EQ(save::remove(path, error), save::RemoveResult::Removed);
-    EXPECT_EQ(save::remove(path, error), save::RemoveResult::Missing);
+    ASSERT_TRUE(save::write(files, path, fixtures::fresh_record(), error));
+    EXPECT_EQ(files.remove(path, error), eng::RemoveResult::Removed);
+    EXPECT_EQ(files.remove(path, error), eng::RemoveResult::Missing);
     ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
-    ASSERT_EQ(save::remove(path, error), save::RemoveResult::Failed);
+    ASSERT_EQ(files.remove(path, error), eng::RemoveResult::Failed);
     EXPECT_EQ(error, "cannot delete " + path + ": " + std::strerror(EISDIR));
 }
 
@@ -183,11 +187,11 @@ TEST(SaveWrite, FailuresNameTheFileAndReasonAndKeepTheOldSave) {
     TempFolder dir;
     const std::string path = dir / "game.txt";
     std::string error;
-    ASSERT_TRUE(save::write_atomic(path, fixtures::collected_record(), error)) << error;
+    ASSERT_TRUE(save::write(files, path, fixtures::collected_record(), error)) << error;
 
     // No space: the old file stays whole and no temporary file is left.
     const bool ok =
-        with_file_size_limit(100, [&] { return save::write_atomic(path, fixtures::fresh_record(), error); });
+        with_file_size_limit(100, [&] { return save::write(files, path, fixtures::fresh_record(), error); });
     EXPECT_FALSE(ok);
     EXPECT_EQ(error.rfind("cannot save " + path + ": cannot write " + path + ".", 0), 0u) << error;
     EXPECT_NE(error.find(std::strerror(EFBIG)), std::string::npos) << error;
@@ -195,7 +199,7 @@ TEST(SaveWrite, FailuresNameTheFileAndReasonAndKeepTheOldSave) {
     EXPECT_EQ(dir.names(), std::vector<std::string>{"game.txt"});
 
     // The next save tries again and succeeds once there is room.
-    ASSERT_TRUE(save::write_atomic(path, fixtures::fresh_record(), error)) << error;
+    ASSERT_TRUE(save::write(files, path, fixtures::fresh_record(), error)) << error;
     EXPECT_EQ(file_bytes(path), fixtures::fresh_save());
 
     // No folder, or a file where the folder should be.
@@ -204,7 +208,7 @@ TEST(SaveWrite, FailuresNameTheFileAndReasonAndKeepTheOldSave) {
         int reason;
     } cases[] = {{dir / "gone/game.txt", ENOENT}, {dir / "game.txt/game.txt", ENOTDIR}};
     for (const Case& c : cases) {
-        EXPECT_FALSE(save::write_atomic(c.path, fixtures::fresh_record(), error)) << c.path;
+        EXPECT_FALSE(save::write(files, c.path, fixtures::fresh_record(), error)) << c.path;
         EXPECT_EQ(error.rfind("cannot save " + c.path + ": cannot create " + c.path + ".", 0), 0u) << error;
         EXPECT_NE(error.find(std::strerror(c.reason)), std::string::npos) << error;
     }
@@ -213,22 +217,192 @@ TEST(SaveWrite, FailuresNameTheFileAndReasonAndKeepTheOldSave) {
     const std::string blocked = dir / "blocked.txt";
     ASSERT_EQ(::mkdir(blocked.c_str(), 0700), 0);
     ASSERT_EQ(::mkdir((blocked + "/x").c_str(), 0700), 0);
-    EXPECT_FALSE(save::write_atomic(blocked, fixtures::fresh_record(), error));
+    EXPECT_FALSE(save::write(files, blocked, fixtures::fresh_record(), error));
     EXPECT_NE(error.find("cannot rename"), std::string::npos) << error;
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"blocked.txt", "game.txt"}));
 }
 
-TEST(SaveWrite, ReadOnlyFolderIsRefused) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+// ---- what a save keeps of the file it replaces -----------------------------------------
+
+mode_t mode_of(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+bool is_link(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+TEST(SaveWrite, ThroughASymbolicLinkTheLinkedFileIsWrittenAndTheLinkStays) {
+    TempFolder dir;
+    ASSERT_EQ(::mkdir((dir / "real").c_str(), 0700), 0);
+    const std::string file = dir / "real/game.txt";
+    const std::string path = dir / "game.txt";
+    put_file(file, fixtures::fresh_save());
+    // A chain of two relative links: game.txt -> link.txt -> real/game.txt.
+    ASSERT_EQ(::symlink("real/game.txt", (dir / "link.txt").c_str()), 0);
+    ASSERT_EQ(::symlink("link.txt", path.c_str()), 0);
+    const auto links_stay = [&] {
+        EXPECT_TRUE(is_link(path));
+        EXPECT_TRUE(is_link(dir / "link.txt"));
+        EXPECT_EQ(dir.names(), (std::vector<std::string>{"game.txt", "link.txt", "real"}));
+    };
+
+    std::string error;
+    ASSERT_TRUE(save::write(files, path, fixtures::collected_record(), error)) << error;
+    links_stay();
+    EXPECT_EQ(file_bytes(file), fixtures::collected_save());
+    EXPECT_EQ(TempFolder::names_in(dir / "real"), std::vector<std::string>{"game.txt"});
+    save::SaveData data;
+    std::string message;
+    ASSERT_EQ(save::load(files, path, data, message), save::LoadResult::Loaded) << message;
+    EXPECT_EQ(data.inv_items, fixtures::collected_record().inv_items);
+
+    // A new game deletes the linked file; a link that leads nowhere yet is no
+    // save, and the next save makes the file at the link's end.
+    EXPECT_EQ(files.remove(path, error), eng::RemoveResult::Removed) << error;
+    links_stay();
+    EXPECT_FALSE(files.exists(path));
+    EXPECT_EQ(save::load(files, path, data, message), save::LoadResult::Missing);
+    ASSERT_TRUE(save::write(files, path, fixtures::fresh_record(), error)) << error;
+    links_stay();
+    EXPECT_EQ(file_bytes(file), fixtures::fresh_save());
+
+    // A damaged linked file is moved aside beside itself.
+    put_file(file, {1, 2, 3});
+    ASSERT_EQ(save::load(files, path, data, message), save::LoadResult::Damaged);
+    EXPECT_NE(message.find("moved aside to " + file + ".damaged"), std::string::npos) << message;
+    links_stay();
+    EXPECT_EQ(file_bytes(file + ".damaged"), (Bytes{1, 2, 3}));
+
+    // A loop of links is refused with its reason.
+    ASSERT_EQ(::symlink("loop.txt", (dir / "loop.txt").c_str()), 0);
+    EXPECT_FALSE(save::write(files, dir / "loop.txt", fixtures::fresh_record(), error));
+    EXPECT_EQ(error, "cannot save " + dir / "loop.txt" +
+                         ": cannot follow its symbolic links: " + std::strerror(ELOOP));
+}
+
+constexpr uid_t kNobody = 65534;  // the unprivileged user of Debian and most systems
+
+TEST(SaveWrite, TheFileKeepsItsModeAndOwner) {
     TempFolder dir;
     const std::string path = dir / "game.txt";
     std::string error;
-    ASSERT_TRUE(save::write_atomic(path, fixtures::collected_record(), error)) << error;
+    for (mode_t mode : {0600, 0640, 0604, 0444, 0660}) {
+        put_file(path, fixtures::fresh_save());
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        ASSERT_TRUE(save::write(files, path, fixtures::collected_record(), error)) << error;
+        EXPECT_EQ(mode_of(path), mode) << std::oct << mode;
+        EXPECT_EQ(file_bytes(path), fixtures::collected_save());
+    }
+    // The superuser saving a player's file gives the new file back to the player.
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
+        ASSERT_TRUE(save::write(files, path, fixtures::fresh_record(), error)) << error;
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, kNobody);
+        EXPECT_EQ(st.st_gid, kNobody);
+    }
+}
+
+// ---- a folder where no new file can be made ------------------------------------------------
+
+constexpr int kCannotDrop = 77;
+
+// Runs `save` in a child process that holds no superuser rights (as "nobody"
+// when the tests run as root, where folder permissions would not bind) and
+// returns its exit code: 0 when `save` returned true, 1 when it returned
+// false (its error on stderr), kCannotDrop when this system gives no way to
+// see `folder` read-only.
+int unprivileged(const std::string& folder, const std::function<bool(std::string&)>& save) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            ::_exit(kCannotDrop);
+        if (::access(folder.c_str(), X_OK) != 0 || ::access(folder.c_str(), W_OK) == 0) ::_exit(kCannotDrop);
+        std::string error;
+        const bool ok = save(error);
+        if (!ok) std::fprintf(stderr, "%s\n", error.c_str());
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(SaveWrite, AWritableFileInAReadOnlyFolderIsWrittenInPlace) {
+    TempFolder dir;
+    const std::string path = dir / "game.txt";
+    put_file(path, fixtures::fresh_save());
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(dir.path.c_str(), kNobody, kNobody), 0);
+        ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
+    }
     ASSERT_EQ(::chmod(dir.path.c_str(), 0500), 0);
-    EXPECT_FALSE(save::write_atomic(path, fixtures::fresh_record(), error));
-    EXPECT_NE(error.find(std::strerror(EACCES)), std::string::npos) << error;
-    ::chmod(dir.path.c_str(), 0700);
+
+    const int saved = unprivileged(dir.path, [&](std::string& error) {
+        return save::write(files, path, fixtures::collected_record(), error);
+    });
+    if (saved == kCannotDrop) GTEST_SKIP() << "no unprivileged user to see the folder read-only";
+    EXPECT_EQ(saved, 0);
     EXPECT_EQ(file_bytes(path), fixtures::collected_save());
+    EXPECT_EQ(mode_of(path), 0640u);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"game.txt"});
+
+    // Without a file to write in place the save is refused, naming the reason.
+    const std::string other = dir / "other.txt";
+    const int refused = unprivileged(dir.path, [&](std::string& error) {
+        const bool ok = save::write(files, other, fixtures::fresh_record(), error);
+        return !ok && error.rfind("cannot save " + other + ": cannot create " + other + ".", 0) == 0 &&
+               error.find(std::strerror(EACCES)) != std::string::npos;
+    });
+    EXPECT_EQ(refused, 0);
+}
+
+TEST(SaveWrite, WhereNoTemporaryFileCanBeMadeTheFileIsWrittenInPlace) {
+    TempFolder dir;
+    eng::PosixStorage no_new_files;
+    no_new_files.temp_file_error = ENOSPC;  // as in a file system out of inodes
+    const std::string path = dir / "game.txt";
+    std::string error;
+
+    // No file yet: nothing to write in place.
+    EXPECT_FALSE(save::write(no_new_files, path, fixtures::fresh_record(), error));
+    EXPECT_EQ(error, "cannot save " + path + ": cannot create " + path + "." + std::to_string(::getpid()) +
+                         ".0.tmp: " + std::strerror(ENOSPC));
+    EXPECT_EQ(dir.names(), std::vector<std::string>{});
+
+    // A file, also through a link: rewritten whole where it is, mode kept.
+    ASSERT_EQ(::mkdir((dir / "real").c_str(), 0700), 0);
+    put_file(dir / "real/game.txt", fixtures::fresh_save());
+    ASSERT_EQ(::chmod((dir / "real/game.txt").c_str(), 0604), 0);
+    ASSERT_EQ(::symlink("real/game.txt", path.c_str()), 0);
+    ASSERT_TRUE(save::write(no_new_files, path, fixtures::collected_record(), error)) << error;
+    EXPECT_TRUE(is_link(path));
+    EXPECT_EQ(file_bytes(path), fixtures::collected_save());
+    EXPECT_EQ(mode_of(path), 0604u);
+    ASSERT_TRUE(save::write(no_new_files, path, fixtures::fresh_record(), error)) << error;
+    EXPECT_EQ(file_bytes(path), fixtures::fresh_save());  // shorter: no old bytes left at the end
+    EXPECT_EQ(TempFolder::names_in(dir / "real"), std::vector<std::string>{"game.txt"});
+
+    // An in-place write cut off by a full disk leaves a short file, which the
+    // next start moves aside as damaged.
+    const bool ok = with_file_size_limit(
+        100, [&] { return save::write(no_new_files, path, fixtures::collected_record(), error); });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(error, "cannot save " + path + ": cannot create " + dir / "real/game.txt." +
+                         std::to_string(::getpid()) + ".0.tmp: " + std::strerror(ENOSPC) +
+                         ", and in place: cannot write " + dir / "real/game.txt" + ": " +
+                         std::strerror(EFBIG));
+    EXPECT_EQ(file_bytes(path).size(), 100u);
+    save::SaveData data;
+    std::string message;
+    EXPECT_EQ(save::load(files, path, data, message), save::LoadResult::Damaged);
+    EXPECT_EQ(message.rfind("the save file " + path + " is damaged: byte 97: truncated", 0), 0u) << message;
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// A fresh folder per test (tests run in parallel), removed afterwards.
+// A fresh folder per test (tests run in parallel), removed afterwards, and
+// small helpers for the files in it.
 #pragma once
 
 #include <sys/stat.h>
@@ -11,6 +12,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "platform/storage.h"
 
 struct TempFolder {
     std::string path;
@@ -35,15 +38,19 @@ struct TempFolder {
     std::string operator/(const std::string& name) const { return path + "/" + name; }
 
     // Names in the folder, sorted.
-    std::vector<std::string> names() const {
+    std::vector<std::string> names() const { return names_in(path); }
+    static std::vector<std::string> names_in(const std::string& folder) {
         std::vector<std::string> out;
         std::error_code ec;
-        for (const auto& e : std::filesystem::directory_iterator(path, ec))
+        for (const auto& e : std::filesystem::directory_iterator(folder, ec))
             out.push_back(e.path().filename());
         std::sort(out.begin(), out.end());
         return out;
     }
 };
+
+// The files of the game on desktop and headless.
+inline eng::PosixStorage files;
 
 inline std::vector<uint8_t> file_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

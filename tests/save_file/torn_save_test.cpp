@@ -1,4 +1,6 @@
-// A save cut off at any moment leaves the old or the new file whole.
+// A save cut off at any moment leaves the old or the new file whole; where
+// the save has to write in place (no temporary file can be made), a file cut
+// off is one the reader refuses, never a mix that reads as a save.
 //
 // Two ways of cutting it off: a child process that saves is stopped at every
 // system call of one save in turn and killed there (every point at which the
@@ -24,7 +26,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-enum class Writer { Atomic, InPlace };
+// Atomic: the save as the game makes it. Fallback: the same where no
+// temporary file can be made. InPlace: a careless writer, for contrast.
+enum class Writer { Atomic, Fallback, InPlace };
 
 // What a game that truncates and rewrites its save file would do.
 void save_in_place(const std::string& path, const Bytes& bytes) {
@@ -36,13 +40,17 @@ void save_in_place(const std::string& path, const Bytes& bytes) {
     ::close(fd);
 }
 
-enum class State { Old, New, Torn };
+// Torn: neither file, and refused by the reader. Mixed: neither file, yet
+// read as a save (the one outcome that would pass bad progress off as good).
+enum class State { Old, New, Torn, Mixed };
 
 State state_of(const std::string& path, const Bytes& old_bytes, const Bytes& new_bytes) {
     const Bytes now = file_bytes(path);
     if (now == old_bytes) return State::Old;
     if (now == new_bytes) return State::New;
-    return State::Torn;
+    SaveRecord read;
+    std::string error;
+    return decode_save(now.data(), now.size(), read, error) ? State::Mixed : State::Torn;
 }
 
 constexpr int kNoTrace = 77;
@@ -57,8 +65,12 @@ bool kill_after_stops(const std::string& path, Writer writer, int stops, int& ex
         if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(kNoTrace);
         ::raise(SIGSTOP);
         std::string error;
+        eng::PosixStorage no_new_files;
+        no_new_files.temp_file_error = EACCES;
         if (writer == Writer::Atomic)
-            save::write_atomic(path, fixtures::collected_record(), error);
+            save::write(files, path, fixtures::collected_record(), error);
+        else if (writer == Writer::Fallback)
+            save::write(no_new_files, path, fixtures::collected_record(), error);
         else
             save_in_place(path, bytes);
         ::_exit(0);
@@ -96,7 +108,7 @@ std::vector<State> states_at_every_stop(const TempFolder& dir, Writer writer, bo
     traced = true;
     for (int stops = 0; stops < 2000; ++stops) {
         std::string error;
-        if (!save::write_atomic(path, fixtures::fresh_record(), error)) {
+        if (!save::write(files, path, fixtures::fresh_record(), error)) {
             ADD_FAILURE() << error;
             break;
         }
@@ -114,7 +126,7 @@ std::vector<State> states_at_every_stop(const TempFolder& dir, Writer writer, bo
 
 std::string describe(const std::vector<State>& states) {
     std::string s;
-    for (State st : states) s += st == State::Old ? 'o' : st == State::New ? 'n' : 'X';
+    for (State st : states) s += "onXM"[int(st)];
     return s;
 }
 
@@ -124,10 +136,10 @@ TEST(TornSave, KilledAtEverySystemCallTheFileIsOldOrNew) {
     const std::vector<State> states = states_at_every_stop(dir, Writer::Atomic, traced);
     if (!traced) GTEST_SKIP() << "this system does not let a test trace its child";
 
-    // o = old file whole, n = new file whole, X = anything else.
+    // o = old file whole, n = new file whole, X = torn, M = mixed.
     const std::string seen = describe(states);
     ASSERT_GE(states.size(), 8u) << seen;
-    EXPECT_EQ(seen.find('X'), std::string::npos) << seen;
+    EXPECT_EQ(seen.find_first_of("XM"), std::string::npos) << seen;
     // Old until the rename, new from then on, and new once the save is done.
     const size_t first_new = seen.find('n');
     ASSERT_NE(first_new, std::string::npos) << seen;
@@ -137,8 +149,21 @@ TEST(TornSave, KilledAtEverySystemCallTheFileIsOldOrNew) {
     // The cut-off saves left temporary files; the next start removes them.
     save::SaveData data;
     std::string message;
-    EXPECT_EQ(save::load(dir / "game.txt", data, message), save::LoadResult::Loaded) << message;
+    EXPECT_EQ(save::load(files, dir / "game.txt", data, message), save::LoadResult::Loaded) << message;
     EXPECT_EQ(dir.names(), std::vector<std::string>{"game.txt"});
+}
+
+TEST(TornSave, KilledAtEverySystemCallAnInPlaceSaveIsOldNewOrRefused) {
+    TempFolder dir;
+    bool traced = false;
+    const std::vector<State> states = states_at_every_stop(dir, Writer::Fallback, traced);
+    if (!traced) GTEST_SKIP() << "this system does not let a test trace its child";
+    const std::string seen = describe(states);
+    ASSERT_GE(states.size(), 4u) << seen;
+    EXPECT_EQ(seen.find('M'), std::string::npos) << seen;
+    EXPECT_NE(seen.find('X'), std::string::npos) << seen;  // it does tear, and the reader sees it
+    EXPECT_EQ(states.back(), State::New) << seen;
+    RecordProperty("states", seen);
 }
 
 TEST(TornSave, TheHarnessCatchesAnInPlaceWriter) {
@@ -155,7 +180,7 @@ TEST(TornSave, ChildKilledWhileSavingOverAndOver) {
     const Bytes a = fixtures::fresh_save();
     const Bytes b = fixtures::collected_save();
     std::string error;
-    ASSERT_TRUE(save::write_atomic(path, fixtures::fresh_record(), error)) << error;
+    ASSERT_TRUE(save::write(files, path, fixtures::fresh_record(), error)) << error;
 
     int olds = 0, news = 0;
     for (int round = 0; round < 80; ++round) {
@@ -167,8 +192,8 @@ TEST(TornSave, ChildKilledWhileSavingOverAndOver) {
             const char go = 1;
             [[maybe_unused]] ssize_t k = ::write(ready[1], &go, 1);
             for (;;) {
-                save::write_atomic(path, fixtures::collected_record(), error);
-                save::write_atomic(path, fixtures::fresh_record(), error);
+                save::write(files, path, fixtures::collected_record(), error);
+                save::write(files, path, fixtures::fresh_record(), error);
             }
         }
         ::close(ready[1]);
@@ -192,7 +217,7 @@ TEST(TornSave, ChildKilledWhileSavingOverAndOver) {
 
     save::SaveData data;
     std::string message;
-    EXPECT_EQ(save::load(path, data, message), save::LoadResult::Loaded) << message;
+    EXPECT_EQ(save::load(files, path, data, message), save::LoadResult::Loaded) << message;
     EXPECT_EQ(dir.names(), std::vector<std::string>{"game.txt"});
 }
 

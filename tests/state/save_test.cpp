@@ -54,7 +54,7 @@ TEST(SaveGame, ItemsSevenThenThreeGiveTheListOfTheFormat) {
     g.SaveGame();
     save::SaveData back;
     std::string message;
-    ASSERT_EQ(save::load(dir.save(), back, message), save::LoadResult::Loaded);
+    ASSERT_EQ(save::load(*again.services.storage, dir.save(), back, message), save::LoadResult::Loaded);
     EXPECT_EQ(back.inv_items, (std::vector<int32_t>{0, 0, 0, 0, 7, 3, 9}));
     EXPECT_EQ(back.inv_capacity, 8);
     EXPECT_EQ(back.inv_version, 3);
@@ -169,6 +169,9 @@ TEST(LoadGame, ADamagedFileIsMovedAsideWithAWarningAndTheGameStartsFresh) {
             warned |= l.level == eng::LogLevel::Warning && l.text.find(dir.save()) != std::string::npos &&
                       l.text.find(".damaged") != std::string::npos;
         EXPECT_TRUE(warned);
+        // The log tells of a new game, not of a loaded one.
+        EXPECT_EQ(game.log_count("load game"), 0);
+        EXPECT_EQ(game.log_count("save file not exist"), 0);
         // A fresh game, whose file is written at once.
         EXPECT_EQ(g.obj_arr, fresh_flags());
         EXPECT_EQ(g.inv_arr.items(), (std::vector<int32_t>{0, 0, 0, 0}));
@@ -210,6 +213,59 @@ TEST(LoadGame, ShortArraysAreExtendedAndLongOnesKept) {
     EXPECT_TRUE(g.resume);
     EXPECT_TRUE(game.logged("obj_arr (20)"));
     EXPECT_TRUE(game.logged("door_arr (0)"));
+}
+
+// ---- where the file lives ----------------------------------------------------------------
+
+TEST(SaveGame, ASaveFileThatIsASymbolicLinkStaysOneThroughLoadsSavesAndNewGames) {
+    DataFolder dir;
+    TempFolder elsewhere;
+    const std::string file = elsewhere / "progress.bin";
+    put_file(file, fixtures::collected_save());
+    ASSERT_EQ(::symlink(file.c_str(), dir.save().c_str()), 0);
+    const auto still_linked = [&] {
+        struct stat st {};
+        return ::lstat(dir.save().c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    };
+
+    Game game(dir.path);
+    game.frames(1);
+    Global& g = game.g();
+    EXPECT_TRUE(game.logged("load game"));
+    EXPECT_EQ(g.inv_arr.items(), (std::vector<int32_t>{0, 0, 0, 0, 7, 3}));
+    collect(g, 9);
+    EXPECT_TRUE(still_linked());
+    save::SaveData back;
+    std::string message;
+    ASSERT_EQ(save::load(files, file, back, message), save::LoadResult::Loaded) << message;
+    EXPECT_EQ(back.inv_items, (std::vector<int32_t>{0, 0, 0, 0, 7, 3, 9}));
+
+    // A new game deletes the linked file, and its first save makes it again.
+    g.ResetData();
+    EXPECT_TRUE(still_linked());
+    EXPECT_FALSE(g.save_exists());
+    g.SaveGame();
+    EXPECT_TRUE(still_linked());
+    EXPECT_EQ(file_bytes(file), fixtures::fresh_save());
+    EXPECT_EQ(g.save_failures, 0);
+}
+
+TEST(SaveGame, WhereTheFolderTakesNoNewFileTheSaveIsWrittenInPlace) {
+    DataFolder dir;
+    put_file(dir.save(), fixtures::fresh_save());
+    Game game(dir.path);
+    // What a folder the game may not create files in looks like to the storage.
+    auto storage = std::make_unique<eng::PosixStorage>();
+    storage->temp_file_error = EACCES;
+    game.services.storage = std::move(storage);
+    game.frames(1);
+    Global& g = game.g();
+    g.resume = true;
+    collect(g, 7);
+    collect(g, 3);
+    EXPECT_EQ(g.save_failures, 0);
+    EXPECT_EQ(file_bytes(dir.save()), fixtures::collected_save());
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"tavorlin_template_v29.txt"});
 }
 
 // ---- saves that cannot be written --------------------------------------------------------

@@ -124,7 +124,7 @@ TEST(Title, NewGameDeletesTheOldProgressBeforeRoomOneShows) {
     if (g.save_exists()) {
         save::SaveData back;
         std::string message;
-        ASSERT_EQ(save::load(dir.save(), back, message), save::LoadResult::Loaded);
+        ASSERT_EQ(save::load(*game.services.storage, dir.save(), back, message), save::LoadResult::Loaded);
         EXPECT_FALSE(back.obj_arr[7]);
         EXPECT_EQ(back.inv_items, (std::vector<int32_t>{0, 0, 0, 0}));
     }

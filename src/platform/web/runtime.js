@@ -71,8 +71,12 @@ Module.er = (function () {
     }
   };
 
-  er.endFrame = function (wantCapture) {
+  // The last frames' own work in milliseconds (poll to present), for benchmarks.
+  er.frameMs = [];
+  er.endFrame = function (wantCapture, frameMs) {
     ctx.restore();
+    er.frameMs.push(frameMs);
+    if (er.frameMs.length > 600) er.frameMs.shift();
     if (wantCapture) {
       capture.width = layout.vw;
       capture.height = layout.vh;

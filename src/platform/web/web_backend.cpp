@@ -32,7 +32,7 @@ EM_JS(void, er_layout, (float aspect, int* out), {
     HEAP32[(out >> 2) + 4] = v.vw; HEAP32[(out >> 2) + 5] = v.vh;
 });
 EM_JS(void, er_begin_frame, (float r, float g, float b), { Module.er.beginFrame(r, g, b); });
-EM_JS(void, er_end_frame, (int capture), { Module.er.endFrame(capture); });
+EM_JS(void, er_end_frame, (int capture, double frame_ms), { Module.er.endFrame(capture, frame_ms); });
 EM_JS(void, er_clip, (int mode, float x0, float y0, float x1, float y1), { Module.er.clip(mode, x0, y0, x1, y1); });
 EM_JS(void, er_draw_image, (int image, float cx, float cy, float w, float h, float angle, int mirrored,
                             float r, float g, float b, float a), {
@@ -228,6 +228,7 @@ public:
 
     bool poll(World& world) override {
         world_ = &world;
+        frame_started_ = emscripten_get_now();
         dialogs_->answer_pending();
         deliver_page_calls(world);
         if (!scripted_) {
@@ -261,7 +262,8 @@ public:
         Camera view = world.camera();
         view.screen = {float(viewport_[2]), float(viewport_[3])};
         for (const DrawItem& item : list.items) draw_item(view, list, item);
-        er_end_frame(capture_wanted_ ? 1 : 0);
+        // The frame's own work, poll to present, for the page's frame-time read-out.
+        er_end_frame(capture_wanted_ ? 1 : 0, emscripten_get_now() - frame_started_);
         capture_wanted_ = false;
     }
 
@@ -379,6 +381,7 @@ private:
     bool held_ = false;
     bool edge_waiting_ = false;
     double last_frame_at_ = 0;
+    double frame_started_ = 0;
     std::unique_ptr<WebAudio> audio_;
     std::unique_ptr<WebDialogs> dialogs_;
 };

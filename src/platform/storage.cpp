@@ -1,0 +1,283 @@
+// Files on a POSIX file system: durable whole-file writes, reads, removal and
+// moving a file aside.
+#include "storage.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <string_view>
+
+namespace eng {
+
+namespace {
+
+std::string folder_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string reason() { return std::strerror(errno); }
+
+bool write_all(int fd, const uint8_t* p, size_t n) {
+    while (n > 0) {
+        const ssize_t k = ::write(fd, p, n);
+        if (k < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += k;
+        n -= size_t(k);
+    }
+    return true;
+}
+
+// Flushes a folder, which makes a rename in it durable. File systems that
+// cannot flush a folder say so with EINVAL or ENOTSUP; that is no failure.
+bool flush_folder(const std::string& folder) {
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return false;
+    const bool flushed = ::fsync(dir) == 0 || errno == EINVAL || errno == ENOTSUP;
+    const int saved = errno;
+    ::close(dir);
+    errno = saved;
+    return flushed;
+}
+
+// The temporary file of a write: "<file>.<pid>.<n>.tmp" in the file's folder.
+std::string temp_name(const std::string& file, long pid, int n) {
+    return file + "." + std::to_string(pid) + "." + std::to_string(n) + ".tmp";
+}
+
+bool all_digits(std::string_view s) {
+    return !s.empty() && s.size() <= 9 &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Rewrites `file` in place: truncated first, so that a write cut off leaves
+// a short file (which a reader can tell from a whole one), then flushed.
+// `step` says why this is done instead of a rename.
+bool write_in_place(const std::string& path, const std::string& file, const std::vector<uint8_t>& bytes,
+                    const std::string& step, std::string& error) {
+    const auto failed = [&](const std::string& what) {
+        error = "cannot save " + path + ": " + step + ", and in place: " + what + ": " + reason();
+        return false;
+    };
+    const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) return failed("cannot open " + file);
+    const auto give_up = [&](const std::string& what) {
+        const int saved = errno;
+        ::close(fd);
+        errno = saved;
+        return failed(what);
+    };
+    if (!write_all(fd, bytes.data(), bytes.size())) return give_up("cannot write " + file);
+    if (::fsync(fd) != 0) return give_up("cannot flush " + file);
+    if (::close(fd) != 0) return failed("cannot close " + file);
+    return true;
+}
+
+// Files read here are small (a save is a few kilobytes); a file far larger
+// is refused rather than read into memory.
+constexpr off_t kMaxFileBytes = off_t{64} << 20;
+
+}  // namespace
+
+bool resolve_links(const std::string& path, std::string& out) {
+    std::string p = path;
+    for (int hops = 0; hops <= 40; ++hops) {
+        struct stat st {};
+        // Not there (a link may point at a file yet to be made), or no link.
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            out = std::move(p);
+            return true;
+        }
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(p.c_str(), target, sizeof target);
+        if (n < 0) return false;
+        if (size_t(n) >= sizeof target) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        std::string next(target, size_t(n));
+        if (next.empty()) {
+            errno = ENOENT;
+            return false;
+        }
+        if (next[0] != '/') {
+            const size_t slash = p.rfind('/');
+            if (slash != std::string::npos) next = p.substr(0, slash + 1) + next;
+        }
+        p = std::move(next);
+    }
+    errno = ELOOP;
+    return false;
+}
+
+bool PosixStorage::exists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+ReadResult PosixStorage::read(const std::string& path, std::vector<uint8_t>& out, std::string& error) {
+    const auto failed = [&]() {
+        error = "cannot read " + path + ": " + reason();
+        return ReadResult::Failed;
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : failed();
+    const auto give_up = [&]() {
+        const int saved = errno;
+        ::close(fd);
+        errno = saved;
+        return failed();
+    };
+    const auto too_large = [&]() {
+        ::close(fd);
+        error = "cannot read " + path + ": the file is larger than " + std::to_string(kMaxFileBytes >> 20) +
+                " MiB";
+        return ReadResult::Failed;
+    };
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return give_up();
+    if (st.st_size > kMaxFileBytes) return too_large();
+    out.clear();
+    out.reserve(size_t(st.st_size));
+    uint8_t buffer[16384];
+    for (;;) {
+        const ssize_t k = ::read(fd, buffer, sizeof buffer);
+        if (k < 0) {
+            if (errno == EINTR) continue;
+            return give_up();
+        }
+        if (k == 0) break;
+        if (off_t(out.size()) + k > kMaxFileBytes) return too_large();
+        out.insert(out.end(), buffer, buffer + k);
+    }
+    ::close(fd);
+    return ReadResult::Read;
+}
+
+bool PosixStorage::write(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
+    const auto failed = [&](const std::string& step) {
+        error = "cannot save " + path + ": " + step + ": " + reason();
+        return false;
+    };
+    // Through a link the link's file is replaced, so the link stays.
+    std::string file;
+    if (!resolve_links(path, file)) return failed("cannot follow its symbolic links");
+    const std::string folder = folder_of(file);
+    struct stat old {};
+    const bool replacing = ::stat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+
+    // A name of our own in the file's folder, so the rename stays inside one
+    // file system and another process saving the same file cannot write into
+    // our temporary file.
+    std::string temp;
+    int fd = -1;
+    for (int n = 0; fd < 0; ++n) {
+        temp = temp_name(file, long(::getpid()), n);
+        if (temp_file_error != 0)
+            errno = temp_file_error;
+        else
+            fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || (errno == EEXIST && n < 100)) continue;
+        const std::string step = "cannot create " + temp;
+        if (!replacing) return failed(step);
+        return write_in_place(path, file, bytes, step + ": " + reason(), error);
+    }
+    const auto abandon = [&](const std::string& step) {
+        const int saved = errno;
+        if (fd >= 0) ::close(fd);
+        ::unlink(temp.c_str());
+        errno = saved;
+        return failed(step);
+    };
+    if (replacing) {
+        // The new file takes the old one's owner (where we may give it) and
+        // mode; a file system without either refuses, and the save goes on.
+        [[maybe_unused]] const int owned = ::fchown(fd, old.st_uid, old.st_gid);
+        [[maybe_unused]] const int moded = ::fchmod(fd, old.st_mode & 07777);
+    }
+    if (!write_all(fd, bytes.data(), bytes.size())) return abandon("cannot write " + temp);
+    if (::fsync(fd) != 0) return abandon("cannot flush " + temp);
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0) return abandon("cannot close " + temp);
+    if (::rename(temp.c_str(), file.c_str()) != 0) return abandon("cannot rename " + temp + " over it");
+    if (!flush_folder(folder)) return failed("saved, but cannot flush the folder " + folder);
+    return true;
+}
+
+RemoveResult PosixStorage::remove(const std::string& path, std::string& error) {
+    std::string file;
+    if (resolve_links(path, file) && ::unlink(file.c_str()) == 0) return RemoveResult::Removed;
+    if (errno == ENOENT) return RemoveResult::Missing;
+    error = "cannot delete " + path + ": " + reason();
+    return RemoveResult::Failed;
+}
+
+bool PosixStorage::move_aside(const std::string& path, const std::string& suffix, std::string& moved_to,
+                              std::string& error) {
+    std::string file;
+    if (!resolve_links(path, file)) {
+        error = "cannot follow the symbolic links of " + path + ": " + reason();
+        return false;
+    }
+    for (int n = 0; n < 1000; ++n) {
+        const std::string target = file + suffix + (n == 0 ? "" : "." + std::to_string(n));
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) == 0) continue;
+        if (errno != ENOENT) {
+            error = "cannot check " + target + ": " + reason();
+            return false;
+        }
+        if (::rename(file.c_str(), target.c_str()) != 0) {
+            error = "cannot rename it to " + target + ": " + reason();
+            return false;
+        }
+        moved_to = target;
+        flush_folder(folder_of(file));
+        return true;
+    }
+    error = "every name from " + file + suffix + " to " + file + suffix + ".999 is taken";
+    return false;
+}
+
+void PosixStorage::remove_leftovers(const std::string& path) {
+    std::string file;
+    if (!resolve_links(path, file)) return;
+    const size_t slash = file.rfind('/');
+    const std::string folder = folder_of(file);
+    const std::string prefix = (slash == std::string::npos ? file : file.substr(slash + 1)) + ".";
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    const long self = long(::getpid());
+    std::vector<std::string> stale;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string_view name = e->d_name;
+        if (name.size() <= prefix.size() + 4 || name.substr(0, prefix.size()) != prefix ||
+            name.substr(name.size() - 4) != ".tmp")
+            continue;
+        const std::string_view middle = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+        const size_t dot = middle.find('.');
+        if (dot == std::string_view::npos || !all_digits(middle.substr(0, dot)) ||
+            !all_digits(middle.substr(dot + 1)))
+            continue;
+        const long pid = std::stol(std::string(middle.substr(0, dot)));
+        if (pid == self || pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH))
+            stale.emplace_back(name);
+    }
+    ::closedir(dir);
+    for (const std::string& name : stale) ::unlink((folder + "/" + name).c_str());
+}
+
+}  // namespace eng

@@ -1,0 +1,98 @@
+// Storage: whole files of bytes, named by path, for what the game keeps
+// between runs (its save file). Every backend provides one: desktop and
+// headless use PosixStorage; the web build puts the browser's own store
+// behind the same calls.
+//
+// A path that is a symbolic link stands for the file the link points to:
+// writing, removing and moving aside act on that file and leave the link in
+// place, so a save file linked elsewhere stays linked.
+//
+// This file and storage.cpp depend on the standard library and POSIX only,
+// so the save-file tests and benchmarks can use them without the engine.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+enum class ReadResult {
+    Read,     // `out` holds the whole file
+    Missing,  // there is no such file (or no such folder)
+    Failed,   // the file is there but cannot be read; `error` says why
+};
+
+enum class RemoveResult { Removed, Missing, Failed };
+
+class Storage {
+public:
+    virtual ~Storage() = default;
+
+    // Whether there is a file at `path`.
+    virtual bool exists(const std::string& path) = 0;
+
+    // Reads the whole file. On Failed `error` names the path and the reason.
+    virtual ReadResult read(const std::string& path, std::vector<uint8_t>& out, std::string& error) = 0;
+
+    // Replaces the file at `path` with `bytes` (creating it if need be) and
+    // makes the new content durable before returning. False with
+    // "cannot save <path>: <step>: <reason>" in `error`.
+    virtual bool write(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) = 0;
+
+    // Deletes the file. Failed sets `error` to the path and the reason.
+    virtual RemoveResult remove(const std::string& path, std::string& error) = 0;
+
+    // Moves the file out of the way, to the first free name of
+    // path + suffix, path + suffix + ".1", ... ".999", so that files moved
+    // aside earlier are kept too. True with the new name in `moved_to`;
+    // false with the reason in `error`.
+    virtual bool move_aside(const std::string& path, const std::string& suffix, std::string& moved_to,
+                            std::string& error) = 0;
+
+    // Removes what writes of `path` that were cut off left behind. Called
+    // once at start, before the file is read.
+    virtual void remove_leftovers(const std::string& /*path*/) {}
+};
+
+// Files on a POSIX file system.
+//
+// write: the bytes go to a temporary file "<file>.<pid>.<n>.tmp" in the
+// file's folder, which takes the old file's mode (and owner, where allowed),
+// is flushed to disk and renamed over the file, and the folder is flushed;
+// a crash or power loss at any moment leaves the old or the new content
+// whole. A failure before the rename leaves the old file untouched and
+// removes the temporary file.
+//
+// Where no temporary file can be made in the folder (a folder the game may
+// not create files in, or a full inode table) but the file itself exists,
+// the file is rewritten in place and flushed instead: truncated, written,
+// flushed. A crash during such a write leaves the file short, which a reader
+// of a format that marks its end (the save file's does) tells from a whole
+// one.
+class PosixStorage : public Storage {
+public:
+    bool exists(const std::string& path) override;
+    ReadResult read(const std::string& path, std::vector<uint8_t>& out, std::string& error) override;
+    bool write(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) override;
+    RemoveResult remove(const std::string& path, std::string& error) override;
+    bool move_aside(const std::string& path, const std::string& suffix, std::string& moved_to,
+                    std::string& error) override;
+    // Removes the temporary files of `path` whose process has died (a file
+    // of a process that still runs, another copy of the game saving right
+    // now, is left alone).
+    void remove_leftovers(const std::string& path) override;
+
+    // For tests: when not 0, making a temporary file fails with this error
+    // number, as in a folder where no new file can be made. (Folder
+    // permissions cannot show that when the tests run as the superuser.)
+    int temp_file_error = 0;
+};
+
+// The file a path leads to: `path` itself, or, where it is a symbolic link,
+// the end of its chain of links (which need not exist yet). A relative link
+// is taken from the link's own folder. False with errno set when the chain
+// cannot be followed (ELOOP after 40 links).
+bool resolve_links(const std::string& path, std::string& out);
+
+}  // namespace eng
