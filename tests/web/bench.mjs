@@ -54,15 +54,20 @@ for (let run = 0; run < 5; ++run) {
   await page.goto(base);
   await page.waitForFunction(() => window.escapeRoom.firstFrameAt, null, { timeout: 30000 });
   firstFrame.push(await page.evaluate(() => window.escapeRoom.firstFrameAt));
-  // Click Play until the game takes it (its request for a portal advertisement is logged).
+  // Click Play until the game takes it: the title's first page gives way to
+  // the instructions, so the pixel under the button changes.
+  const pixel = () => page.evaluate(([x, y]) => {
+    const c = document.getElementById("game");
+    const d = c.getContext("2d").getImageData(Math.round(x * c.width / 1280), Math.round(y * c.height / 720), 1, 1).data;
+    return d[0] * 65536 + d[1] * 256 + d[2];
+  }, where.Play);
+  await page.waitForTimeout(50);
+  const before = await pixel();
   for (let i = 0; i < 400; ++i) {
     await page.mouse.click(where.Play[0], where.Play[1]);
-    const at = await page.evaluate(() => {
-      const i = window.escapeRoom.log.findIndex((l) => l.startsWith("web_name..."));
-      return i < 0 ? 0 : window.escapeRoom.logAt[i];
-    });
-    if (at) {
-      firstClick.push(at);
+    await page.waitForTimeout(16);
+    if ((await pixel()) !== before) {
+      firstClick.push(await page.evaluate(() => performance.now()));
       break;
     }
   }
