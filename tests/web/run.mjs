@@ -197,6 +197,22 @@ test("mouse clicks and a touch tap at objects' screen positions hit what the hea
   }
 });
 
+test("screenshots of the title and a room come out of the browser", async () => {
+  const { context, page } = await openBrowser(newProfile());
+  try {
+    const r = await playScript(page, "/fixtures/screens.txt");
+    expect(r.code === 0, "screenshot script failed: " + r.log.join("\n"));
+    for (const name of ["web-title.png", "web-room.png"]) {
+      const bytes = Buffer.from(await page.evaluate((p) => Array.from(FS.readFile(p)), "/tmp/" + name));
+      expect(bytes.length > 10000 && bytes.readUInt32BE(16) === 1280 && bytes.readUInt32BE(20) === 720, name + " is not a 1280x720 picture");
+      // Kept beside the build for a person to compare with the desktop's.
+      writeFileSync(join(buildDir, name), bytes);
+    }
+  } finally {
+    await context.close();
+  }
+});
+
 // ---- run ------------------------------------------------------------------------------------
 let passed = 0, failed = 0;
 for (const t of tests) {

@@ -169,13 +169,47 @@ Module.er = (function () {
   };
 
   // ---- resources --------------------------------------------------------------------------
+  // Every picture of the packed assets, decoded before the program starts
+  // (er.decodeAssets), so no frame draws a picture that is not there yet,
+  // even in a scripted run that plays many frames without yielding.
+  const decoded = new Map(); // path -> {el, url}
+  function decode(path) {
+    const type = /\.svg$/i.test(path) ? "image/svg+xml" : "image/png";
+    const el = new Image();
+    const url = URL.createObjectURL(new Blob([FS.readFile(path)], { type: type }));
+    el.src = url;
+    return el.decode().then(
+      () => decoded.set(path, { el: el, url: url }),
+      () => console.warn("image " + path + " does not decode")
+    );
+  }
+  er.decodeAssets = function (folder) {
+    const work = [];
+    (function walk(dir) {
+      for (const name of FS.readdir(dir)) {
+        if (name === "." || name === "..") continue;
+        const path = dir + "/" + name;
+        if (FS.isDir(FS.stat(path).mode)) walk(path);
+        else if (/\.(svg|png)$/i.test(name)) work.push(decode(path));
+      }
+    })(folder);
+    return Promise.all(work);
+  };
+
   er.loadImage = function (id, path) {
     const entry = { el: new Image(), url: "", ready: false, tints: new Map() };
     images[id] = entry;
+    const known = decoded.get(path);
+    if (known) {
+      entry.el = known.el;
+      entry.url = known.url;
+      entry.ready = true;
+      return;
+    }
+    // A picture outside the packed assets: decoded now, drawn once it is.
     try {
-      const bytes = FS.readFile(path);
       const type = /\.svg$/i.test(path) ? "image/svg+xml" : "image/png";
-      entry.url = URL.createObjectURL(new Blob([bytes], { type: type }));
+      entry.url = URL.createObjectURL(new Blob([FS.readFile(path)], { type: type }));
       entry.el.onload = function () {
         entry.ready = true;
       };
