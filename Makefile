@@ -15,7 +15,7 @@ PLAY_PACKAGES := cmake ninja-build g++ pkg-config nlohmann-json3-dev libgtest-de
                  fonts-dejavu-core xdg-utils
 TEST_PACKAGES := $(PLAY_PACKAGES) xvfb xauth emscripten chromium nodejs npm
 
-.PHONY: play test build build-game build-san deps-play deps-test web serve-web test-web format bench clean
+.PHONY: fuzz play test build build-game build-san deps-play deps-test web serve-web test-web format bench clean
 
 play: deps-play build-game
 	./$(BUILD)/escape-room
@@ -59,6 +59,10 @@ deps-play:
 
 deps-test:
 	@sh tools/install-packages.sh $(TEST_PACKAGES)
+
+# Fuzzes every reader of outside input for FUZZ_SECONDS each (tests/fuzz/).
+fuzz:
+	FUZZ_SECONDS=$(or $(FUZZ_SECONDS),180) JOBS=$(JOBS) sh tools/fuzz.sh
 
 bench: build
 	sh tools/run-benchmarks.sh $(BUILD)

@@ -1,0 +1,23 @@
+# Fuzz targets (tests/fuzz/*.cc). In the test builds each is linked with a
+# replay main and runs its kept corpus and every past crash input once;
+# `make fuzz` builds them with clang's libFuzzer instead (ESCAPE_FUZZ) and
+# grows the corpus (tools/fuzz.sh).
+set(_fuzz ${CMAKE_SOURCE_DIR}/tests/fuzz)
+set(_fuzz_targets save_reader scene_loader script)
+foreach(target ${_fuzz_targets})
+  if(ESCAPE_FUZZ)
+    add_executable(fuzz_${target} ${_fuzz}/${target}.cc)
+    target_compile_options(fuzz_${target} PRIVATE -fsanitize=fuzzer)
+    target_link_options(fuzz_${target} PRIVATE -fsanitize=fuzzer)
+  else()
+    add_executable(fuzz_${target} ${_fuzz}/${target}.cc ${_fuzz}/replay_main.cc)
+    add_test(NAME fuzz_replay_${target}
+      COMMAND fuzz_${target} ${_fuzz}/${target}/corpus ${_fuzz}/crashes/${target})
+  endif()
+  target_include_directories(fuzz_${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_definitions(fuzz_${target} PRIVATE
+    ESCAPE_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ESCAPE_ASSET_DIR="${CMAKE_SOURCE_DIR}/assets")
+endforeach()
+target_link_libraries(fuzz_save_reader PRIVATE save_file engine_storage)
+target_link_libraries(fuzz_scene_loader PRIVATE game)
+target_link_libraries(fuzz_script PRIVATE engine_core)

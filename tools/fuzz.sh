@@ -1,0 +1,32 @@
+#!/bin/sh
+# Builds the fuzz targets with clang's libFuzzer (build-fuzz/), fuzzes each
+# for FUZZ_SECONDS (default 180) and merges the new inputs into the kept
+# corpus under tests/fuzz/. TARGETS limits the run to some targets.
+set -eu
+cd "$(dirname "$0")/.."
+command -v clang++ >/dev/null 2>&1 || tools/install-packages.sh clang libclang-rt-14-dev
+seconds="${FUZZ_SECONDS:-180}"
+targets="${TARGETS:-save_reader scene_loader script}"
+out=build-fuzz
+CXX=clang++ cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
+    -DESCAPE_SANITIZE=ON -DESCAPE_FUZZ=ON -DESCAPE_PCH=OFF -DESCAPE_BENCH=OFF >"$out.configure.log" 2>&1 ||
+    { cat "$out.configure.log" >&2; exit 1; }
+for t in $targets; do cmake --build "$out" -j "${JOBS:-$(nproc)}" --target "fuzz_$t"; done
+for t in $targets; do
+    corpus=tests/fuzz/$t/corpus
+    new="$out/new-$t"
+    rm -rf "$new"
+    mkdir -p "$new"
+    echo "fuzz: $t for ${seconds} s"
+    dict=""
+    [ -f "tests/fuzz/dictionary/$t.dict" ] && dict="-dict=tests/fuzz/dictionary/$t.dict"
+    # Memory and time limits per input make a huge allocation or a slow path a finding.
+    (cd "$out" && ASAN_OPTIONS=detect_leaks=1 ./"fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2048 \
+        -timeout=10 -max_len=65536 -artifact_prefix="crash-$t-" $dict "$(realpath -m "new-$t")" \
+        "$(realpath "../$corpus")" 2>&1 | tail -n 3) || true
+    # Keep only what reaches new code.
+    (cd "$out" && ./"fuzz_$t" -merge=1 -rss_limit_mb=2048 -timeout=10 "$(realpath "../$corpus")" \
+        "$(realpath "new-$t")" >/dev/null 2>&1) || true
+done
+ls "$out"/crash-* 2>/dev/null && { echo "fuzz: crash inputs above (build-fuzz/)" >&2; exit 1; }
+echo "fuzz: no crash; corpus merged under tests/fuzz/"
