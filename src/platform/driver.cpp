@@ -103,19 +103,19 @@ bool same_value(const std::string& expected, const std::string& found) {
 
 // Reads "PATH:Type.field", "PATH:Type.field[3]" or "PATH:field" (the first
 // script of the object that has the field) through the type table.
-bool read_script_field(World& world, const std::string& spec, std::string& value, std::string& error) {
-    size_t colon = spec.rfind(':');
+bool read_script_field(World& world, const std::string& field_path, std::string& value, std::string& error) {
+    size_t colon = field_path.rfind(':');
     if (colon == std::string::npos) {
-        error =
-            "unknown state field " + in_quotes(spec) + " (a script field is written PATH:ScriptType.field)";
+        error = "unknown state field " + in_quotes(field_path) +
+                " (a script field is field_path PATH:ScriptType.field)";
         return false;
     }
-    std::string path = spec.substr(0, colon), rest = spec.substr(colon + 1);
+    std::string path = field_path.substr(0, colon), rest = field_path.substr(colon + 1);
     int index = -1;
     if (!rest.empty() && rest.back() == ']') {
         size_t open = rest.rfind('[');
         if (open == std::string::npos || !parse_count(rest.substr(open + 1, rest.size() - open - 2), index)) {
-            error = "bad index in " + in_quotes(spec);
+            error = "bad index in " + in_quotes(field_path);
             return false;
         }
         rest.resize(open);
@@ -147,7 +147,7 @@ bool read_script_field(World& world, const std::string& spec, std::string& value
     json j = info->dump(*script);
     if (index >= 0) {
         if (!j.is_array() || size_t(index) >= j.size()) {
-            error = in_quotes(spec) + ": index " + std::to_string(index) + " is out of range (" +
+            error = in_quotes(field_path) + ": index " + std::to_string(index) + " is out of range (" +
                     (j.is_array() ? std::to_string(j.size()) + " elements" : std::string("not an array")) +
                     ")";
             return false;
