@@ -166,6 +166,11 @@ TEST_F(ProgramTest, FailingLinesReportTheirLineAndExitOne) {
         {"key space\n", 1, "usage: key escape"},
         {"click\n", 1, "usage: click PATH"},
         {"drag Room/Switch\n", 1, "usage: drag FROM TO"},
+        {"press 1281 10\n", 1, "press 1281 10: the position lies outside the 1280 x 720 screen"},
+        {"tap -1 10\n", 1, "the position lies outside the 1280 x 720 screen"},
+        {"drag Room/Switch 640 721\n", 1, "drag 640 721: the position lies outside"},
+        {"drag 340 360\n", 1, "drag: cannot split \"340 360\" into two pointer positions"},
+        {"drag 340 360 Room/Nowhere\n", 1, "unknown object \"Room/Nowhere\""},
         {"answer \"Yes\n", 1, "unterminated quote"},
         {"expect colour Room/Lamp red\n", 1, "unknown check \"colour\""},
     };
@@ -269,6 +274,44 @@ TEST_F(DriverTest, DragEndsOnTheTarget) {
     EXPECT_FLOAT_EQ(sw.drag_at.x, 3);
     EXPECT_FLOAT_EQ(sw.release_at.x, 3);
     EXPECT_FLOAT_EQ(sw.release_at.y, 0);
+}
+
+// Screen positions stand wherever a path does; the switch's centre is at
+// (340, 360), the lamp's at (940, 360), the cover's at (640, 160).
+TEST_F(DriverTest, ScreenPositionsPointLikePaths) {
+    ok("press 340 360\nmove 640 160\nrelease\n");
+    auto& sw = button("Room/Switch");
+    EXPECT_EQ(sw.presses, 1);
+    EXPECT_FLOAT_EQ(sw.drag_at.x, 0);
+    EXPECT_FLOAT_EQ(sw.drag_at.y, 2);
+
+    // click X Y goes to what is in front there: the cover, not the hidden switch.
+    ok("click 640 160\n");
+    EXPECT_EQ(button("Room/Hidden").presses, 0);
+    ok("move 940 360\n");
+    EXPECT_FALSE(world->pointer().held);
+    EXPECT_EQ(world->pointer().screen.x, 940);
+
+    struct Case {
+        const char* script;
+        float release_x, release_y;  // where the switch saw the release, in world units
+    };
+    const Case drags[] = {
+        {"drag 340 360 940 360\n", 3, 0},
+        {"drag 340 360 Room/Lamp\n", 3, 0},
+        {"drag Room/Switch 640 160\n", 0, 2},
+        {"drag 340.5 360 640 260\n", 0, 1},
+    };
+    for (const Case& c : drags) {
+        SCOPED_TRACE(c.script);
+        int before = sw.presses;
+        uint64_t start = world->frame();
+        ok(c.script);
+        EXPECT_EQ(world->frame() - start, 12u);
+        EXPECT_EQ(sw.presses, before + 1);
+        EXPECT_FLOAT_EQ(sw.release_at.x, c.release_x);
+        EXPECT_FLOAT_EQ(sw.release_at.y, c.release_y);
+    }
 }
 
 TEST_F(DriverTest, WaitAndFramesRunFixedFrames) {
