@@ -785,7 +785,8 @@ void Loader::read_part(Node&, const JValue& j, const std::string& where,
     }
 }
 
-// After the part readers: the part loop below uses them.
+// Defined after the part readers: they are explicit specializations, which
+// must be declared before the part loop below instantiates them.
 Node* Loader::read_object(const JValue& j, const std::string& where, Node* parent, bool is_template,
                           int depth) {
     if (!expect_object(j, where, "an object")) return nullptr;
