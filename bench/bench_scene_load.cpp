@@ -13,6 +13,12 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json.hpp>
+#if ESCAPE_HAVE_SIMDJSON
+#include <simdjson.h>
+#endif
+
+#include "platform/json_reader.h"
 #include "platform/scene_loader.h"
 #include "platform/script.h"
 #include "platform/services.h"
@@ -139,8 +145,57 @@ void run_load(benchmark::State& state, bool from_file) {
 void BM_LoadScene1000(benchmark::State& state) { run_load(state, false); }
 void BM_LoadSceneFile1000(benchmark::State& state) { run_load(state, true); }
 
+// The JSON text alone, read by the loader's own reader and by the general
+// library; with simdjson installed also by it (its parse and a walk over
+// every value, the least a loader needs).
+void BM_ParseScene1000(benchmark::State& state) {
+    const std::string text = generated_scene();
+    for (auto _ : state) {
+        eng::JValue root;
+        eng::JsonReader reader(text);
+        bool ok = reader.read(root);
+        benchmark::DoNotOptimize(ok);
+    }
+}
+
+void BM_ParseSceneLibrary1000(benchmark::State& state) {
+    const std::string text = generated_scene();
+    for (auto _ : state) {
+        nlohmann::json j = nlohmann::json::parse(text);
+        benchmark::DoNotOptimize(j);
+    }
+}
+
+#if ESCAPE_HAVE_SIMDJSON
+size_t visit_all(simdjson::dom::element e) {
+    size_t n = 1;
+    if (e.is_array()) {
+        simdjson::dom::array a = e.get_array().value_unsafe();
+        for (simdjson::dom::element c : a) n += visit_all(c);
+    } else if (e.is_object()) {
+        simdjson::dom::object o = e.get_object().value_unsafe();
+        for (simdjson::dom::key_value_pair f : o) n += f.key.size() + visit_all(f.value);
+    }
+    return n;
+}
+
+void BM_ParseSceneSimdjson1000(benchmark::State& state) {
+    const std::string text = generated_scene();
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        simdjson::padded_string padded(text);  // the loader is handed a plain string
+        simdjson::dom::element doc;
+        size_t n = parser.parse(padded).get(doc) ? 0 : visit_all(doc);
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_ParseSceneSimdjson1000)->Unit(benchmark::kMicrosecond);
+#endif
+
 BENCHMARK(BM_LoadScene1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadSceneFile1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseScene1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParseSceneLibrary1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -103,19 +103,19 @@ bool same_value(const std::string& expected, const std::string& found) {
 
 // Reads "PATH:Type.field", "PATH:Type.field[3]" or "PATH:field" (the first
 // script of the object that has the field) through the type table.
-bool read_script_field(World& world, const std::string& spec, std::string& value, std::string& error) {
-    size_t colon = spec.rfind(':');
+bool read_script_field(World& world, const std::string& field_path, std::string& value, std::string& error) {
+    size_t colon = field_path.rfind(':');
     if (colon == std::string::npos) {
-        error =
-            "unknown state field " + in_quotes(spec) + " (a script field is written PATH:ScriptType.field)";
+        error = "unknown state field " + in_quotes(field_path) +
+                " (a script field is field_path PATH:ScriptType.field)";
         return false;
     }
-    std::string path = spec.substr(0, colon), rest = spec.substr(colon + 1);
+    std::string path = field_path.substr(0, colon), rest = field_path.substr(colon + 1);
     int index = -1;
     if (!rest.empty() && rest.back() == ']') {
         size_t open = rest.rfind('[');
         if (open == std::string::npos || !parse_count(rest.substr(open + 1, rest.size() - open - 2), index)) {
-            error = "bad index in " + in_quotes(spec);
+            error = "bad index in " + in_quotes(field_path);
             return false;
         }
         rest.resize(open);
@@ -147,7 +147,7 @@ bool read_script_field(World& world, const std::string& spec, std::string& value
     json j = info->dump(*script);
     if (index >= 0) {
         if (!j.is_array() || size_t(index) >= j.size()) {
-            error = in_quotes(spec) + ": index " + std::to_string(index) + " is out of range (" +
+            error = in_quotes(field_path) + ": index " + std::to_string(index) + " is out of range (" +
                     (j.is_array() ? std::to_string(j.size()) + " elements" : std::string("not an array")) +
                     ")";
             return false;
@@ -287,6 +287,33 @@ bool Driver::command(const std::vector<std::string>& words, std::string& error) 
         screen = world_.camera().world_to_screen(r.center());
         return true;
     };
+    // Screen pixels written "X Y"; a position off the screen is refused, as no
+    // player can point there.
+    auto position = [&](const std::string& x_word, const std::string& y_word, Vec2& screen) {
+        double x = 0, y = 0;
+        if (!parse_number(x_word, x) || !parse_number(y_word, y)) return false;
+        Vec2 size = world_.camera().screen;
+        if (x < 0 || y < 0 || x > size.x || y > size.y) {
+            error = cmd + " " + x_word + " " + y_word + ": the position lies outside the " +
+                    std::to_string(int(size.x)) + " x " + std::to_string(int(size.y)) + " screen";
+            return false;
+        }
+        screen = {float(x), float(y)};
+        return true;
+    };
+    auto is_position = [&](size_t from) {
+        double v = 0;
+        return from + 1 < words.size() && parse_number(words[from], v) && parse_number(words[from + 1], v);
+    };
+    // A pointer position from words [from, to): two numbers are screen
+    // pixels, anything else an object path (its centre).
+    auto point = [&](size_t from, size_t to, Vec2& screen) {
+        if (to - from == 2 && is_position(from)) {
+            if (!position(words[from], words[from + 1], screen)) return false;
+            return true;
+        }
+        return target(join(words, from, to), screen);
+    };
     auto need_args = [&](size_t n, const char* usage) {
         if (argc >= n) return true;
         error = std::string("usage: ") + usage;
@@ -313,7 +340,9 @@ bool Driver::command(const std::vector<std::string>& words, std::string& error) 
     // --- input -------------------------------------------------------------------
     if (cmd == "click" || cmd == "press" || cmd == "move") {
         Vec2 p;
-        if (!need_args(1, (cmd + " PATH").c_str()) || !target(rest(1), p) || !can_play()) return false;
+        if (!need_args(1, (cmd + " PATH | " + cmd + " X Y").c_str()) || !point(1, words.size(), p) ||
+            !can_play())
+            return false;
         if (cmd == "click") {
             press_release(p);
         } else {
@@ -338,37 +367,42 @@ bool Driver::command(const std::vector<std::string>& words, std::string& error) 
         return true;
     }
     if (cmd == "tap") {
-        double x = 0, y = 0;
-        if (argc != 2 || !parse_number(words[1], x) || !parse_number(words[2], y)) {
+        if (argc != 2 || !is_position(1)) {
             error = "usage: tap X Y (screen pixels)";
             return false;
         }
-        if (!can_play()) return false;
-        press_release({float(x), float(y)});
+        Vec2 p;
+        if (!position(words[1], words[2], p) || !can_play()) return false;
+        press_release(p);
         return true;
     }
     if (cmd == "drag") {
-        if (!need_args(2, "drag FROM TO")) return false;
-        // Paths may hold spaces: take the one split of the words into two
-        // existing objects (quoting makes it explicit).
-        size_t split = 0;
-        for (size_t k = 2; k <= argc; ++k)
-            if (world_.find(join(words, 1, k)) && world_.find(join(words, k, words.size()))) {
-                if (split) {
-                    error = "drag: the words split into two paths in more than one way; quote the paths";
-                    return false;
+        if (!need_args(2, "drag FROM TO (each an object path or X Y)")) return false;
+        // FROM and TO are each an object path or two numbers (screen pixels).
+        // Paths may hold spaces: between two paths take the one split of the
+        // words into two existing objects (quoting makes it explicit).
+        size_t end = words.size(), split = 0;
+        if (is_position(1))
+            split = 3;
+        else if (argc >= 3 && is_position(end - 2))
+            split = end - 2;
+        else
+            for (size_t k = 2; k <= argc; ++k)
+                if (world_.find(join(words, 1, k)) && world_.find(join(words, k, end))) {
+                    if (split) {
+                        error = "drag: the words split into two paths in more than one way; quote the paths";
+                        return false;
+                    }
+                    split = k;
                 }
-                split = k;
-            }
         if (!split) split = argc == 2 ? 2 : 0;  // report which of the two is unknown
-        if (!split) {
-            error = "drag: cannot split " + in_quotes(rest(1)) + " into two object paths; quote the paths";
+        if (!split || split >= end) {
+            error = "drag: cannot split " + in_quotes(rest(1)) +
+                    " into two pointer positions (object paths or X Y); quote the paths";
             return false;
         }
         Vec2 from, to;
-        if (!target(join(words, 1, split), from) || !target(join(words, split, words.size()), to) ||
-            !can_play())
-            return false;
+        if (!point(1, split, from) || !point(split, end, to) || !can_play()) return false;
         pointer(from, true);
         run_frames(1);
         for (int i = 1; i <= kDragSteps; ++i) {

@@ -143,7 +143,56 @@ struct AudioPlayer {
     bool loop = false;
 };
 
-class Object {
+// The parts an object can carry: at most one of each, any number of audio
+// players. Object derives from this, so code writes `o->sprite`; the scene
+// loader fills one before the object exists.
+struct ObjectParts {
+    std::unique_ptr<Sprite> sprite;
+    std::unique_ptr<BoxCollider> collider;
+    std::unique_ptr<Text> text;
+    std::unique_ptr<Image> image;
+    std::unique_ptr<RawImage> raw_image;
+    std::unique_ptr<Button> button;
+    std::unique_ptr<ScrollBar> scroll_bar;
+    std::unique_ptr<SpriteMask> mask;
+    std::unique_ptr<Animation> animation;
+    std::unique_ptr<ParticleEffect> particles;
+    std::vector<std::unique_ptr<AudioPlayer>> audio;
+};
+
+// How the scene file writes a part, and what its schema says of it.
+struct PartInfo {
+    const char* name;         // the member of an object in the scene file
+    const char* help;         // that member's description
+    const char* description;  // the part's own description
+};
+
+// The table of the parts: calls f(info, member) for each, `member` a pointer
+// to the ObjectParts member. Everything that goes over all parts (the scene
+// loader's check, its build, the template copy, the scene schema) walks this
+// table, so a new part is added here and in ObjectParts only. The order is
+// the order the loader reads them in: the sprite before the collider, whose
+// size defaults to the sprite's.
+template <class F>
+constexpr void for_each_part(F&& f) {
+    f(PartInfo{"sprite", "A sprite drawn at the object.", "A sprite."}, &ObjectParts::sprite);
+    f(PartInfo{"collider", "A 2D box collider: pointer input and overlaps.", "A 2D box collider."},
+      &ObjectParts::collider);
+    f(PartInfo{"text", "A UI text.", "A UI text."}, &ObjectParts::text);
+    f(PartInfo{"image", "A UI image filling the rect.", "A UI image."}, &ObjectParts::image);
+    f(PartInfo{"raw_image", "A UI image showing a texture made at run time.",
+               "A UI image showing a texture made at run time."},
+      &ObjectParts::raw_image);
+    f(PartInfo{"button", "A UI button.", "A UI button."}, &ObjectParts::button);
+    f(PartInfo{"scroll_bar", "A scroll bar.", "A scroll bar."}, &ObjectParts::scroll_bar);
+    f(PartInfo{"mask", "A rectangular sprite mask.", "A rectangular sprite mask."}, &ObjectParts::mask);
+    f(PartInfo{"animation", "A keyframed animation clip.", "A keyframed animation clip."},
+      &ObjectParts::animation);
+    f(PartInfo{"particles", "A particle burst.", "A particle burst."}, &ObjectParts::particles);
+    f(PartInfo{"audio", "Audio players.", "An audio player."}, &ObjectParts::audio);
+}
+
+class Object : public ObjectParts {
 public:
     Object(World& world, std::string name);
     ~Object();
@@ -230,18 +279,7 @@ public:
     Vec3 lossy_scale() const;
     float world_rotation() const;
 
-    // --- parts --------------------------------------------------------------
-    std::unique_ptr<Sprite> sprite;
-    std::unique_ptr<BoxCollider> collider;
-    std::unique_ptr<Text> text;
-    std::unique_ptr<Image> image;
-    std::unique_ptr<RawImage> raw_image;
-    std::unique_ptr<Button> button;
-    std::unique_ptr<ScrollBar> scroll_bar;
-    std::unique_ptr<SpriteMask> mask;
-    std::unique_ptr<Animation> animation;
-    std::unique_ptr<ParticleEffect> particles;
-    std::vector<std::unique_ptr<AudioPlayer>> audio;
+    // --- parts: the members of ObjectParts (o->sprite, o->collider, ...) ---------
 
     std::string name;
     std::string tag;

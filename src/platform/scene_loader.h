@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "image_size.h"
+#include "scene_schema.h"
 #include "world.h"
 
 namespace eng {
@@ -31,15 +33,7 @@ SceneLoadResult load_scene_file(World& world, const std::string& path);
 SceneLoadResult load_scene_text(World& world, const std::string& text, const std::string& file_name,
                                 const std::string& asset_root);
 
-// The JSON Schema of scene files (assets/scene.schema.json), with the fields
-// of every script type in `registry`; an empty registry leaves the scripts'
-// fields open (only "type" is required).
-nlohmann::ordered_json scene_schema(const ScriptRegistry& registry);
-
 // Reads a colour written "#rrggbb" or "#rrggbbaa" (field_traits.cpp).
 bool parse_colour(std::string_view text, Color& out);
-
-// Reads the pixel size of a PNG or SVG file without decoding it.
-bool read_image_size(const std::string& path, int& width, int& height);
 
 }  // namespace eng

@@ -28,6 +28,14 @@ std::unique_ptr<T> clone(const std::unique_ptr<T>& p) {
     return p ? std::make_unique<T>(*p) : nullptr;
 }
 
+template <class T>
+std::vector<std::unique_ptr<T>> clone(const std::vector<std::unique_ptr<T>>& list) {
+    std::vector<std::unique_ptr<T>> out;
+    out.reserve(list.size());
+    for (auto& p : list) out.push_back(clone(p));
+    return out;
+}
+
 }  // namespace
 
 World::World(Services& services, const ScriptRegistry& registry)
@@ -134,17 +142,7 @@ Object* World::copy_tree(const Object* src, Object* parent,
     c->local_scale = src->local_scale;
     c->local_rotation = src->local_rotation;
     c->rect_size = src->rect_size;
-    c->sprite = clone(src->sprite);
-    c->collider = clone(src->collider);
-    c->text = clone(src->text);
-    c->image = clone(src->image);
-    c->raw_image = clone(src->raw_image);
-    c->button = clone(src->button);
-    c->scroll_bar = clone(src->scroll_bar);
-    c->mask = clone(src->mask);
-    c->animation = clone(src->animation);
-    c->particles = clone(src->particles);
-    for (auto& a : src->audio) c->audio.push_back(std::make_unique<AudioPlayer>(*a));
+    for_each_part([&](const PartInfo&, auto part) { c->*part = clone(src->*part); });
     if (c->animation) c->animation->playing = false;
     if (c->particles) c->particles->playing = false;
     for (auto& s : src->scripts_) {

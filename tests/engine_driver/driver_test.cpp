@@ -167,6 +167,11 @@ TEST_F(ProgramTest, FailingLinesReportTheirLineAndExitOne) {
         {"key space\n", 1, "usage: key escape"},
         {"click\n", 1, "usage: click PATH"},
         {"drag Room/Switch\n", 1, "usage: drag FROM TO"},
+        {"press 1281 10\n", 1, "press 1281 10: the position lies outside the 1280 x 720 screen"},
+        {"tap -1 10\n", 1, "the position lies outside the 1280 x 720 screen"},
+        {"drag Room/Switch 640 721\n", 1, "drag 640 721: the position lies outside"},
+        {"drag 340 360\n", 1, "drag: cannot split \"340 360\" into two pointer positions"},
+        {"drag 340 360 Room/Nowhere\n", 1, "unknown object \"Room/Nowhere\""},
         {"answer \"Yes\n", 1, "unterminated quote"},
         {"expect colour Room/Lamp red\n", 1, "unknown check \"colour\""},
     };
@@ -212,16 +217,23 @@ protected:
     std::unique_ptr<eng::Driver> driver;
 };
 
+// Pointer commands take a screen position wherever they take a path: the
+// switch's centre is at (340, 360), the lamp's at (940, 360), the cover's and
+// the hidden switch's at (640, 160).
 TEST_F(DriverTest, ClickDoesNotHitACoveredObject) {
-    ok("click Room/Hidden\n");
-    EXPECT_EQ(button("Room/Hidden").presses, 0);
-    EXPECT_TRUE(world->find("Room/Lamp")->active_self());
+    for (const char* click : {"click Room/Hidden\n", "click 640 160\n"}) {
+        SCOPED_TRACE(click);
+        world->find("Room/Cover")->set_active(true);
+        int before = button("Room/Hidden").presses;
+        ok(click);
+        EXPECT_EQ(button("Room/Hidden").presses, before);
 
-    // With the cover gone the same click reaches it.
-    world->find("Room/Cover")->set_active(false);
-    ok("click Room/Hidden\n");
-    EXPECT_EQ(button("Room/Hidden").presses, 1);
-    EXPECT_FALSE(world->find("Room/Lamp")->active_self());
+        // With the cover gone the same click reaches it.
+        world->find("Room/Cover")->set_active(false);
+        ok(click);
+        EXPECT_EQ(button("Room/Hidden").presses, before + 1);
+    }
+    EXPECT_TRUE(world->find("Room/Lamp")->active_self());  // toggled twice
 }
 
 TEST_F(DriverTest, ClickPressesOnOneFrameAndReleasesOnTheNext) {
@@ -245,30 +257,50 @@ TEST_F(DriverTest, WhereNamesThePixelATapThereWouldPress) {
 }
 
 TEST_F(DriverTest, PressMoveReleaseDragsWithTheButtonHeld) {
-    ok("press Room/Switch\nmove Room/Cover\nmove Room/Hidden\nrelease\n");
     auto& sw = button("Room/Switch");
-    EXPECT_EQ(sw.presses, 1);
-    // The drag and the release went to the pressed switch, wherever the pointer was.
-    EXPECT_FLOAT_EQ(sw.drag_at.x, 0);
-    EXPECT_FLOAT_EQ(sw.drag_at.y, 2);
-    EXPECT_FLOAT_EQ(sw.release_at.y, 2);
-    EXPECT_EQ(button("Room/Hidden").presses, 0);
+    for (const char* script : {"press Room/Switch\nmove Room/Cover\nmove Room/Hidden\nrelease\n",
+                               "press 340 360\nmove 640 160\nrelease\n"}) {
+        SCOPED_TRACE(script);
+        int before = sw.presses;
+        ok(script);
+        EXPECT_EQ(sw.presses, before + 1);
+        // The drag and the release went to the pressed switch, wherever the pointer was.
+        EXPECT_FLOAT_EQ(sw.drag_at.x, 0);
+        EXPECT_FLOAT_EQ(sw.drag_at.y, 2);
+        EXPECT_FLOAT_EQ(sw.release_at.y, 2);
+        EXPECT_EQ(button("Room/Hidden").presses, 0);
+    }
 }
 
 TEST_F(DriverTest, MoveWithoutPressDoesNotPress) {
-    ok("move Room/Switch\nmove Room/Lamp\n");
+    ok("move Room/Switch\nmove Room/Lamp\nmove 940.5 360\n");
     EXPECT_EQ(button("Room/Switch").presses, 0);
     EXPECT_FALSE(world->pointer().held);
+    EXPECT_FLOAT_EQ(world->pointer().screen.x, 940.5f);
 }
 
 TEST_F(DriverTest, DragEndsOnTheTarget) {
-    uint64_t start = world->frame();
-    ok("drag Room/Switch Room/Lamp\n");
-    EXPECT_EQ(world->frame() - start, 12u);  // press, ten moves, release
+    struct Case {
+        const char* script;
+        float release_x, release_y;  // where the switch saw the release, in world units
+    };
+    const Case drags[] = {
+        {"drag Room/Switch Room/Lamp\n", 3, 0}, {"drag 340 360 940 360\n", 3, 0},
+        {"drag 340 360 Room/Lamp\n", 3, 0},     {"drag Room/Switch 640 160\n", 0, 2},
+        {"drag 340.5 360 640 260\n", 0, 1},
+    };
     auto& sw = button("Room/Switch");
-    EXPECT_FLOAT_EQ(sw.drag_at.x, 3);
-    EXPECT_FLOAT_EQ(sw.release_at.x, 3);
-    EXPECT_FLOAT_EQ(sw.release_at.y, 0);
+    for (const Case& c : drags) {
+        SCOPED_TRACE(c.script);
+        int before = sw.presses;
+        uint64_t start = world->frame();
+        ok(c.script);
+        EXPECT_EQ(world->frame() - start, 12u);  // press, ten moves, release
+        EXPECT_EQ(sw.presses, before + 1);
+        EXPECT_FLOAT_EQ(sw.drag_at.x, c.release_x);
+        EXPECT_FLOAT_EQ(sw.release_at.x, c.release_x);
+        EXPECT_FLOAT_EQ(sw.release_at.y, c.release_y);
+    }
 }
 
 TEST_F(DriverTest, WaitAndFramesRunFixedFrames) {

@@ -155,6 +155,44 @@ TEST_F(GoodSceneTest, TemplatesStayOutsideAndCopyWithTheirSettings) {
     EXPECT_EQ(box->get<Probe_script>()->target, box->find("lid"));
 }
 
+// Every part of the part table is read from the file, copied with a
+// template and described by the schema; a part added to the table but
+// missed by one of them fails here.
+TEST_F(LoaderTest, EveryPartLoadsCopiesAndHasASchema) {
+    const std::string scene = R"({ "format": 1,
+        "images": { "door": "door.png" }, "sounds": { "click": "click.wav" },
+        "objects": [ { "name": "Canvas" } ],
+        "templates": [ { "name": "all", "rect": [2, 2],
+            "sprite": { "image": "door" }, "collider": {}, "text": { "text": "t" },
+            "image": { "image": "door" }, "raw_image": {}, "button": {}, "scroll_bar": { "value": 0.5 },
+            "mask": { "size": [1, 1] }, "animation": { "clip": "c" }, "particles": {},
+            "audio": [ { "clip": "click" }, { "clip": "click", "loop": true } ] } ] })";
+    eng::SceneLoadResult r = eng::load_scene_text(world, scene, "parts.json", fixture_dir());
+    ASSERT_TRUE(r.ok) << all_errors(r);
+    world.begin();
+    eng::Object* original = world.find_template("all");
+    ASSERT_NE(original, nullptr);
+    eng::Object* copy = world.instantiate(original, world.find("Canvas"));
+    ASSERT_NE(copy, nullptr);
+    nlohmann::ordered_json schema = eng::scene_schema(eng::ScriptRegistry());
+    auto holds = [](const auto& slot) {
+        if constexpr (requires { slot.empty(); })
+            return !slot.empty();
+        else
+            return slot != nullptr;
+    };
+    eng::for_each_part([&](const eng::PartInfo& part, auto slot) {
+        EXPECT_TRUE(holds(original->*slot)) << part.name << " is not loaded";
+        EXPECT_TRUE(holds(copy->*slot)) << part.name << " is not copied";
+        EXPECT_TRUE(schema["$defs"].contains(part.name)) << part.name;
+        EXPECT_TRUE(schema["$defs"]["object"]["properties"].contains(part.name)) << part.name;
+    });
+    ASSERT_EQ(copy->audio.size(), 2u);
+    EXPECT_TRUE(copy->audio[1]->loop);
+    EXPECT_NE(copy->audio[0].get(), original->audio[0].get());
+    EXPECT_FLOAT_EQ(copy->scroll_bar->value, 0.5f);
+}
+
 // The paths of resources are relative to the scene file's folder, wherever
 // the program was started.
 TEST_F(LoaderTest, ResourcesRelativeToTheSceneFile) {
