@@ -1,0 +1,46 @@
+// What the small puzzles share: the solved step, the opening that closes the
+// view, and their registration.
+#include "game.h"
+#include "puzzles/small/small_puzzles.h"
+#include "scene/Zoom_Touch.h"
+#include "state/Global.h"
+
+namespace small {
+
+void mark_solved(::Global& g) {
+    g.mouse_enabled = false;
+    set_flag(g.code_arr, g.current_zoom);
+    g.SaveGame();
+}
+
+void open_view_after_solve(eng::Script& puzzle, ::Global* g) {
+    if (!g) return;
+    g->Play_Sound("Dooropen_snd");
+    if (g->Zoom_Touch)
+        g->Zoom_Touch->hide_show_fun();
+    else
+        puzzle.world().log().error(puzzle.type()->name + " " + where(puzzle.object()) +
+                                   ": Global has no zoom spot (Zoom_Touch) to close the view through");
+    g->mouse_enabled = true;
+    g->zoom = false;
+}
+
+std::string where(const eng::Object* o) {
+    if (!o) return "(none)";
+    return "\"" + o->path() + "\"";
+}
+
+}  // namespace small
+
+namespace game {
+
+void register_small_puzzle_scripts(eng::ScriptRegistry& r) {
+    r.add<NumberLock>("NumberLock");
+    r.add<Count_Drag>("Count_Drag");
+    r.add<clue_drag_piece>("clue_drag_piece");
+    r.add<count_puzzle>("count_puzzle");
+    r.add<FindSame>("FindSame");
+    r.add<rot_puzzle>("rot_puzzle");
+}
+
+}  // namespace game
