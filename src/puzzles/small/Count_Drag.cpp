@@ -19,6 +19,10 @@ int slot_number(const eng::Object* o) {
 
 Property* property_of(eng::Object* o) { return o ? o->get<Property>() : nullptr; }
 
+// A dragged piece is drawn this far in front of where the scene put it
+// (its pieces lie in a zoom view, in front of the zoom backdrop).
+constexpr int kLift = 11;
+
 }  // namespace
 
 void Count_Drag::describe(eng::TypeBuilder<Count_Drag>& t) {
@@ -42,6 +46,11 @@ void Count_Drag::on_start() {
     total_objects = std::clamp(total_objects, 0, 24);
 }
 
+int Count_Drag::me_order() const {
+    const Property* me = object()->get<Property>();
+    return me ? me->sort_order : 0;
+}
+
 eng::Object* Count_Drag::slot(int n) const {
     eng::Object* parent = object()->parent();
     return parent ? parent->find("num_hit" + std::to_string(n)) : nullptr;
@@ -61,7 +70,7 @@ void Count_Drag::on_press() {
     // A drop is being checked: the pieces wait for the gate, so that a piece
     // never moves without its release being handled.
     if (!Global || !Global->mouse_enabled) return;
-    if (object()->sprite) object()->sprite->sorting_order = 20;
+    if (object()->sprite) object()->sprite->sorting_order = me_order() + kLift;
     hit_node = nullptr;
     hitted = false;
     touching_.clear();
@@ -105,8 +114,8 @@ void Count_Drag::on_overlap_end(eng::Object* other) {
 }
 
 void Count_Drag::on_release() {
-    if (object()->sprite) object()->sprite->sorting_order = 9;
     if (!held_) return;
+    if (object()->sprite) object()->sprite->sorting_order = me_order();
     held_ = false;
     auto& dragging = world().statics<Count_Drag_statics>().dragging;
     Property* me = property_of(object());

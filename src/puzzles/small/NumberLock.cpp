@@ -220,6 +220,9 @@ void NumberLock::check_fun() {
     if (text == answer || skip_val) {
         if (flag(Global->seen_arr, z)) {
             small::mark_solved(*Global);
+            // The gate stays closed until the view has closed: the key's own
+            // re-opening, due now, is dropped.
+            Global->cancel_invoke("mouse_enab_fun");
             if (saw_another_hint != 0) set_flag(Global->seen_arr, saw_another_hint);
             if (!iobj_remove.empty()) Global->iobj_remove_conditions(iobj_conditions, iobj_remove);
             invoke("open_fun", 0.3f);

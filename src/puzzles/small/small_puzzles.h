@@ -103,6 +103,7 @@ public:
 
 private:
     eng::Object* slot(int n) const;
+    int me_order() const;  // the sorting order the scene gave the piece
     void free_own_slot();
     bool held_ = false;                   // this piece's press was accepted
     std::vector<eng::Object*> touching_;  // the slots the piece lies on, in the order entered
