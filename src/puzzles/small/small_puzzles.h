@@ -204,12 +204,14 @@ public:
     void check_fun();
     void enable_fun();
     void open_fun();
+    // The card turn, both ways: edge-on after 0.5 s, where the face's scale is
+    // set to `face_scale` (1 shows it, 0 hides it), and back in 0.5 s.
+    eng::Tween turn(eng::Object* c, float face_scale);
 
     static void describe(eng::TypeBuilder<FindSame>& t);
 
 private:
     eng::Object* card(int i) const;
-    eng::Tween turn(eng::Object* c, float face_scale);
     eng::Object* skip_button() const;
 };
 
