@@ -164,7 +164,7 @@ TEST(RotationRules, TheDialSwingsBetween0And135) {
         const char* confirmed;
         bool fits;
     } cases[] = {
-        {"180,", "180,", true},  {"180,", "18,", false},     {"180,90,", "180,", true},
+        {"180,", "180,", true},  {"180,", "18,", false},    {"180,90,", "180,", true},
         {"180,", "135,", false}, {"180,", "180,0,", false}, {"", "0,", false},
     };
     for (auto& c : cases) EXPECT_EQ(confirmations_fit(c.answer, c.confirmed), c.fits) << c.confirmed;
