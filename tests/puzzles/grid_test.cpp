@@ -191,3 +191,15 @@ TEST(RotationDial, FourStepsAndAConfirmationSolveOnceTheClueIsSeen) {
     EXPECT_FALSE(p.active(Puzzles::view(19)));
     EXPECT_TRUE(p.g().mouse_enabled);
 }
+
+TEST(FindSame, OnTheWebBuildASkipAsksThePortalForAnAdvertisementAtOnce) {
+    Puzzles p({}, eng::PlatformKind::Web);
+    p.open(18);
+    p.wait(10.1);
+    ASSERT_TRUE(p.active("Canvas/Zoom/skip"));
+    const int before = p.log_count("gd...playing");  // the resume asked for one too
+    p.click("Canvas/Zoom/skip");
+    EXPECT_EQ(p.log_count("gd...playing"), before + 1);
+    p.wait(0.15);
+    EXPECT_TRUE(p.solved(18));
+}
