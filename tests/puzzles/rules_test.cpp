@@ -3,7 +3,7 @@
 
 #include "puzzles/small/rules.h"
 
-using namespace small;
+using namespace small_puzzles;
 
 TEST(LockRules, TextsAndSequencePrefixes) {
     EXPECT_EQ(state_text({0, 2, 0, 1}, 1, 3), "2,0,1,");

@@ -38,7 +38,7 @@ void Count_Drag::describe(eng::TypeBuilder<Count_Drag>& t) {
 void Count_Drag::on_start() {
     Global = ::Global::of(object());
     if (!object()->get<Property>()) {
-        world().log().error("Count_Drag " + small::where(object()) +
+        world().log().error("Count_Drag " + small_puzzles::where(object()) +
                             ": the piece has no Property (its identifier and value); it gets an empty one");
         object()->add<Property>();
     }
@@ -128,7 +128,7 @@ void Count_Drag::on_release() {
         for (eng::Object* o : touching_) touching.push_back(slot_number(o));
         for (int n = 1; n <= total_objects; ++n)
             if (Property* s = property_of(slot(n))) holder[static_cast<size_t>(n)] = s->pro;
-        target = small::count_drag_target(touching, holder, me->val);
+        target = small_puzzles::count_drag_target(touching, holder, me->val);
     }
     touching_.clear();
 
@@ -162,12 +162,12 @@ void Count_Drag::check_fun() {
     cnt_arr.assign(25, 0);
     for (int i = 1; i <= total_objects; ++i)
         if (Property* s = property_of(slot(i))) cnt_arr[static_cast<size_t>(i)] = s->have_box;
-    if (small::count_drag_accepted(cnt_arr)) {
-        small::mark_solved(*Global);
+    if (small_puzzles::count_drag_accepted(cnt_arr)) {
+        small_puzzles::mark_solved(*Global);
         invoke("open_fun", 1);
         return;
     }
     Global->mouse_enabled = true;
 }
 
-void Count_Drag::open_fun() { small::open_view_after_solve(*this, Global); }
+void Count_Drag::open_fun() { small_puzzles::open_view_after_solve(*this, Global); }

@@ -30,8 +30,8 @@ void FindSame::on_start() {
     for (int i = 1; i <= total_objects; ++i) {
         eng::Object* c = card(i);
         if (!c) {
-            world().log().error("FindSame " + small::where(object()) + ": no card \"b" + std::to_string(i) +
-                                "\"; the cards cannot all be matched");
+            world().log().error("FindSame " + small_puzzles::where(object()) + ": no card \"b" +
+                                std::to_string(i) + "\"; the cards cannot all be matched");
             continue;
         }
         if (!c->collider) c->add_collider();
@@ -118,7 +118,7 @@ void FindSame::cond_chk() {
     if (eng::Object* ans = mclip2->find("ans")) ans->set_active(true);
     Property* a = mclip1->get<Property>();
     Property* b = mclip2->get<Property>();
-    if (a && b && small::cards_match(a->pos, b->pos)) {
+    if (a && b && small_puzzles::cards_match(a->pos, b->pos)) {
         world().log().info("correct...");
         a->pro = b->pro = 1;
         check_fun();
@@ -138,9 +138,9 @@ void FindSame::check_fun() {
         if (eng::Object* c = card(i))
             if (const Property* p = c->get<Property>(); p && p->pro != 0) ++matched;
     world().log().info("cnt..." + std::to_string(matched));
-    if (small::all_cards_matched(matched, total_objects) || skip_val) {
+    if (small_puzzles::all_cards_matched(matched, total_objects) || skip_val) {
         if (flag(Global->code_arr, Global->current_zoom)) return;  // already solved: the view is closing
-        small::mark_solved(*Global);
+        small_puzzles::mark_solved(*Global);
         invoke("open_fun", 0.3f);
         return;
     }
@@ -152,7 +152,7 @@ void FindSame::enable_fun() { move = true; }
 void FindSame::skip_fun() {
     if (!Global) Global = ::Global::of(object());
     if (!Global) {
-        world().log().warning("FindSame " + small::where(object()) +
+        world().log().warning("FindSame " + small_puzzles::where(object()) +
                               ": skip pressed before the puzzle found Global");
         return;
     }
@@ -161,7 +161,7 @@ void FindSame::skip_fun() {
     invoke("check_fun", 0.1f);
 }
 
-void FindSame::open_fun() { small::open_view_after_solve(*this, Global); }
+void FindSame::open_fun() { small_puzzles::open_view_after_solve(*this, Global); }
 
 void FindSame::on_disable() {
     // The skip button shows for the open view only; a view left and opened

@@ -7,7 +7,7 @@
 #include "state/Click_fun.h"
 #include "state/Global.h"
 
-using small::LockKind;
+using small_puzzles::LockKind;
 
 namespace {
 
@@ -49,17 +49,19 @@ bool NumberLock::find_global() {
 
 void NumberLock::on_start() {
     if (!find_global())
-        world().log().error("NumberLock " + small::where(object()) +
+        world().log().error("NumberLock " + small_puzzles::where(object()) +
                             ": no Global on the root; the lock does nothing");
     // The state holds one entry per child: a lock with more children cannot
     // keep them apart, so it refuses to work rather than mix them up.
-    if (object()->child_count() > small::kLockSlots) {
+    if (object()->child_count() > small_puzzles::kLockSlots) {
         usable_ = false;
-        world().log().error("NumberLock " + small::where(object()) + ": " +
+        world().log().error("NumberLock " + small_puzzles::where(object()) + ": " +
                             std::to_string(object()->child_count()) + " children, more than the " +
-                            std::to_string(small::kLockSlots) + " a lock can hold; the lock stays locked");
+                            std::to_string(small_puzzles::kLockSlots) +
+                            " a lock can hold; the lock stays locked");
     }
-    if (val_arr.size() < static_cast<size_t>(small::kLockSlots)) val_arr.resize(small::kLockSlots, 0);
+    if (val_arr.size() < static_cast<size_t>(small_puzzles::kLockSlots))
+        val_arr.resize(small_puzzles::kLockSlots, 0);
     rest_scale_.clear();
     for (eng::Object* c : object()->children()) rest_scale_.push_back(c->local_scale);
     for (int i = first_button(); i < object()->child_count(); ++i) {
@@ -110,7 +112,7 @@ void NumberLock::reset() {
             show_child(b, "bot", false);
         } else if (k == LockKind::Dial) {
             b->local_rotation = {0, 0, 0};
-        } else if (k == LockKind::Wheel && i < small::kLockSlots) {
+        } else if (k == LockKind::Wheel && i < small_puzzles::kLockSlots) {
             if (eng::Object* shown = b->child(val_arr[static_cast<size_t>(i)])) shown->set_active(false);
             if (eng::Object* first = b->child(0)) first->set_active(true);
         }
@@ -119,7 +121,7 @@ void NumberLock::reset() {
         show_child(object(), "bg/glow1", false);
         show_child(object(), "bg/glow2", false);
     }
-    val_arr.assign(small::kLockSlots, 0);
+    val_arr.assign(small_puzzles::kLockSlots, 0);
 }
 
 void NumberLock::click_fun(eng::Object* clk_node) {
@@ -146,18 +148,21 @@ void NumberLock::click_fun(eng::Object* clk_node) {
             break;
         case LockKind::Counting: {
             int a = 0;
-            int at =
-                parse_name_number(clk_node->name, 1, a) ? small::count_index(a, background_available) : -1;
+            int at = parse_name_number(clk_node->name, 1, a)
+                         ? small_puzzles::count_index(a, background_available)
+                         : -1;
             if (at < 0)
-                world().log().warning("NumberLock " + small::where(object()) + ": key " +
-                                      small::where(clk_node) + " carries no position the lock can count");
+                world().log().warning("NumberLock " + small_puzzles::where(object()) + ": key " +
+                                      small_puzzles::where(clk_node) +
+                                      " carries no position the lock can count");
             else
                 ++val_arr[static_cast<size_t>(at)];
             break;
         }
         case LockKind::Dial: {
             const Property* p = clk_node->get<Property>();
-            small::DialPress d = small::dial_press(clk_node->world_rotation(), rot_angle, p ? p->pos : 0);
+            small_puzzles::DialPress d =
+                small_puzzles::dial_press(clk_node->world_rotation(), rot_angle, p ? p->pos : 0);
             if (d.restart_from_0) {
                 tw.kill_target(clk_node);
                 clk_node->local_rotation = {0, 0, 0};
@@ -169,7 +174,7 @@ void NumberLock::click_fun(eng::Object* clk_node) {
         case LockKind::Wheel: {
             const int last = clk_node->child_count() - 1;
             if (eng::Object* c = clk_node->child(val_arr[slot])) c->set_active(false);
-            val_arr[slot] = small::wheel_next(val_arr[slot], last);
+            val_arr[slot] = small_puzzles::wheel_next(val_arr[slot], last);
             if (eng::Object* c = clk_node->child(val_arr[slot])) c->set_active(true);
             break;
         }
@@ -196,8 +201,8 @@ void NumberLock::check_fun() {
     const int z = Global->current_zoom;
     std::string text;
     if (kind() == LockKind::Sequence) {
-        text = small::entered_text(val_get_arr);
-        if (!small::answer_starts_with(answer, text)) {
+        text = small_puzzles::entered_text(val_get_arr);
+        if (!small_puzzles::answer_starts_with(answer, text)) {
             if (z == 2) {
                 show_child(object(), "bg/glow1", false);
                 show_child(object(), "bg/glow2", false);
@@ -213,13 +218,13 @@ void NumberLock::check_fun() {
         }
     } else {
         const int first = first_button();
-        text = small::state_text(val_arr, first, object()->child_count() - first);
+        text = small_puzzles::state_text(val_arr, first, object()->child_count() - first);
     }
-    if (z == 101 && small::sum_lock_holds(val_arr)) skip_val = true;
+    if (z == 101 && small_puzzles::sum_lock_holds(val_arr)) skip_val = true;
 
     if (text == answer || skip_val) {
         if (flag(Global->seen_arr, z)) {
-            small::mark_solved(*Global);
+            small_puzzles::mark_solved(*Global);
             // The gate stays closed until the view has closed: the key's own
             // re-opening, due now, is dropped.
             Global->cancel_invoke("mouse_enab_fun");
@@ -238,7 +243,7 @@ void NumberLock::check_fun() {
 
 void NumberLock::skip_fun() {
     if (!find_global()) {
-        world().log().warning("NumberLock " + small::where(object()) +
+        world().log().warning("NumberLock " + small_puzzles::where(object()) +
                               ": skip pressed before the lock found Global");
         return;
     }
@@ -267,7 +272,7 @@ void NumberLock::skip_fun() {
 
 void NumberLock::open_fun() {
     if (!find_global()) return;
-    small::open_view_after_solve(*this, Global);
+    small_puzzles::open_view_after_solve(*this, Global);
     if (Global->android_build()) {
         if (Global->ZED_Script)
             Global->ZED_Script->ita_mid_call();

@@ -28,7 +28,7 @@ void clue_drag_piece::describe(eng::TypeBuilder<clue_drag_piece>& t) {
 void clue_drag_piece::on_start() {
     Global = ::Global::of(object());
     if (!object()->get<Property>()) {
-        world().log().error("clue_drag_piece " + small::where(object()) +
+        world().log().error("clue_drag_piece " + small_puzzles::where(object()) +
                             ": the piece has no Property (its identifier); it fits no outline");
         object()->add<Property>();
     }
@@ -93,10 +93,10 @@ void clue_drag_piece::on_release() {
         if (p && p->val == 0) ++filled;
     }
     if (filled >= total_objects && !flag(Global->code_arr, Global->current_zoom)) {
-        small::mark_solved(*Global);
+        small_puzzles::mark_solved(*Global);
         invoke("open_fun", 0.3f);
         world().log().info("success");
     }
 }
 
-void clue_drag_piece::open_fun() { small::open_view_after_solve(*this, Global); }
+void clue_drag_piece::open_fun() { small_puzzles::open_view_after_solve(*this, Global); }

@@ -5,7 +5,7 @@
 #include "scene/Zoom_Touch.h"
 #include "state/Global.h"
 
-namespace small {
+namespace small_puzzles {
 
 void mark_solved(::Global& g) {
     g.mouse_enabled = false;
@@ -30,7 +30,7 @@ std::string where(const eng::Object* o) {
     return "\"" + o->path() + "\"";
 }
 
-}  // namespace small
+}  // namespace small_puzzles
 
 namespace game {
 

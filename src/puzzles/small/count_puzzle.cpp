@@ -24,7 +24,7 @@ void count_puzzle::on_start() {
     for (int i = 1; i <= total_objects; ++i) {
         eng::Object* b = block(i);
         if (!b) {
-            world().log().error("count_puzzle " + small::where(object()) + ": no block \"b" +
+            world().log().error("count_puzzle " + small_puzzles::where(object()) + ": no block \"b" +
                                 std::to_string(i) + "\"; the puzzle cannot be solved");
             continue;
         }
@@ -100,20 +100,20 @@ void count_puzzle::check_fun() {
         if (a && b) std::swap(a->val, b->val);
     }
     mclip1 = mclip2 = nullptr;
-    std::vector<small::Block> blocks;
+    std::vector<small_puzzles::Block> blocks;
     for (int i = 1; i <= total_objects; ++i)
         if (eng::Object* b = block(i))
             if (const Property* p = b->get<Property>())
                 blocks.push_back({b->local_position.x, b->local_position.y, p->pro});
-    if (small::count_puzzle_solved(blocks)) {
-        small::mark_solved(*Global);
+    if (small_puzzles::count_puzzle_solved(blocks)) {
+        small_puzzles::mark_solved(*Global);
         invoke("open_fun", 0.3f);
         return;
     }
     move = true;
 }
 
-void count_puzzle::open_fun() { small::open_view_after_solve(*this, Global); }
+void count_puzzle::open_fun() { small_puzzles::open_view_after_solve(*this, Global); }
 
 void count_puzzle::on_disable() {
     if (!Global || Global->inner_open) return;

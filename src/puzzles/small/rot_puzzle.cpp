@@ -22,7 +22,7 @@ void rot_puzzle::describe(eng::TypeBuilder<rot_puzzle>& t) {
 void rot_puzzle::on_start() {
     Global = ::Global::of(object());
     if (!round_mc) {
-        world().log().error("rot_puzzle " + small::where(object()) +
+        world().log().error("rot_puzzle " + small_puzzles::where(object()) +
                             ": no dial (round_mc); the puzzle does nothing");
         return;
     }
@@ -43,7 +43,7 @@ void rot_puzzle::rot_fun() {
     Property* p = round_mc->get<Property>();
     if (!p) return;
     rot_clk = false;
-    small::DialSwing s = small::rot_step(round_mc->world_rotation(), rot_angle, clock_rot);
+    small_puzzles::DialSwing s = small_puzzles::rot_step(round_mc->world_rotation(), rot_angle, clock_rot);
     clock_rot = s.clock_rot;
     p->val = s.angle;
     world().tweens().kill_target(round_mc);
@@ -59,12 +59,12 @@ void rot_puzzle::ok_fun() {
     rot_clk = false;
     clk_str += std::to_string(p->val);
     clk_str += ',';
-    if (small::confirmations_fit(answer, clk_str) && flag(Global->seen_arr, Global->current_zoom)) {
+    if (small_puzzles::confirmations_fit(answer, clk_str) && flag(Global->seen_arr, Global->current_zoom)) {
         if (clk_str.size() < answer.size()) {
             rot_clk = true;
             return;
         }
-        small::mark_solved(*Global);
+        small_puzzles::mark_solved(*Global);
         invoke("open_fun", 0.3f);
         return;
     }
@@ -78,7 +78,7 @@ void rot_puzzle::ok_fun() {
 
 void rot_puzzle::move_enab_fun() { rot_clk = true; }
 
-void rot_puzzle::open_fun() { small::open_view_after_solve(*this, Global); }
+void rot_puzzle::open_fun() { small_puzzles::open_view_after_solve(*this, Global); }
 
 void rot_puzzle::on_disable() {
     if (mclip && Global && !Global->inner_open && alive(round_mc)) {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace small {
+namespace small_puzzles {
 
 LockKind lock_kind(bool order_click, bool click_count, float rot_angle) {
     if (order_click) return LockKind::Sequence;
@@ -139,4 +139,4 @@ bool confirmations_fit(const std::string& answer, const std::string& confirmed) 
     return confirmed.size() <= answer.size() && answer.compare(0, confirmed.size(), confirmed) == 0;
 }
 
-}  // namespace small
+}  // namespace small_puzzles

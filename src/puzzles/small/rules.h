@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace small {
+namespace small_puzzles {
 
 // ---- number lock ----------------------------------------------------------------
 
@@ -97,4 +97,4 @@ DialSwing rot_step(float world_angle, float step, bool clock_rot);
 // The confirmations so far are a beginning of the answer.
 bool confirmations_fit(const std::string& answer, const std::string& confirmed);
 
-}  // namespace small
+}  // namespace small_puzzles

@@ -41,7 +41,7 @@ public:
     std::string iobj_conditions;
     // ---- state ----------------------------------------------------------------------
     bool skip_val = false;
-    std::vector<int> val_arr = std::vector<int>(small::kLockSlots, 0);
+    std::vector<int> val_arr = std::vector<int>(small_puzzles::kLockSlots, 0);
     std::vector<std::string> val_get_arr;
 
     ::Global* Global = nullptr;
@@ -59,7 +59,9 @@ public:
     void skip_fun();
     void open_fun();
 
-    small::LockKind kind() const { return small::lock_kind(order_click, click_count, rot_angle); }
+    small_puzzles::LockKind kind() const {
+        return small_puzzles::lock_kind(order_click, click_count, rot_angle);
+    }
     // False for a lock the scene set up wrongly (too many children): it stays locked.
     bool usable() const { return usable_; }
 
@@ -246,7 +248,7 @@ private:
     bool solved() const;
 };
 
-namespace small {
+namespace small_puzzles {
 
 // What every small puzzle does when it is solved: mark code_arr of the open
 // view and save. The opening that follows closes the view through the zoom
@@ -256,4 +258,4 @@ void open_view_after_solve(eng::Script& puzzle, ::Global* g);
 // "Canvas/Zoom/zoom5/lock" for log lines.
 std::string where(const eng::Object* o);
 
-}  // namespace small
+}  // namespace small_puzzles
