@@ -4,6 +4,7 @@
 
 #include "puzzles/small/small_puzzles.h"
 #include "scene/Property.h"
+#include "scene/scene_util.h"
 #include "state/Global.h"
 
 namespace {
@@ -38,7 +39,7 @@ void Count_Drag::describe(eng::TypeBuilder<Count_Drag>& t) {
 void Count_Drag::on_start() {
     Global = ::Global::of(object());
     if (!object()->get<Property>()) {
-        world().log().error("Count_Drag " + small_puzzles::where(object()) +
+        world().log().error("Count_Drag " + scene::where(object()) +
                             ": the piece has no Property (its identifier and value); it gets an empty one");
         object()->add<Property>();
     }

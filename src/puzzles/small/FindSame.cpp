@@ -3,6 +3,7 @@
 
 #include "puzzles/small/small_puzzles.h"
 #include "scene/Property.h"
+#include "scene/scene_util.h"
 #include "state/Global.h"
 
 void FindSame::describe(eng::TypeBuilder<FindSame>& t) {
@@ -23,15 +24,15 @@ void FindSame::describe(eng::TypeBuilder<FindSame>& t) {
 
 eng::Object* FindSame::card(int i) const { return object()->find("b" + std::to_string(i)); }
 
-eng::Object* FindSame::skip_button() const { return Global ? Global->zoom_find("skip") : nullptr; }
+eng::Object* FindSame::skip_button() const { return Global ? scene::zoom_child(*Global, "skip") : nullptr; }
 
 void FindSame::on_start() {
     Global = ::Global::of(object());
     for (int i = 1; i <= total_objects; ++i) {
         eng::Object* c = card(i);
         if (!c) {
-            world().log().error("FindSame " + small_puzzles::where(object()) + ": no card \"b" +
-                                std::to_string(i) + "\"; the cards cannot all be matched");
+            world().log().error("FindSame " + scene::where(object()) + ": no card \"b" + std::to_string(i) +
+                                "\"; the cards cannot all be matched");
             continue;
         }
         if (!c->collider) c->add_collider();
@@ -57,7 +58,11 @@ void FindSame::on_enable() {
 
 void FindSame::skip_visible() {
     if (!object()->active_in_hierarchy() || !Global) return;
-    if (eng::Object* skip = skip_button()) skip->set_active(true);
+    if (eng::Object* skip = skip_button())
+        skip->set_active(true);
+    else
+        world().log().warning("FindSame " + scene::where(object()) +
+                              ": offers skip, but the zoom container has no \"skip\" button");
     Global->skip_ad_alert_show();
 }
 
@@ -152,7 +157,7 @@ void FindSame::enable_fun() { move = true; }
 void FindSame::skip_fun() {
     if (!Global) Global = ::Global::of(object());
     if (!Global) {
-        world().log().warning("FindSame " + small_puzzles::where(object()) +
+        world().log().warning("FindSame " + scene::where(object()) +
                               ": skip pressed before the puzzle found Global");
         return;
     }

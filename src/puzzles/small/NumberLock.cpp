@@ -4,6 +4,7 @@
 #include "ads/ZED_Script.h"
 #include "puzzles/small/small_puzzles.h"
 #include "scene/Property.h"
+#include "scene/scene_util.h"
 #include "state/Click_fun.h"
 #include "state/Global.h"
 
@@ -49,13 +50,13 @@ bool NumberLock::find_global() {
 
 void NumberLock::on_start() {
     if (!find_global())
-        world().log().error("NumberLock " + small_puzzles::where(object()) +
+        world().log().error("NumberLock " + scene::where(object()) +
                             ": no Global on the root; the lock does nothing");
     // The state holds one entry per child: a lock with more children cannot
     // keep them apart, so it refuses to work rather than mix them up.
     if (object()->child_count() > small_puzzles::kLockSlots) {
         usable_ = false;
-        world().log().error("NumberLock " + small_puzzles::where(object()) + ": " +
+        world().log().error("NumberLock " + scene::where(object()) + ": " +
                             std::to_string(object()->child_count()) + " children, more than the " +
                             std::to_string(small_puzzles::kLockSlots) +
                             " a lock can hold; the lock stays locked");
@@ -74,9 +75,12 @@ void NumberLock::on_start() {
 
 void NumberLock::on_enable() {
     if (!find_global()) return;
-    eng::Object* skip = Global->zoom_find("skip");
+    eng::Object* skip = scene::zoom_child(*Global, "skip");
     if (skip) skip->set_active(false);
     const bool seen = flag(Global->seen_arr, Global->current_zoom);
+    if (Skip && !skip)
+        world().log().warning("NumberLock " + scene::where(object()) +
+                              ": offers skip, but the zoom container has no \"skip\" button");
     if (Skip && seen && skip) {
         skip->set_active(true);
         Global->skip_ad_alert_show();
@@ -86,7 +90,7 @@ void NumberLock::on_enable() {
 
 void NumberLock::on_disable() {
     if (!Global) return;
-    if (eng::Object* skip = Global->zoom_find("skip")) skip->set_active(false);
+    if (eng::Object* skip = scene::zoom_child(*Global, "skip")) skip->set_active(false);
     // The player only looks at an item: the lock keeps what was entered.
     if (Global->inner_open) return;
     reset();
@@ -152,9 +156,8 @@ void NumberLock::click_fun(eng::Object* clk_node) {
                          ? small_puzzles::count_index(a, background_available)
                          : -1;
             if (at < 0)
-                world().log().warning("NumberLock " + small_puzzles::where(object()) + ": key " +
-                                      small_puzzles::where(clk_node) +
-                                      " carries no position the lock can count");
+                world().log().warning("NumberLock " + scene::where(object()) + ": key " +
+                                      scene::where(clk_node) + " carries no position the lock can count");
             else
                 ++val_arr[static_cast<size_t>(at)];
             break;
@@ -243,15 +246,16 @@ void NumberLock::check_fun() {
 
 void NumberLock::skip_fun() {
     if (!find_global()) {
-        world().log().warning("NumberLock " + small_puzzles::where(object()) +
+        world().log().warning("NumberLock " + scene::where(object()) +
                               ": skip pressed before the lock found Global");
         return;
     }
     // The skip button belongs to the zoom container; it skips the lock of the
     // open view, whichever lock the scene bound it to.
     if (!object()->active_in_hierarchy()) {
-        eng::Object* view =
-            Global->zoom ? Global->zoom_find("zoom" + std::to_string(Global->current_zoom)) : nullptr;
+        eng::Object* view = Global->zoom
+                                ? scene::zoom_child(*Global, "zoom" + std::to_string(Global->current_zoom))
+                                : nullptr;
         NumberLock* open = nullptr;
         if (view && view->active_in_hierarchy()) {
             std::vector<eng::Object*> todo{view};

@@ -3,6 +3,7 @@
 
 #include "puzzles/small/small_puzzles.h"
 #include "scene/Property.h"
+#include "scene/scene_util.h"
 #include "state/Global.h"
 
 namespace {
@@ -28,7 +29,7 @@ void clue_drag_piece::describe(eng::TypeBuilder<clue_drag_piece>& t) {
 void clue_drag_piece::on_start() {
     Global = ::Global::of(object());
     if (!object()->get<Property>()) {
-        world().log().error("clue_drag_piece " + small_puzzles::where(object()) +
+        world().log().error("clue_drag_piece " + scene::where(object()) +
                             ": the piece has no Property (its identifier); it fits no outline");
         object()->add<Property>();
     }

@@ -3,6 +3,7 @@
 #include "game.h"
 #include "puzzles/small/small_puzzles.h"
 #include "scene/Zoom_Touch.h"
+#include "scene/scene_util.h"
 #include "state/Global.h"
 
 namespace small_puzzles {
@@ -19,15 +20,10 @@ void open_view_after_solve(eng::Script& puzzle, ::Global* g) {
     if (g->Zoom_Touch)
         g->Zoom_Touch->hide_show_fun();
     else
-        puzzle.world().log().error(puzzle.type()->name + " " + where(puzzle.object()) +
+        puzzle.world().log().error(puzzle.type()->name + " " + scene::where(puzzle.object()) +
                                    ": Global has no zoom spot (Zoom_Touch) to close the view through");
     g->mouse_enabled = true;
     g->zoom = false;
-}
-
-std::string where(const eng::Object* o) {
-    if (!o) return "(none)";
-    return "\"" + o->path() + "\"";
 }
 
 }  // namespace small_puzzles

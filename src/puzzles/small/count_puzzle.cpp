@@ -3,6 +3,7 @@
 
 #include "puzzles/small/small_puzzles.h"
 #include "scene/Property.h"
+#include "scene/scene_util.h"
 #include "state/Global.h"
 
 void count_puzzle::describe(eng::TypeBuilder<count_puzzle>& t) {
@@ -24,7 +25,7 @@ void count_puzzle::on_start() {
     for (int i = 1; i <= total_objects; ++i) {
         eng::Object* b = block(i);
         if (!b) {
-            world().log().error("count_puzzle " + small_puzzles::where(object()) + ": no block \"b" +
+            world().log().error("count_puzzle " + scene::where(object()) + ": no block \"b" +
                                 std::to_string(i) + "\"; the puzzle cannot be solved");
             continue;
         }

@@ -3,6 +3,7 @@
 
 #include "puzzles/small/small_puzzles.h"
 #include "scene/Property.h"
+#include "scene/scene_util.h"
 #include "state/Global.h"
 
 void rot_puzzle::describe(eng::TypeBuilder<rot_puzzle>& t) {
@@ -22,7 +23,7 @@ void rot_puzzle::describe(eng::TypeBuilder<rot_puzzle>& t) {
 void rot_puzzle::on_start() {
     Global = ::Global::of(object());
     if (!round_mc) {
-        world().log().error("rot_puzzle " + small_puzzles::where(object()) +
+        world().log().error("rot_puzzle " + scene::where(object()) +
                             ": no dial (round_mc); the puzzle does nothing");
         return;
     }

@@ -255,7 +255,5 @@ namespace small_puzzles {
 // spot and opens the gate.
 void mark_solved(::Global& g);
 void open_view_after_solve(eng::Script& puzzle, ::Global* g);
-// "Canvas/Zoom/zoom5/lock" for log lines.
-std::string where(const eng::Object* o);
 
 }  // namespace small_puzzles
