@@ -20,7 +20,8 @@ void open_view_after_solve(eng::Script& puzzle, ::Global* g) {
     if (g->Zoom_Touch)
         g->Zoom_Touch->hide_show_fun();
     else
-        puzzle.world().log().error(puzzle.type()->name + " " + scene::where(puzzle.object()) +
+        puzzle.world().log().error((puzzle.type() ? puzzle.type()->name : std::string("puzzle")) + " " +
+                                   scene::where(puzzle.object()) +
                                    ": Global has no zoom spot (Zoom_Touch) to close the view through");
     g->mouse_enabled = true;
     g->zoom = false;
