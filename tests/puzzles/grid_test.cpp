@@ -203,3 +203,27 @@ TEST(FindSame, OnTheWebBuildASkipAsksThePortalForAnAdvertisementAtOnce) {
     p.wait(0.15);
     EXPECT_TRUE(p.solved(18));
 }
+
+TEST(PuzzleSetUp, MissingPiecesAreNamedInTheLogAndThePuzzlesStillTakeTaps) {
+    Puzzles p([](eng::World& w) {
+        w.find("Canvas/Zoom/zoom18/cards/b10")->name = "spare";
+        w.find("Canvas/Zoom/zoom17/grid/b9")->name = "spare";
+        w.find("Canvas/Zoom/zoom15/drag/p6")->get<Property>()->val = 0;
+    });
+    p.open(18);
+    EXPECT_TRUE(p.logged("no card \"b10\""));
+    p.click(card(1));
+    p.click(card(2));
+    p.wait(1.05);
+    EXPECT_EQ(p.prop(card(1))->pro, 1);
+    p.close();
+    p.open(17);
+    EXPECT_TRUE(p.logged("no block \"b9\""));
+    p.click(kGrid + "b1");
+    p.click(kGrid + "b5");
+    p.wait(0.35);
+    EXPECT_TRUE(p.solved(17));
+    p.wait(0.3);
+    p.open(15);
+    EXPECT_TRUE(p.logged("Property.val (its identifier) is 0"));
+}

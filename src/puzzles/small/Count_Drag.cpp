@@ -42,7 +42,10 @@ void Count_Drag::on_start() {
         world().log().error("Count_Drag " + scene::where(object()) +
                             ": the piece has no Property (its identifier and value); it gets an empty one");
         object()->add<Property>();
-    }
+    } else if (object()->get<Property>()->val == 0)
+        world().log().warning(
+            "Count_Drag " + scene::where(object()) +
+            ": the piece's Property.val (its identifier) is 0; a slot it lies in counts as free");
     if (!object()->collider) object()->add_collider();
     total_objects = std::clamp(total_objects, 0, 24);
 }
@@ -126,23 +129,25 @@ void Count_Drag::on_release() {
     int target = 0;
     if (gate_open && me) {
         std::vector<int> touching, holder(static_cast<size_t>(total_objects) + 1, 0);
-        for (eng::Object* o : touching_) touching.push_back(slot_number(o));
+        // Only this puzzle's own slots, the ones the check reads, take pieces.
+        for (eng::Object* o : touching_)
+            if (int n = slot_number(o); n >= 1 && n <= total_objects && slot(n) == o && property_of(o))
+                touching.push_back(n);
         for (int n = 1; n <= total_objects; ++n)
             if (Property* s = property_of(slot(n))) holder[static_cast<size_t>(n)] = s->pro;
         target = small_puzzles::count_drag_target(touching, holder, me->val);
     }
     touching_.clear();
 
-    if (target != 0) {
-        eng::Object* s_obj = slot(target);
-        Property* s = property_of(s_obj);
+    eng::Object* s_obj = target != 0 ? slot(target) : nullptr;
+    if (Property* s = property_of(s_obj)) {
         hit_node = s_obj;
         hitted = true;
         Global->mouse_enabled = false;
         free_own_slot();
         s->pro = me->val;
         s->have_box = me->have_box;
-        me->pos = s->val != 0 ? s->val : target;
+        me->pos = target;  // the slot's number, as its name and its val carry it
         world().tweens().kill_target(object());
         world().tweens().move(object(), s->position, 0.2f);
         invoke("check_fun", 0.2f);
