@@ -15,12 +15,13 @@ eng::GameHooks hooks(const std::string& asset_dir);
 eng::EngineSetup setup(const std::string& scene);
 
 // One registration function per subsystem folder.
-void register_state_scripts(eng::ScriptRegistry& r);   // state/
-void register_scene_scripts(eng::ScriptRegistry& r);   // scene/
-void register_items_scripts(eng::ScriptRegistry& r);   // items/
-void register_device_scripts(eng::ScriptRegistry& r);  // device/
-void register_ads_scripts(eng::ScriptRegistry& r);     // ads/
-void register_promo_scripts(eng::ScriptRegistry& r);   // promo/
+void register_state_scripts(eng::ScriptRegistry& r);         // state/
+void register_scene_scripts(eng::ScriptRegistry& r);         // scene/
+void register_items_scripts(eng::ScriptRegistry& r);         // items/
+void register_device_scripts(eng::ScriptRegistry& r);        // device/
+void register_ads_scripts(eng::ScriptRegistry& r);           // ads/
+void register_promo_scripts(eng::ScriptRegistry& r);         // promo/
+void register_small_puzzle_scripts(eng::ScriptRegistry& r);  // puzzles/small/
 
 }  // namespace game
 

@@ -1,6 +1,7 @@
 // Rooms and the controls that move the player between them.
 #include <string>
 
+#include "puzzles/small/small_puzzles.h"
 #include "scene/scene_scripts.h"
 #include "scene/scene_util.h"
 #include "state/Global.h"
@@ -88,10 +89,7 @@ void Bgmove::on_start() {
         object()->sprite->sorting_order = 10;
 }
 
-bool Bgmove::shrinks() const {
-    eng::Object* p = object()->parent();
-    return !(p && p->get_script("NumberLock"));
-}
+bool Bgmove::shrinks() const { return NumberLock::of_key(object()) == nullptr; }
 
 void Bgmove::on_press() {
     if (!Global) Global = ::Global::of(object());

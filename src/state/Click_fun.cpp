@@ -3,18 +3,13 @@
 
 #include "Global.h"
 #include "ads/ZED_Script.h"
+#include "puzzles/small/small_puzzles.h"
 
 Click_statics& Click_fun::statics() const { return world().statics<Click_statics>(); }
 
 void Click_fun::on_start() { Global = ::Global::of(object()); }
 
-NumberLockKeys* Click_fun::lock() const {
-    eng::Object* parent = object()->parent();
-    if (!parent) return nullptr;
-    for (auto& s : parent->scripts())
-        if (auto* keys = dynamic_cast<NumberLockKeys*>(s.get())) return keys;
-    return nullptr;
-}
+NumberLock* Click_fun::lock() const { return NumberLock::of_key(object()); }
 
 void Click_fun::show_glow(bool on) {
     if (eng::Object* glow = object()->find("glow")) glow->set_active(on);
@@ -82,7 +77,7 @@ void Click_fun::act() {
         set_scale_now();
         Global->Play_Sound("Clk_snd");
         Global->popup_open();
-    } else if (NumberLockKeys* keys = lock()) {
+    } else if (NumberLock* keys = lock()) {
         keys->click_fun(object());
     } else if (name == "zoom_close") {
         world().log().info(std::string("zoom_close") + (Global->zoom ? "True" : "False"));

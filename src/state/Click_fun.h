@@ -13,12 +13,8 @@
 class Global;
 
 // A number lock takes the keys of its keypad: a dispatcher button whose
-// parent carries a script with this interface hands its release to it.
-class NumberLockKeys {
-public:
-    virtual ~NumberLockKeys() = default;
-    virtual void click_fun(eng::Object* key) = 0;
-};
+// parent carries a NumberLock hands its release to it.
+class NumberLock;
 
 // Shared by every dispatcher button.
 struct Click_statics {
@@ -43,7 +39,7 @@ public:
     static constexpr float kCoolDown = 0.2f;
 
 private:
-    NumberLockKeys* lock() const;
+    NumberLock* lock() const;
     void show_glow(bool on);
     void act();
     void close_view();

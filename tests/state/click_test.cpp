@@ -2,6 +2,7 @@
 // shared press counter, closing zoom and inner views, keys of number locks,
 // and the sound button.
 #include "game_fixture.h"
+#include "puzzles/small/small_puzzles.h"
 #include "state/Click_fun.h"
 
 namespace {
@@ -167,15 +168,10 @@ TEST_F(ClickTest, ClosingAnInnerViewOpenedInARoomReturnsToTheRoomWithTheMenu) {
     EXPECT_FALSE(game.active("Canvas/Zoom/zoom_close"));
 }
 
-// A keypad parent: gets the keys the dispatcher hands on.
-struct KeypadProbe : eng::Script, NumberLockKeys {
-    std::vector<std::string> keys;
-    void click_fun(eng::Object* key) override { keys.push_back(key->name); }
-};
-
 TEST_F(ClickTest, NumberLockKeysGoToTheLockWithoutShrinking) {
     eng::Object* pad = game.world->create("pad", game.find("Canvas"));
-    auto* probe = pad->add<KeypadProbe>();
+    auto* lock = pad->add<NumberLock>();
+    lock->click_count = true;
     eng::Object* key = game.world->create("b3", pad);
     auto* script = key->add<Click_fun>();
     game.frames(1);
@@ -183,7 +179,7 @@ TEST_F(ClickTest, NumberLockKeysGoToTheLockWithoutShrinking) {
     game.wait(0.15);
     EXPECT_EQ(key->local_scale, (eng::Vec3{1, 1, 1}));
     script->on_release();
-    EXPECT_EQ(probe->keys, (std::vector<std::string>{"b3"}));
+    EXPECT_EQ(lock->val_arr[2], 1);  // the key at position 3 counts at index 2
     EXPECT_FALSE(g().mouse_enabled);
 }
 

@@ -1,0 +1,94 @@
+// The rotation puzzle: a swinging dial and a button that confirms its angle.
+#include <string>
+
+#include "puzzles/small/small_puzzles.h"
+#include "scene/Property.h"
+#include "scene/scene_util.h"
+#include "state/Global.h"
+
+void rot_puzzle::describe(eng::TypeBuilder<rot_puzzle>& t) {
+    t.field("answer", &rot_puzzle::answer);
+    t.field("round_mc", &rot_puzzle::round_mc);
+    t.field("mclip", &rot_puzzle::mclip);
+    t.field("rot_angle", &rot_puzzle::rot_angle);
+    t.field("clock_rot", &rot_puzzle::clock_rot);
+    t.field("rot_clk", &rot_puzzle::rot_clk);
+    t.field("clk_str", &rot_puzzle::clk_str);
+    t.method("rot_fun", &rot_puzzle::rot_fun);
+    t.method("ok_fun", &rot_puzzle::ok_fun);
+    t.method("move_enab_fun", &rot_puzzle::move_enab_fun);
+    t.method("open_fun", &rot_puzzle::open_fun);
+}
+
+void rot_puzzle::on_start() {
+    Global = ::Global::of(object());
+    if (!round_mc) {
+        world().log().error("rot_puzzle " + scene::where(object()) +
+                            ": no dial (round_mc); the puzzle does nothing");
+        return;
+    }
+    if (!round_mc->get<Property>()) round_mc->add<Property>();
+}
+
+void rot_puzzle::on_enable() {
+    if (!Global) Global = ::Global::of(object());
+    if (Global)
+        Global->test_fun(std::to_string(Global->current_zoom), flag(Global->seen_arr, Global->current_zoom),
+                         "", 0);
+}
+
+bool rot_puzzle::solved() const { return !Global || flag(Global->code_arr, Global->current_zoom); }
+
+void rot_puzzle::rot_fun() {
+    if (!rot_clk || !alive(round_mc) || solved()) return;
+    Property* p = round_mc->get<Property>();
+    if (!p) return;
+    rot_clk = false;
+    small_puzzles::DialSwing s = small_puzzles::rot_step(round_mc->world_rotation(), rot_angle, clock_rot);
+    clock_rot = s.clock_rot;
+    p->val = s.angle;
+    world().tweens().kill_target(round_mc);
+    world().tweens().rotate(round_mc, {0, 0, static_cast<float>(s.angle)}, 0.2f, true);
+    invoke("move_enab_fun", 0.2f);
+}
+
+void rot_puzzle::ok_fun() {
+    // Once solved the dial only waits for the view to close.
+    if (!alive(round_mc) || solved()) return;
+    Property* p = round_mc->get<Property>();
+    if (!p) return;
+    rot_clk = false;
+    clk_str += std::to_string(p->val);
+    clk_str += ',';
+    if (small_puzzles::confirmations_fit(answer, clk_str) && flag(Global->seen_arr, Global->current_zoom)) {
+        if (clk_str.size() < answer.size()) {
+            rot_clk = true;
+            return;
+        }
+        small_puzzles::mark_solved(*Global);
+        invoke("open_fun", 0.3f);
+        return;
+    }
+    clk_str.clear();
+    world().tweens().kill_target(round_mc);
+    world().tweens().rotate(round_mc, {0, 0, 0}, 0.2f, true);
+    p->val = 0;
+    clock_rot = false;
+    invoke("move_enab_fun", 0.2f);
+}
+
+void rot_puzzle::move_enab_fun() { rot_clk = true; }
+
+void rot_puzzle::open_fun() { small_puzzles::open_view_after_solve(*this, Global); }
+
+void rot_puzzle::on_disable() {
+    if (mclip && Global && !Global->inner_open && alive(round_mc)) {
+        rot_clk = true;
+        clk_str.clear();
+        world().tweens().kill_target(round_mc);
+        round_mc->local_rotation = {0, 0, 0};
+        // The angle read back follows the dial, which is at 0 again.
+        if (Property* p = round_mc->get<Property>()) p->val = 0;
+    }
+    clock_rot = false;
+}
