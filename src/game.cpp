@@ -9,6 +9,7 @@ void register_scripts(eng::ScriptRegistry& r) {
     register_device_scripts(r);
     register_ads_scripts(r);
     register_promo_scripts(r);
+    register_grid_puzzle_scripts(r);
 }
 
 }  // namespace game

@@ -19,6 +19,9 @@ void register_device_scripts(eng::ScriptRegistry& r);  // device/
 void register_ads_scripts(eng::ScriptRegistry& r);     // ads/
 void register_promo_scripts(eng::ScriptRegistry& r);   // promo/
 
+// puzzles/grid/
+void register_grid_puzzle_scripts(eng::ScriptRegistry& r);
+
 }  // namespace game
 
 namespace game {
