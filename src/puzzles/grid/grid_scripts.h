@@ -170,3 +170,19 @@ protected:
     bool set_up() override;
     void press(eng::Object* target) override;
 };
+
+namespace grid {
+
+// The rules of the grid puzzle whose script sits on `puzzle`, read from its
+// scene settings and its pieces (the group tags and markers set in the scene),
+// whether or not the puzzle has started: for scene checks and for writing
+// walkthroughs from the solver's moves. False, with `error`, when the object
+// carries no grid puzzle or its settings make none.
+bool puzzle_rules(const eng::Object& puzzle, Grid& out, std::string& error);
+
+// The object names to press for the solver's shortest way, as the script's
+// press handler expects them ("b3", "btn2"); false when the solver finds none.
+bool solving_presses(const eng::Object& puzzle, std::vector<std::string>& out, std::string& error,
+                     size_t bound = 2'000'000);
+
+}  // namespace grid
