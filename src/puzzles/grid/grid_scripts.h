@@ -185,4 +185,10 @@ bool puzzle_rules(const eng::Object& puzzle, Grid& out, std::string& error);
 bool solving_presses(const eng::Object& puzzle, std::vector<std::string>& out, std::string& error,
                      size_t bound = 2'000'000);
 
+// The automation-driver lines that solve the puzzle the shortest way once its
+// view is open ("click PATH" for each press, "wait S" after each move, long
+// enough for the move and its check), for walkthrough scripts.
+bool walkthrough_lines(const eng::Object& puzzle, std::vector<std::string>& out, std::string& error,
+                       size_t bound = 2'000'000);
+
 }  // namespace grid

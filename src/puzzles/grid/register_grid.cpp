@@ -2,6 +2,7 @@
 #include "puzzles/grid/grid_scripts.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "scene/Property.h"
 
@@ -66,6 +67,41 @@ bool solving_presses(const eng::Object& puzzle, std::vector<std::string>& out, s
     }
     const bool several_empty = std::count(g.empty.begin(), g.empty.end(), true) > 1;
     out = presses(g, g.start, s.moves, several_empty);
+    return true;
+}
+
+bool walkthrough_lines(const eng::Object& puzzle, std::vector<std::string>& out, std::string& error,
+                       size_t bound) {
+    Grid g;
+    if (!puzzle_rules(puzzle, g, error)) return false;
+    Solution s = solve(g, bound);
+    if (s.status != Solution::Status::Solved) {
+        error = std::string("the solver says ") + status_name(s.status) + " after " +
+                std::to_string(s.arrangements_seen) + " arrangements";
+        return false;
+    }
+    // A move and its check take at most this long (Swap_All_in_One: its move
+    // duration and 0.1 s; the others 0.5 s, the rotations 0.5 s and 0.5 s).
+    float settle = 1.1f;
+    if (auto* all = puzzle.get<Swap_All_in_One>()) settle = std::clamp(all->_moveDuration, 0.2f, 2.0f) + 0.4f;
+    char wait[32];
+    std::snprintf(wait, sizeof wait, "wait %.1f", static_cast<double>(settle));
+    const bool several_empty = std::count(g.empty.begin(), g.empty.end(), true) > 1;
+    const std::string base = puzzle.path() + "/";
+    out.clear();
+    Arrangement a = g.start;
+    int selected = 0;
+    for (const Move& m : s.moves) {
+        for (const std::string& name : presses(g, a, {m}, several_empty)) {
+            if (several_empty && m.kind == Move::Kind::Slide && name == "b" + std::to_string(m.a) &&
+                selected == m.a)
+                continue;
+            out.push_back("click " + base + name);
+        }
+        if (m.kind == Move::Kind::Slide) selected = m.a;
+        out.push_back(wait);
+        if (auto next = apply(g, a, m)) a = *next;
+    }
     return true;
 }
 
