@@ -78,6 +78,14 @@ bool Swap_All_in_One::set_up() {
     if (!answer_arr.empty() && static_cast<int>(answer_arr.size()) < rules.check.compare)
         log().warning(name + ": answer names " + std::to_string(answer_arr.size()) + " cells but " +
                       std::to_string(rules.check.compare) + " pieces are compared; the others never count");
+    if (how_many_empty < 0 || how_many_empty >= n)
+        log().warning(name + ": how_many_empty " + std::to_string(how_many_empty) +
+                      " leaves no piece to move among " + std::to_string(n));
+    for (size_t i = 0; i < answer_arr.size(); ++i)
+        if (answer_arr[i] < 1 || answer_arr[i] > n)
+            log().warning(name + ": answer item " + std::to_string(i + 1) + " names cell " +
+                          std::to_string(answer_arr[i]) +
+                          ", which the puzzle does not have; that piece never counts");
     if (how_many_empty == 1) mclip2 = piece(n);
     return true;
 }
