@@ -10,7 +10,9 @@
 //   zoom10 Swap_Move
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game_test_support.h"
@@ -22,15 +24,22 @@ struct GridData {
 };
 
 struct GridRoom : GridData, PlayedGame {
-    static PlayOptions options(eng::PlatformKind platform = eng::PlatformKind::Desktop) {
+    static PlayOptions options(eng::PlatformKind platform = eng::PlatformKind::Desktop,
+                               std::function<void(eng::World&)> before_begin = {}) {
         PlayOptions o;
         o.platform = platform;
+        o.before_begin = std::move(before_begin);
         o.seed = 5;
         o.scene = std::string(ESCAPE_SOURCE_DIR) + "/tests/grid/fixture/grid_scene.json";
         return o;
     }
     explicit GridRoom(eng::PlatformKind platform = eng::PlatformKind::Desktop)
         : PlayedGame(data.path, options(platform)) {
+        frames(2);
+    }
+    // The fixture changed before its first frame.
+    explicit GridRoom(std::function<void(eng::World&)> before_begin)
+        : PlayedGame(data.path, options(eng::PlatformKind::Desktop, std::move(before_begin))) {
         frames(2);
     }
 

@@ -225,3 +225,63 @@ TEST(GridPlay, TheAllInOnePuzzleCallsTheMidGameInterstitialOnAndroid) {
     EXPECT_TRUE(r.solved(1));
     EXPECT_TRUE(r.active("Canvas/Ad_Loader"));
 }
+
+TEST(GridPlay, SlidesKeepOrIgnoreAsEachModeSays) {
+    GridRoom r;
+    // backup_swap_empty1: the moved piece stays selected and slides on.
+    Grid_Frame* two = r.open(8);
+    r.tap_piece(8, 1);
+    r.tap_piece(8, 3);
+    EXPECT_EQ(two->arrangement(), (grid::Arrangement{0, 3, 2, 1, 4}));
+    EXPECT_EQ(two->mclip1, two->piece(1));
+    r.tap_piece(8, 4);
+    EXPECT_EQ(two->arrangement(), (grid::Arrangement{0, 4, 2, 1, 3}));
+    // Selecting piece 2 while piece 1 pulses gives piece 1 its scale back.
+    r.wait(0.3);
+    r.tap_piece(8, 2);
+    EXPECT_EQ(two->mclip1, two->piece(2));
+    EXPECT_EQ(two->piece(1)->local_scale, two->piece(1)->get<Property>()->scale);
+    r.close();
+    r.wait(0.3);
+
+    // backup_empty1: a press while a slide runs is ignored.
+    Grid_Frame* one = r.open(7);
+    r.click(GridRoom::piece(7, 2));
+    r.click(GridRoom::piece(7, 3));
+    r.wait(0.7);
+    EXPECT_EQ(one->arrangement(), (grid::Arrangement{0, 2, 1, 3}));
+    r.close();
+    r.wait(0.3);
+
+    // One empty cell: pressing the empty cell does nothing at all.
+    r.g().seen_arr[2] = true;
+    Grid_Frame* ring = r.open(2);
+    const int taps = r.plays("clk_snd"), wrong = r.plays("wrong_clk_snd");
+    r.tap_piece(2, 4);
+    EXPECT_EQ(r.plays("clk_snd"), taps);
+    EXPECT_EQ(r.plays("wrong_clk_snd"), wrong);
+    EXPECT_EQ(ring->arrangement(), grid::identity(4));
+    EXPECT_TRUE(r.g().mouse_enabled);
+}
+
+TEST(GridPlay, ABrokenPuzzleSaysWhyAndStaysOff) {
+    GridRoom r([](eng::World& w) {
+        w.find("Canvas/Zoom/zoom1/puzzle")->get<Swap_All_in_One>()->answer = "3,x,1";
+        w.destroy(w.find("Canvas/Zoom/zoom4/puzzle/b7"));
+    });
+    Grid_Frame* bad_answer = r.open(1);
+    EXPECT_FALSE(bad_answer->ready());
+    EXPECT_TRUE(r.logged(
+        "Swap_All_in_One \"Canvas/Zoom/zoom1/puzzle\": answer: item 2 (\"x\") is not a whole number"));
+    r.click(GridRoom::piece(1, 1));
+    r.click(GridRoom::piece(1, 2));
+    r.wait(0.5);
+    EXPECT_EQ(bad_answer->mclip1, nullptr);
+    r.close();
+    r.wait(0.3);
+    Grid_Frame* missing = r.open(4);
+    EXPECT_FALSE(missing->ready());
+    EXPECT_TRUE(r.logged("no piece \"b7\" among its children; the puzzle stays off"));
+    r.wait(10.2);
+    EXPECT_TRUE(r.active("Canvas/Zoom/skip")) << "skip still ends a puzzle that cannot be played";
+}
