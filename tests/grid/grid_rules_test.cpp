@@ -55,6 +55,17 @@ TEST(GridRules, ExchangesFollowEachClassTableInPressOrder) {
     };
     for (auto& c : cases)
         EXPECT_EQ(exchange(c.g, c.g.start, c.first, c.second).has_value(), c.allowed) << c.name;
+
+    // Without neighbour lists any two pieces exchange.
+    AllInOneSettings s;
+    s.path_arr.assign(9, "");
+    s.path_available = false;
+    Grid free;
+    std::string error;
+    ASSERT_TRUE(all_in_one(s, free, error)) << error;
+    EXPECT_TRUE(exchange(free, free.start, 1, 9));
+    EXPECT_TRUE(exchange(free, free.start, 9, 1));
+    EXPECT_FALSE(exchange(free, free.start, 4, 4));
 }
 
 TEST(GridRules, NoCropStartsScrambledAndRefusesTheRowEnd) {
