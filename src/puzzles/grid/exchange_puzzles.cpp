@@ -1,5 +1,7 @@
 // The fixed-table exchange puzzles: backup_Swap_Puzzle1, Swap_Puzzle_No_crop
 // and Count_Equal_Swap share one press handler and one move.
+#include <cstdio>
+
 #include "puzzles/grid/grid_describe.h"
 #include "puzzles/grid/grid_scripts.h"
 #include "scene/Property.h"
@@ -125,8 +127,10 @@ bool Swap_Puzzle_No_crop::set_up() {
 void Swap_Puzzle_No_crop::pos_fun() {
     for (int i = 1; i <= piece_count(); ++i) {
         const eng::Vec3 h = home(i);
-        log().info(std::to_string(i) + "...(" + std::to_string(h.x) + ", " + std::to_string(h.y) + ", " +
-                   std::to_string(h.z) + ")");
+        char at[96];
+        std::snprintf(at, sizeof at, "(%.1f, %.1f, %.1f)", static_cast<double>(h.x), static_cast<double>(h.y),
+                      static_cast<double>(h.z));
+        log().info(std::to_string(i) + "..." + at);
         piece(i)->local_position = home(change_arr[static_cast<size_t>(i - 1)]);
     }
 }
