@@ -285,3 +285,18 @@ TEST(GridPlay, ABrokenPuzzleSaysWhyAndStaysOff) {
     r.wait(10.2);
     EXPECT_TRUE(r.active("Canvas/Zoom/skip")) << "skip still ends a puzzle that cannot be played";
 }
+
+TEST(GridPlay, TheViewHintTurnsTheReachablePiecesAndBack) {
+    GridRoom r;
+    Grid_Frame* p = r.open(4);  // backup_Swap_Puzzle1: cell 3 lists 9, 4 and 7
+    r.tap_piece(4, 3);
+    r.click(GridRoom::view(4) + "/view");
+    r.wait(0.1);
+    EXPECT_GT(p->piece(9)->local_rotation.z, 90.0f) << "turning";
+    EXPECT_FLOAT_EQ(p->piece(1)->local_rotation.z, 0.0f) << "not reachable from cell 3";
+    r.click(GridRoom::view(4) + "/view");  // again while the first turn runs
+    r.wait(1);
+    for (int i : {9, 4, 7})
+        EXPECT_FLOAT_EQ(p->piece(i)->local_rotation.z, 0.0f) << "b" << i << " back straight";
+    EXPECT_EQ(p->mclip1, p->piece(3)) << "the hint keeps the selection";
+}

@@ -291,9 +291,14 @@ void Grid_Frame::hint_spin(const std::vector<int>& cells, float first, float sec
         for (int i = 1; i <= piece_count(); ++i) {
             if (val(i) != c) continue;
             eng::Object* o = piece(i);
+            // A turn still running ends first (back where it started), so
+            // repeated presses never leave a piece tilted.
+            if (spins_.size() <= static_cast<size_t>(i)) spins_.resize(static_cast<size_t>(i) + 1);
+            spins_[static_cast<size_t>(i)].kill(true);
             // Halves round to the even neighbour, as the default rounding mode does.
             const float r = std::nearbyint(o->local_rotation.z + 180.0f);
-            tw.sequence()
+            spins_[static_cast<size_t>(i)] = tw.sequence();
+            spins_[static_cast<size_t>(i)]
                 .append(tw.rotate(o, {o->local_rotation.x, o->local_rotation.y, r}, first))
                 .append(tw.rotate(o, {o->local_rotation.x, o->local_rotation.y, r - 180.0f}, second));
         }

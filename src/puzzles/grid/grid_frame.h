@@ -131,6 +131,7 @@ protected:
 
     std::vector<eng::Object*> pieces_;   // [1..N]
     std::vector<eng::Object*> buttons_;  // [1..M]
+    std::vector<eng::Tween> spins_;      // [1..N] the running "view" hint turn of each piece
     bool ready_ = false;
     bool set_up_done_ = false;
 };
