@@ -300,3 +300,24 @@ TEST(GridPlay, TheViewHintTurnsTheReachablePiecesAndBack) {
         EXPECT_FLOAT_EQ(p->piece(i)->local_rotation.z, 0.0f) << "b" << i << " back straight";
     EXPECT_EQ(p->mclip1, p->piece(3)) << "the hint keeps the selection";
 }
+
+TEST(GridPlay, SuccessMarksTheSecondClueAndRemovesTheItem) {
+    GridRoom r([](eng::World& w) {
+        auto* p = w.find("Canvas/Zoom/zoom1/puzzle")->get<Swap_All_in_One>();
+        p->saw_another_hint = 7;
+        p->iobj_remove = "5";
+    });
+    r.open(1);
+    r.wait(10.2);
+    const int saves = r.g().saves_written;
+    r.click("Canvas/Zoom/skip");
+    r.wait(0.15);
+    EXPECT_TRUE(r.solved(1));
+    EXPECT_TRUE(flag(r.g().seen_arr, 7));
+    EXPECT_EQ(r.g().saves_written, saves + 1);
+    EXPECT_EQ(r.g().remove_iobj, 5);
+    EXPECT_FALSE(r.g().mouse_enabled) << "closed until the view closes";
+    r.wait(0.3);
+    EXPECT_TRUE(r.g().mouse_enabled);
+    EXPECT_FALSE(r.active(GridRoom::view(1)));
+}
