@@ -7,13 +7,14 @@ namespace {
 // Every folder of scripts registers its types through one function; a new
 // folder adds one line here.
 constexpr void (*kScriptSets[])(eng::ScriptRegistry&) = {
-    register_state_scripts,        // state/
-    register_scene_scripts,        // scene/
-    register_items_scripts,        // items/
-    register_small_puzzle_scripts, // puzzles/small/
-    register_device_scripts,       // device/
-    register_ads_scripts,          // ads/
-    register_promo_scripts,        // promo/
+    register_state_scripts,         // state/
+    register_scene_scripts,         // scene/
+    register_items_scripts,         // items/
+    register_small_puzzle_scripts,  // puzzles/small/
+    register_grid_puzzle_scripts,   // puzzles/grid/
+    register_device_scripts,        // device/
+    register_ads_scripts,           // ads/
+    register_promo_scripts,         // promo/
 };
 
 }  // namespace

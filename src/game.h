@@ -23,6 +23,9 @@ void register_ads_scripts(eng::ScriptRegistry& r);           // ads/
 void register_promo_scripts(eng::ScriptRegistry& r);         // promo/
 void register_small_puzzle_scripts(eng::ScriptRegistry& r);  // puzzles/small/
 
+// puzzles/grid/
+void register_grid_puzzle_scripts(eng::ScriptRegistry& r);
+
 }  // namespace game
 
 namespace game {

@@ -1,0 +1,110 @@
+// The grid puzzles: one frame of the fixture scene while an exchange moves
+// with the trail on (the trail copies one object a frame), and the solver on
+// the largest fixed-table puzzles.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "game.h"
+#include "platform/backend.h"
+#include "platform/program.h"
+#include "platform/scene_loader.h"
+#include "platform/world.h"
+#include "puzzles/grid/grid_scripts.h"
+#include "state/Global.h"
+
+namespace {
+
+struct Room {
+    std::string data;
+    eng::Services services;
+    std::unique_ptr<eng::Backend> backend;
+    eng::ScriptRegistry registry;
+    std::unique_ptr<eng::World> world;
+    std::unique_ptr<eng::Runner> runner;
+
+    Room() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "bench_grid.XXXXXX").string();
+        if (::mkdtemp(pattern.data())) data = pattern;
+        services.log.sink = nullptr;
+        services.log.keep = 1000;
+        services.seed = 1;
+        services.data_dir = data;
+        backend = eng::make_headless_backend();
+        backend->open(services, {});
+        game::register_scripts(registry);
+        world = std::make_unique<eng::World>(services, registry);
+        eng::load_scene_file(*world, std::string(ESCAPE_SOURCE_DIR) + "/tests/grid/fixture/grid_scene.json");
+        backend->scene_loaded(*world);
+        world->begin();
+        runner = std::make_unique<eng::Runner>(*backend, *world);
+    }
+    ~Room() {
+        runner.reset();
+        world.reset();
+        backend.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(data, ec);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) runner->frame();
+    }
+    void click(const std::string& path) {
+        eng::Object* o = world->find(path);
+        eng::Vec2 at = world->camera().world_to_screen(o->collider_bounds().center());
+        world->set_pointer(at, true);
+        frames(1);
+        world->set_pointer(at, false);
+        frames(1);
+    }
+};
+
+// Frames of the all-in-one exchange puzzle (zoom1 of the fixture) during
+// moves: pieces 1 and 2 exchange again and again, each move 0.3 s with the
+// trail and the full turn on.
+void BM_FrameDuringTrailMove(benchmark::State& state) {
+    Room r;
+    r.frames(2);
+    r.click("Canvas/Bg1/zoom1");
+    r.frames(2);
+    auto* p = r.world->find("Canvas/Zoom/zoom1/puzzle")->get<Swap_All_in_One>();
+    int64_t moving = 0;
+    for (auto _ : state) {
+        if (p->move) {
+            state.PauseTiming();
+            r.click("Canvas/Zoom/zoom1/puzzle/b1");
+            r.click("Canvas/Zoom/zoom1/puzzle/b2");
+            state.ResumeTiming();
+        }
+        r.runner->frame();
+        if (!p->move) ++moving;
+    }
+    state.counters["frames_moving"] = static_cast<double>(moving);
+    state.counters["trail_copies"] = static_cast<double>(p->object()->child_count() - 9);
+}
+BENCHMARK(BM_FrameDuringTrailMove)->Unit(benchmark::kMicrosecond);
+
+void BM_Solve(benchmark::State& state, const char* name) {
+    grid::Grid g;
+    grid::fixed_class(name, g);
+    size_t seen = 0, moves = 0;
+    for (auto _ : state) {
+        grid::Solution s = grid::solve(g);
+        seen = s.arrangements_seen;
+        moves = s.moves.size();
+        benchmark::DoNotOptimize(s);
+    }
+    state.counters["arrangements"] = static_cast<double>(seen);
+    state.counters["moves"] = static_cast<double>(moves);
+}
+BENCHMARK_CAPTURE(BM_Solve, Swap_Move, "Swap_Move")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Solve, move_puzzle1, "move_puzzle1")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Solve, Count_Equal_Swap, "Count_Equal_Swap")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Solve, backup_Swap_Puzzle1, "backup_Swap_Puzzle1")->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

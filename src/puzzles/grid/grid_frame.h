@@ -1,0 +1,137 @@
+// The frame every grid puzzle shares, written once: activation (test panel,
+// the skip button 10 s later), deactivation (the reset, kept when an inner
+// view covers the zoom view), the per-frame tap on the pieces' colliders,
+// skip, the selection pulse, the "view" hint spin, the success steps and the
+// close. Each puzzle class derives from it and supplies its set-up, its press
+// handler, its check and the few differences of its frame (FrameTraits).
+//
+// The rules of a move come from grid_rules.h: the classes ask them whether a
+// press moves anything and animate what they answer.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/script.h"
+#include "platform/tween.h"
+#include "platform/world.h"
+#include "puzzles/grid/grid_rules.h"
+
+class Global;
+class Property;
+
+struct FrameTraits {
+    const char* class_name;
+    bool view_hint = true;      // presses on "view" reach the press handler
+    bool test_panel = true;     // Global.test_fun on activation
+    bool skip_alert = true;     // Global.skip_ad_alert_show with the skip button
+    bool skip_by_view = false;  // skip_visible tests the open zoom view, not the puzzle
+    const char* check = "check_fun";
+};
+
+class Grid_Frame : public eng::Script {
+public:
+    // ---- frame fields ----------------------------------------------------------------
+    ::Global* Global = nullptr;
+    eng::Object* current_target = nullptr;
+    eng::Object* mclip1 = nullptr;
+    eng::Object* mclip2 = nullptr;
+    std::vector<int> temp_arr;
+    eng::Vec2 temp_pos1{}, temp_pos2{};
+    eng::Tween scale_Sequence, swap_Sequence;
+    bool move = true;
+    bool Skip = true;  // scene setting
+    bool skip_val = false;
+    int seen_val = 0;
+    int saw_another_hint = 0;
+    std::string iobj_remove, iobj_conditions;
+
+    // The puzzle's rules, made by its set-up.
+    grid::Grid rules;
+
+    void on_enable() override;
+    void on_disable() override;
+    void on_start() override;
+    void on_update() override;
+
+    // Delayed calls.
+    void skip_fun();
+    void skip_visible();
+    void open_fun();
+    void move_enab_fun();
+
+    // ---- read-outs for tests and tools ------------------------------------------------
+    bool ready() const { return ready_; }
+    // Where each piece stands now (its `val`), piece 1..N.
+    grid::Arrangement arrangement() const;
+    eng::Object* piece(int i) const;
+    eng::Object* button(int k) const;
+    int piece_count() const { return static_cast<int>(pieces_.size()) - 1; }
+
+protected:
+    virtual const FrameTraits& traits() const = 0;
+    // First-frame set-up: find the pieces, give them what they need, make
+    // `rules`. False (after logging why) leaves the puzzle off.
+    virtual bool set_up() = 0;
+    // A press on a piece, a button, "skip" or "view".
+    virtual void press(eng::Object* target) = 0;
+    // The reset of a deactivation that is not caused by an inner view.
+    virtual void reset();
+    virtual bool clue_gate_open() const;
+    // Every frame before the input.
+    virtual void frame_work() {}
+    // After the common close steps.
+    virtual void after_close() {}
+    // The line a failed clue gate writes (error log unless `info`).
+    virtual void gate_closed_line();
+
+    // ---- helpers for the classes ------------------------------------------------------------
+    // Finds "b1".."bN" (and "btn1".."btnM") as direct children; logs and
+    // returns false when one is missing.
+    bool find_pieces(int n, int m = 0);
+    Property* prop(eng::Object* o) const;
+    Property& ensure_property(eng::Object* o);
+    int number_of(eng::Object* o) const;  // piece number, 0 when not a piece
+    int button_of(eng::Object* o) const;  // button number, 0 when not a button
+    int val(int piece) const;
+    void set_val(int piece, int v);
+    eng::Vec3 home(int cell) const;  // the recorded local position of piece `cell`
+
+    // Sorting order: raised above the puzzle, or back to the recorded one.
+    // `like`: take the recorded order of that piece instead.
+    virtual void raise(eng::Object* piece, eng::Object* like = nullptr);
+    virtual void lower(eng::Object* piece);
+    void set_order(eng::Object* piece, int order);
+    int recorded_order(eng::Object* piece) const;
+    eng::Vec3 recorded_scale(eng::Object* piece) const;
+
+    // The selection pulse between `base` and 115% of it, without end.
+    void pulse(eng::Object* piece, eng::Vec3 base);
+    void stop_pulse();
+    // One bump to `factor` of `base` and back, `half` seconds each way.
+    eng::Tween bump(eng::Object* piece, eng::Vec3 base, float factor, float half);
+    // The "view" hint: the pieces on the listed cells turn half a turn and back.
+    void hint_spin(const std::vector<int>& cells, float first, float second);
+    // Both pieces to each other's place (z = 0) over `seconds`.
+    void swap_places(eng::Object* a, eng::Object* b, float seconds, eng::Ease ease = eng::Ease::OutQuad);
+    void refused();
+    // The first branch of every press handler.
+    void press_skip();
+    // The end of every check: the success steps when `matched` or skipped,
+    // else `move` = true. True when the puzzle was solved.
+    bool finish(bool matched);
+    // "v1,v2,...," of the pieces' cells, empty after skip.
+    std::string value_list() const;
+    void log_counts(const std::string& prefix, int count);
+    // Ends every tween of the pieces and buttons and puts them back.
+    void stop_tweens();
+    void cancel_pending();
+    eng::Log& log() const { return world().log(); }
+    std::string where() const;
+
+    std::vector<eng::Object*> pieces_;   // [1..N]
+    std::vector<eng::Object*> buttons_;  // [1..M]
+    std::vector<eng::Tween> spins_;      // [1..N] the running "view" hint turn of each piece
+    bool ready_ = false;
+    bool set_up_done_ = false;
+};
