@@ -19,7 +19,7 @@ for t in $targets; do
     mkdir -p "$new"
     echo "fuzz: $t for ${seconds} s"
     dict=""
-    [ -f "tests/fuzz/dictionary/$t.dict" ] && dict="-dict=tests/fuzz/dictionary/$t.dict"
+    [ -f "tests/fuzz/dictionary/$t.dict" ] && dict="-dict=$(realpath "tests/fuzz/dictionary/$t.dict")"
     # Memory and time limits per input make a huge allocation or a slow path a finding.
     (cd "$out" && ASAN_OPTIONS=detect_leaks=1 ./"fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2048 \
         -timeout=10 -max_len=65536 -artifact_prefix="crash-$t-" $dict "$(realpath -m "new-$t")" \

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "items/items_scripts.h"
-#include "scene/scene_util.h"
+#include "state/scene_util.h"
 #include "state/Global.h"
 
 using scene::show;

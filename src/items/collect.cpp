@@ -4,7 +4,7 @@
 #include <string>
 
 #include "items/items_scripts.h"
-#include "scene/scene_util.h"
+#include "state/scene_util.h"
 #include "state/Global.h"
 
 using scene::show;

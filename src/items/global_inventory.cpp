@@ -5,7 +5,7 @@
 
 #include "items/items_scripts.h"
 #include "scene/Zoom_Touch.h"
-#include "scene/scene_util.h"
+#include "state/scene_util.h"
 #include "state/Global.h"
 
 namespace {

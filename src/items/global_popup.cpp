@@ -1,6 +1,6 @@
 // Opening the more-games popup: at once when it has content and no close-up
 // is open, otherwise it asks again every 3 seconds.
-#include "scene/scene_util.h"
+#include "state/scene_util.h"
 #include "state/Global.h"
 
 void Global::popup_open() {

@@ -9,7 +9,6 @@ void register_scene_scripts(eng::ScriptRegistry& r) {
     r.add<Zoom_Touch>("Zoom_Touch");
     r.add<Container_Zoom>("Container_Zoom");
     r.add<Door_script>("Door_script");
-    r.add<Property>("Property");
     r.add<MyScreenShot>("MyScreenShot");
     r.add<GameComplete>("GameComplete");
     r.add<AndroidComplete>("AndroidComplete");

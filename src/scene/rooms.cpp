@@ -3,7 +3,7 @@
 
 #include "puzzles/small/small_puzzles.h"
 #include "scene/scene_scripts.h"
-#include "scene/scene_util.h"
+#include "state/scene_util.h"
 #include "state/Global.h"
 
 using scene::canvas_child;

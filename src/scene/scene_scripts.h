@@ -8,7 +8,7 @@
 #include "platform/script.h"
 #include "platform/world.h"
 #include "scene/MyScreenShot.h"
-#include "scene/Property.h"
+#include "state/Property.h"
 #include "scene/Zoom_Touch.h"
 
 class Global;

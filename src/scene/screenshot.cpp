@@ -4,7 +4,7 @@
 #include <string>
 
 #include "scene/MyScreenShot.h"
-#include "scene/scene_util.h"
+#include "state/scene_util.h"
 #include "state/Global.h"
 
 void MyScreenShot::describe(eng::TypeBuilder<MyScreenShot>& t) {

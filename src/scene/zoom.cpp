@@ -2,7 +2,7 @@
 #include <string>
 
 #include "scene/scene_scripts.h"
-#include "scene/scene_util.h"
+#include "state/scene_util.h"
 #include "state/Global.h"
 
 using scene::canvas_child;

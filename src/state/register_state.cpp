@@ -4,6 +4,7 @@
 #include "state/Custom_Script.h"
 #include "state/Global.h"
 #include "state/Menu_Script.h"
+#include "state/Property.h"
 #include "state/Title.h"
 
 namespace game {
@@ -15,6 +16,7 @@ void register_state_scripts(eng::ScriptRegistry& r) {
     r.add<Title>("Title");
     r.add<Menu_Script>("Menu_Script");
     r.add<Click_fun>("Click_fun");
+    r.add<Property>("Property");
 }
 
 }  // namespace game

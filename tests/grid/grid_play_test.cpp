@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "grid_fixture.h"
-#include "scene/Property.h"
+#include "state/Property.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "game_test_support.h"
 #include "puzzles/small/small_puzzles.h"
 #include "save_file/temp_folder.h"
-#include "scene/Property.h"
+#include "state/Property.h"
 
 struct PuzzleData {
     TempFolder data;

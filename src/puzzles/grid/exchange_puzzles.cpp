@@ -4,7 +4,7 @@
 
 #include "puzzles/grid/grid_describe.h"
 #include "puzzles/grid/grid_scripts.h"
-#include "scene/Property.h"
+#include "state/Property.h"
 #include "state/Global.h"
 
 // ---- the shared press handler ----------------------------------------------------------------

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "ads/ZED_Script.h"
-#include "scene/Property.h"
+#include "state/Property.h"
 #include "scene/Zoom_Touch.h"
-#include "scene/scene_util.h"
+#include "state/scene_util.h"
 #include "state/Global.h"
 
 // ---- activation and deactivation ----------------------------------------------------------

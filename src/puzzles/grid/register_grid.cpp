@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "scene/Property.h"
+#include "state/Property.h"
 
 namespace game {
 

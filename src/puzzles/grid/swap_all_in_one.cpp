@@ -5,7 +5,7 @@
 #include "ads/ZED_Script.h"
 #include "puzzles/grid/grid_describe.h"
 #include "puzzles/grid/grid_scripts.h"
-#include "scene/Property.h"
+#include "state/Property.h"
 #include "state/Global.h"
 
 void Swap_All_in_One::describe(eng::TypeBuilder<Swap_All_in_One>& t) {

@@ -3,8 +3,8 @@
 
 #include "ads/ZED_Script.h"
 #include "puzzles/small/small_puzzles.h"
-#include "scene/Property.h"
-#include "scene/scene_util.h"
+#include "state/Property.h"
+#include "state/scene_util.h"
 #include "state/Click_fun.h"
 #include "state/Global.h"
 

@@ -3,7 +3,7 @@
 #include "game.h"
 #include "puzzles/small/small_puzzles.h"
 #include "scene/Zoom_Touch.h"
-#include "scene/scene_util.h"
+#include "state/scene_util.h"
 #include "state/Global.h"
 
 namespace small_puzzles {

@@ -1,4 +1,6 @@
-// Small helpers the room, zoom and item scripts share.
+// Small helpers that the scripts of every folder share: finding canvas and
+// zoom-container objects, switching them, effects, the cursor and the end of
+// the game.
 #pragma once
 
 #include <string>

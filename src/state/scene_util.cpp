@@ -1,4 +1,4 @@
-#include "scene/scene_util.h"
+#include "state/scene_util.h"
 
 #include "ads/ZED_Script.h"
 #include "state/Custom_Script.h"
