@@ -138,6 +138,7 @@ struct ParticleEffect {
 struct AudioPlayer {
     std::string clip;  // sound resource name
     int sound_id = -1;
+    int player = -1;  // the audio backend's player, made when first needed; never shared by copies
     float volume = 1;
     float pitch = 1;
     bool loop = false;

@@ -48,19 +48,25 @@ const char* platform_name(PlatformKind p);
 bool parse_platform(std::string_view s, PlatformKind& out);
 
 // --- sound ---------------------------------------------------------------------
+// A sound is loaded once; players are made for it, each a voice of its own:
+// two players of one sound play, restart and stop apart.
 class Audio {
 public:
     virtual ~Audio() = default;
     // Loads a sound file under a name; returns its id or -1 with a log line.
     virtual int load(const std::string& name, const std::string& path) = 0;
-    // Plays from the start on the sound's own channel (a playing one restarts).
-    virtual void play(int id, float volume, float pitch, bool loop) = 0;
-    virtual void stop(int id) = 0;
-    virtual bool is_playing(int id) const = 0;
+    // A new player of the loaded sound `sound`; `name` is what `played`
+    // records when it plays. Returns its id, or -1 for an unknown sound.
+    virtual int add_player(int sound, const std::string& name) = 0;
+    // Plays the player from the start (a playing one restarts).
+    virtual void play(int player, float volume, float pitch, bool loop) = 0;
+    virtual void stop(int player) = 0;
+    virtual bool is_playing(int player) const = 0;
     virtual void pause_all() = 0;
     virtual void resume_all() = 0;
     virtual bool paused() const = 0;
-    // Names played since the start, in order (kept by every backend for the driver).
+    // Names of the players played since the start, in order (kept by every
+    // backend for the driver).
     std::vector<std::string> played;
 };
 

@@ -144,7 +144,10 @@ Object* World::copy_tree(const Object* src, Object* parent,
     c->mask = clone(src->mask);
     c->animation = clone(src->animation);
     c->particles = clone(src->particles);
-    for (auto& a : src->audio) c->audio.push_back(std::make_unique<AudioPlayer>(*a));
+    for (auto& a : src->audio) {
+        c->audio.push_back(std::make_unique<AudioPlayer>(*a));
+        c->audio.back()->player = -1;
+    }
     if (c->animation) c->animation->playing = false;
     if (c->particles) c->particles->playing = false;
     for (auto& s : src->scripts_) {

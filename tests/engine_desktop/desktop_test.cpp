@@ -685,7 +685,7 @@ TEST(DesktopRenderer, CpuRasterisersAreRecognised) {
 
 // --- sound -------------------------------------------------------------------------------------------
 
-TEST(DesktopAudio, EachSoundHasItsOwnChannel) {
+TEST(DesktopAudio, EachPlayerHasItsOwnChannel) {
     TempDir dir;
     write_wav(dir.file("a.wav"), 0.5f);
     write_wav(dir.file("b.wav"), 0.5f);
@@ -695,13 +695,20 @@ TEST(DesktopAudio, EachSoundHasItsOwnChannel) {
     {
         desktop::MixerAudio audio(log);
         if (!audio.device_open()) GTEST_SKIP() << "no sound output, not even SDL's silent one";
-        int a = audio.load("a", dir.file("a.wav"));
-        int b = audio.load("b", dir.file("b.wav"));
-        ASSERT_GE(a, 0);
-        ASSERT_GE(b, 0);
+        int sa = audio.load("a", dir.file("a.wav"));
+        int sb = audio.load("b", dir.file("b.wav"));
+        ASSERT_GE(sa, 0);
+        ASSERT_GE(sb, 0);
         EXPECT_EQ(audio.load("missing", dir.file("missing.wav")), -1);
         EXPECT_EQ(audio.load("broken", dir.file("broken.wav")), -1);
         EXPECT_NE(log.lines().back().text.find("\"broken\""), std::string::npos);
+        int a = audio.add_player(sa, "a");
+        int b = audio.add_player(sb, "b");
+        int twin = audio.add_player(sa, "twin of a");  // the same sound, a player of its own
+        EXPECT_EQ(audio.add_player(42, "nothing"), -1);
+        ASSERT_GE(a, 0);
+        ASSERT_GE(b, 0);
+        ASSERT_GE(twin, 0);
 
         audio.play(a, 1, 1, false);
         audio.play(b, 0.5f, 2.0f, false);  // a higher pitch, resampled once
@@ -709,9 +716,12 @@ TEST(DesktopAudio, EachSoundHasItsOwnChannel) {
         EXPECT_TRUE(audio.is_playing(b)) << "different sounds overlap";
         audio.play(a, 1, 1, false);  // restarts on its channel
         EXPECT_TRUE(audio.is_playing(a));
+        audio.play(twin, 1, 1, false);
         audio.stop(a);
         EXPECT_FALSE(audio.is_playing(a));
         EXPECT_TRUE(audio.is_playing(b));
+        EXPECT_TRUE(audio.is_playing(twin)) << "stopping a player stopped another of its sound";
+        audio.stop(twin);
 
         audio.pause_all();
         EXPECT_TRUE(audio.paused());
@@ -725,7 +735,7 @@ TEST(DesktopAudio, EachSoundHasItsOwnChannel) {
         EXPECT_FALSE(audio.is_playing(b));
         EXPECT_TRUE(audio.is_playing(a));
         audio.play(42, 1, 1, false);  // an unknown id does nothing
-        EXPECT_EQ(audio.played, (std::vector<std::string>{"a", "b", "a", "a"}));
+        EXPECT_EQ(audio.played, (std::vector<std::string>{"a", "b", "a", "twin of a", "a"}));
     }
 }
 

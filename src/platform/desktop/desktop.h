@@ -139,9 +139,9 @@ private:
 
 // --- sound -----------------------------------------------------------------------------
 
-// Each named sound plays on its own mixer channel: different sounds overlap
-// and a repeated one restarts. Pitch is done by resampling the sound once per
-// pitch, the first time it is played at that pitch.
+// Each player plays on its own mixer channel: different players overlap (also
+// two of one sound) and a repeated one restarts. Pitch is done by resampling
+// the sound once per pitch, the first time it is played at that pitch.
 class MixerAudio : public Audio {
 public:
     explicit MixerAudio(Log& log);
@@ -150,9 +150,10 @@ public:
     MixerAudio& operator=(const MixerAudio&) = delete;
 
     int load(const std::string& name, const std::string& path) override;
-    void play(int id, float volume, float pitch, bool loop) override;
-    void stop(int id) override;
-    bool is_playing(int id) const override;
+    int add_player(int sound, const std::string& name) override;
+    void play(int player, float volume, float pitch, bool loop) override;
+    void stop(int player) override;
+    bool is_playing(int player) const override;
     void pause_all() override;
     void resume_all() override;
     bool paused() const override { return paused_; }
@@ -169,8 +170,13 @@ private:
         Mix_Chunk* chunk = nullptr;        // null when there is no audio device
         std::map<int, Resampled> pitched;  // by pitch in hundredths
     };
+    struct Player {
+        size_t sound = 0;  // index into sounds_
+        std::string name;
+    };
     Mix_Chunk* chunk_for(Sound& s, float pitch);
-    bool valid(int id) const { return id >= 0 && id < int(sounds_.size()); }
+    // A player's id is its mixer channel.
+    bool valid(int player) const { return player >= 0 && player < int(players_.size()); }
 
     Log& log_;
     bool open_ = false;
@@ -178,6 +184,7 @@ private:
     int frequency_ = 0, channels_ = 0;
     Uint16 format_ = 0;
     std::vector<Sound> sounds_;
+    std::vector<Player> players_;
 };
 
 // --- dialogs --------------------------------------------------------------------------
