@@ -854,6 +854,7 @@ const Member kImageMembers[] = {
     {"image", Kind::ImageName, nullptr, "Name of an image declared in \"images\"."},
     {"color", Kind::Colour, nullptr, "Tint and alpha (default white)."},
     {"order", Kind::Integer, nullptr, "Sorting order."},
+    {"mask", Kind::Choice, "none|inside|outside", "How sprite masks covering its order clip it."},
 };
 const Member kRawImageMembers[] = {
     {"color", Kind::Colour, nullptr, "Tint and alpha (default white)."},
@@ -1386,6 +1387,10 @@ void Loader::read_image(Node& n, const JValue& j, const std::string& where) {
     m.image("image", i->image);
     m.color("color", i->color);
     m.integer("order", i->sorting_order);
+    m.choice("mask", i->mask,
+             {{"none", MaskInteraction::None},
+              {"inside", MaskInteraction::VisibleInside},
+              {"outside", MaskInteraction::VisibleOutside}});
     n.image = std::move(i);
 }
 

@@ -167,6 +167,58 @@ TEST(Bar, ScrollingStopsAtTheEndsAndWaitsBetweenSteps) {
     EXPECT_FALSE(full.find(full.item(1))->collider->enabled);  // sixth from the top: below the lower button
 }
 
+// The bar's window: slot frames and items are drawn only between the inner
+// edges of the two scroll buttons, scrolled or not; an item carried out of
+// its slot is drawn wherever it goes.
+TEST(Bar, TheWindowBetweenTheButtonsClipsTheSlotsButNotADraggedItem) {
+    Room r;
+    r.enter([](Global& g) { g.inv_arr = InvList({0, 0, 0, 1, 2, 3, 4, 5, 6}); });
+    eng::Object* up = r.find("Canvas/inventory/i_btn/ipanel_up");
+    eng::Object* down = r.find("Canvas/inventory/i_btn/ipanel_down");
+    float top = eng::box_bounds(up->world_matrix(), {0, 0}, up->rect_size).min_y;
+    float bottom = eng::box_bounds(down->world_matrix(), {0, 0}, down->rect_size).max_y;
+    // The slots' frames and items, and whether each is drawn clipped to the window.
+    auto slot_parts = [&](int& unclipped) {
+        eng::DrawList list;
+        r.world->build_draw_list(list);
+        int parts = 0;
+        unclipped = 0;
+        for (const eng::DrawItem& d : list.items) {
+            if (d.sorting_order != 33 && d.sorting_order != 34) continue;
+            ++parts;
+            if (d.clip < 0) {
+                ++unclipped;
+                continue;
+            }
+            const eng::Rect& w = list.clips[size_t(d.clip)];
+            EXPECT_FALSE(d.clip_outside);
+            EXPECT_NEAR(w.max_y, top, 1e-4);
+            EXPECT_NEAR(w.min_y, bottom, 1e-4);
+        }
+        return parts;
+    };
+    int unclipped = 0;
+    EXPECT_EQ(slot_parts(unclipped), 18);  // nine frames, nine items
+    EXPECT_EQ(unclipped, 0);
+    r.g().down_arw_fun();
+    r.wait(0.7);
+    EXPECT_EQ(slot_parts(unclipped), 18);
+    EXPECT_EQ(unclipped, 0);
+
+    // The bulb carried over the room: its graphic leaves the window.
+    r.press(r.item(2));
+    eng::Vec2 room = r.world->camera().world_to_screen({0, 0});
+    r.world->set_pointer(room, true);
+    r.frames(2);
+    slot_parts(unclipped);
+    EXPECT_EQ(unclipped, 1);
+    r.last_point = room;
+    r.release();  // dropped on nothing: back into its slot, and into the window
+    r.frames(1);
+    slot_parts(unclipped);
+    EXPECT_EQ(unclipped, 0);
+}
+
 TEST(Bar, APickupWhileScrolledBringsTheBarBack) {
     Room r;
     r.enter([](Global& g) { g.inv_arr = InvList({0, 0, 0, 0, 3, 4, 5, 6, 7}); });

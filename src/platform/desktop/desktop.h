@@ -115,6 +115,8 @@ private:
     TTF_Font* font(int pixel_size);
     void draw_item(World& world, const DrawList& list, const DrawItem& item, SDL_Texture* capture);
     void blit(SDL_Texture* texture, const Placement& p, Color color);
+    // The screen rectangle of a world rectangle in the target's pixels.
+    SDL_Rect screen_rect(const Rect& r) const;
     void blit_clipped(const DrawList& list, const DrawItem& item, SDL_Texture* texture, const Placement& p,
                       Color color);
     Placement place(const Camera& camera, const Affine& t) const;
@@ -135,6 +137,9 @@ private:
     double raster_ms_this_frame_ = 0;  // time spent rasterising SVGs in this frame
     Vec2 target_size_{};
     Camera view_;  // the World's camera with the target's size in pixels
+    // The part of the target that is drawn on: the canvas's letter-box, or
+    // all of it. Every item is clipped to it.
+    SDL_Rect view_clip_{0, 0, 0, 0};
 };
 
 // --- sound -----------------------------------------------------------------------------
