@@ -321,7 +321,10 @@ public:
             s->log.info("open url: " + url);
         };
         services.quit = [s] { s->quit_requested = true; };
-        services.set_cursor = [s](const std::string& image, Vec2) { s->cursor = image; };
+        services.set_cursor = [s](const std::string& image, Vec2, CursorMode mode) {
+            s->cursor = image;
+            s->cursor_mode = mode;
+        };
         services.vibrate = [s] { ++s->vibrations; };
         services.capture_frame = [this] { return Capture{-1, width_, height_}; };
         services.save_capture_png = [this](const std::string& path) { return save_png(path); };

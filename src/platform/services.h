@@ -94,6 +94,12 @@ struct Capture {
     int width = 0, height = 0;
 };
 
+// --- the pointer's image -----------------------------------------------------------
+// How a cursor image is shown: by the system, as a hardware cursor where there
+// is one (Auto), or drawn by the game over every frame (ForceSoftware), which
+// keeps its full size and colours wherever system cursors are limited.
+enum class CursorMode { Auto, ForceSoftware };
+
 // --- everything together ---------------------------------------------------------------
 struct Services {
     Log log;
@@ -108,7 +114,9 @@ struct Services {
     // Opens an address for the player; backends refuse what they cannot open safely.
     std::function<void(const std::string& url)> open_url;
     std::function<void()> quit;
-    std::function<void(const std::string& image, Vec2 hot_spot)> set_cursor;
+    // An empty image is the system's own pointer; the hot spot is in the
+    // image's pixels from its top-left corner.
+    std::function<void(const std::string& image, Vec2 hot_spot, CursorMode mode)> set_cursor;
     std::function<void()> vibrate;
     // Captures the last rendered frame; backends without a screen return an
     // empty capture of the canvas size.
@@ -118,6 +126,7 @@ struct Services {
     // What the headless backend and the driver look at.
     std::vector<std::string> opened_urls;
     std::string cursor;
+    CursorMode cursor_mode = CursorMode::Auto;
     int vibrations = 0;
     bool quit_requested = false;
 };

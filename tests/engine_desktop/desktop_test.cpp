@@ -386,6 +386,10 @@ TEST(DesktopWindow, ScreenshotShowsTheSceneAndClicksHitWhatHeadlessHits) {
         EXPECT_GT(lit, 500) << "label text";
         EXPECT_EQ(lit_outside, 0);
         EXPECT_TRUE(run.logged("desktop: renderer ")) << run.log_text();
+        // A scripted run is not held to 60 Hz, and says so.
+        EXPECT_FALSE(run.logged("frame cap at 60 Hz")) << run.log_text();
+        EXPECT_TRUE(run.logged(", unpaced: a scripted run steps 1/60 s a frame") || run.logged(", vsync"))
+            << run.log_text();
     }
     EXPECT_EQ(hits[1], (std::vector<std::string>{"Red", "Cover", "Blue", "Cover"}));
     EXPECT_EQ(hits[0], hits[1]) << "headless and desktop runs hit different objects";
@@ -472,6 +476,8 @@ TEST(DesktopWindow, PointerIsMappedThroughTheLetterBoxOfASquareWindow) {
     SDL_GetWindowSize(win, &w, &h);
     ASSERT_EQ(w, 1000);
     ASSERT_EQ(h, 1000);
+    // A player's run is paced: by vsync, or by the frame cap without it.
+    EXPECT_TRUE(run.logged(", frame cap at 60 Hz") || run.logged(", vsync")) << run.log_text();
     // 1280 × 720 shown 1000 × 563 (rounded) with bars above and below.
     Capture cap = run.services.capture_frame();
     EXPECT_EQ(cap.width, 1000);
@@ -522,11 +528,11 @@ TEST(DesktopWindow, ServicesOfTheWindow) {
     s.vibrate();
     EXPECT_EQ(s.vibrations, 1);
     EXPECT_TRUE(run.logged("vibrate:"));
-    s.set_cursor("red", {3, 4});
+    s.set_cursor("red", {3, 4}, CursorMode::Auto);
     EXPECT_EQ(s.cursor, "red");
-    s.set_cursor("no_such_image", {0, 0});
+    s.set_cursor("no_such_image", {0, 0}, CursorMode::Auto);
     EXPECT_TRUE(run.logged("cursor: no image \"no_such_image\""));
-    s.set_cursor("", {0, 0});
+    s.set_cursor("", {0, 0}, CursorMode::Auto);
     EXPECT_EQ(s.cursor, "");
     // A scripted run records addresses but starts no browser.
     s.open_url("https://example.com/page");
@@ -661,6 +667,43 @@ TEST(DesktopWindow, NothingReachesTheBarsOfAnUprightPhoneScreenAndMasksClipImage
         int px = wx + int(s.x * scale), py = wy + int(s.y * scale);
         EXPECT_TRUE(near(x.at(px, py), probe.want)) << "window: " << probe.what << " at " << px << "," << py;
     }
+}
+
+// A cursor the game draws itself: on the window at the pointer, by its hot
+// spot, and never in a screenshot.
+TEST(DesktopWindow, ASoftwareCursorIsDrawnAtThePointer) {
+    NEED_DISPLAY();
+    GameRun run(true);
+    ASSERT_TRUE(run.opened) << run.log_text();
+    std::string screen = XvfbEnvironment::screen_file();
+    if (screen.empty()) GTEST_SKIP() << "not our own Xvfb: its screen cannot be read";
+    Services& s = run.services;
+    // The half-white ghost sprite is centred at pixel (940, 610).
+    s.set_cursor("red", {2, 2}, CursorMode::ForceSoftware);
+    EXPECT_EQ(s.cursor_mode, CursorMode::ForceSoftware);
+    std::string shot = run.dir.file("shot.png");
+    DriverResult r = run.play("move Room/Ghost\nframes 2\nscreenshot " + shot + "\n");
+    ASSERT_TRUE(r.ok) << r.message << "\n" << run.log_text();
+    SDL_Delay(100);
+    int wx = 0, wy = 0;
+    SDL_GetWindowPosition(game_window(), &wx, &wy);
+    {
+        XScreen x(screen);
+        ASSERT_TRUE(x.ok());
+        EXPECT_TRUE(near(x.at(wx + 945, wy + 615), {255, 0, 0})) << "the cursor's image at the pointer";
+        EXPECT_TRUE(near(x.at(wx + 936, wy + 606), {128, 128, 128}, 4)) << "above and left of its hot spot";
+    }
+    Picture p(shot);
+    ASSERT_TRUE(p.ok());
+    EXPECT_TRUE(near(p.at(945, 615), {128, 128, 128}, 4)) << "a screenshot shows no cursor";
+
+    // Back to the system's cursor: the game draws none.
+    s.set_cursor("red", {2, 2}, CursorMode::Auto);
+    ASSERT_TRUE(run.runner->frame());
+    SDL_Delay(100);
+    XScreen x(screen);
+    ASSERT_TRUE(x.ok());
+    EXPECT_TRUE(near(x.at(wx + 945, wy + 615), {128, 128, 128}, 4));
 }
 
 // --- SVG rasters ---------------------------------------------------------------------------------

@@ -44,6 +44,10 @@ public:
     void draw(World& world, const DrawList& list, SDL_Texture* capture, Vec2 target_size);
     // Frees rasters and text nobody drew for a while, and images the World unloaded.
     void end_frame(World& world);
+    // Draws image `id` at its own pixel size with its hot spot (image pixels
+    // from its top-left corner) at `at`, in the render target's pixels: a
+    // cursor the game draws itself.
+    void draw_cursor(World& world, int id, Vec2 at, Vec2 hot_spot);
     // The image decoded at its natural size, for cursors; the caller frees it.
     SDL_Surface* load_surface(const World::ImageResource& image);
 

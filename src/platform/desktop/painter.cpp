@@ -467,6 +467,20 @@ void Painter::draw(World& world, const DrawList& list, SDL_Texture* capture, Vec
     SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
+void Painter::draw_cursor(World& world, int id, Vec2 at, Vec2 hot_spot) {
+    const World::ImageResource* res = world.image(id);
+    if (!res) return;
+    ImageTextures& entry = image_entry(world, id);
+    if (entry.failed) return;
+    const Raster* r = raster_for(entry, res->name, float(entry.natural_width), float(entry.natural_height));
+    if (!r) return;
+    float w = float(entry.natural_width), h = float(entry.natural_height);
+    SDL_FRect dst{at.x - hot_spot.x, at.y - hot_spot.y, w, h};
+    SDL_SetTextureColorMod(r->texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(r->texture, 255);
+    SDL_RenderCopyF(renderer_, r->texture, nullptr, &dst);
+}
+
 void Painter::end_frame(World& world) {
     ++frame_;
     const auto& resources = world.images();
