@@ -87,6 +87,32 @@ TEST(Collect, AppearEffectsTable) {
     }
 }
 
+// The effect copies sit on the canvas (design pixels): their clip's scales
+// must bring them back to world units, so the burst is drawn at the size of
+// its sprite, growing to 1.3 times and settling at 1 before it vanishes.
+TEST(Collect, AppearEffectsAreDrawnAtTheirSpritesSize) {
+    for (auto effect : {Object_Collect::effectz::Thunder1, Object_Collect::effectz::BlueStar}) {
+        SCOPED_TRACE(int(effect));
+        Room r(
+            [&](eng::World& w) { w.find("Canvas/Bg1/obj1")->get<Object_Collect>()->appear_effect = effect; });
+        r.enter();
+        const std::string image = effect == Object_Collect::effectz::Thunder1 ? "thunder" : "bluestar";
+        eng::Object* fx = nullptr;
+        for (eng::Object* c : r.find("Canvas")->children())
+            if (c->sprite && c->sprite->image == image) fx = c;
+        ASSERT_NE(fx, nullptr);
+        auto drawn_width = [&] {
+            return eng::box_bounds(fx->world_matrix(), {0, 0}, fx->sprite->size).width();
+        };
+        float size = fx->sprite->size.x;  // world units at scale 1
+        r.wait(0.4);
+        EXPECT_NEAR(drawn_width(), 1.3f * size, 0.05f);
+        if (effect == Object_Collect::effectz::BlueStar) continue;  // its copy goes after 1.5 s
+        r.wait(1.95);                                               // just before 2.4 s, where it has settled
+        EXPECT_NEAR(drawn_width(), size, 0.02f);
+    }
+}
+
 TEST(Bar, RemovalTakesTheFirstOccurrenceAndClosesTheGap) {
     Room r;
     r.enter([](Global& g) { g.inv_arr = InvList({0, 0, 0, 0, 3, 5, 3}); });
