@@ -321,6 +321,18 @@ void BM_DesktopFrame(benchmark::State& state) {
         return;
     }
     for (int i = 0; i < 90; ++i) scene.runner->frame();  // every raster and text made
+    // The window is shrunk to fit a smaller screen, and would then be drawn
+    // at the screen's size: measure only at the size asked for.
+    int height = int(state.range(0)), width = height * 16 / 9;
+    eng::Capture drawn = scene.services.capture_frame();
+    scene.runner->frame();
+    if (drawn.width != width || drawn.height != height) {
+        state.SkipWithError(("the window is drawn at " + std::to_string(drawn.width) + "x" +
+                             std::to_string(drawn.height) + ", not " + std::to_string(width) + "x" +
+                             std::to_string(height) + ": give the X server a screen that large")
+                                .c_str());
+        return;
+    }
     for (auto _ : state) {
         if (capture) scene.services.capture_frame();
         scene.runner->frame();
@@ -368,6 +380,18 @@ void BM_BareFrame(benchmark::State& state) {
     SDL_Window* w = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+    int out_w = 0, out_h = 0;
+    SDL_GetRendererOutputSize(r, &out_w, &out_h);
+    if (out_w != width || out_h != height) {
+        state.SkipWithError(("the window is " + std::to_string(out_w) + "x" + std::to_string(out_h) +
+                             ", not " + std::to_string(width) + "x" + std::to_string(height))
+                                .c_str());
+        SDL_DestroyRenderer(r);
+        SDL_DestroyWindow(w);
+        TTF_Quit();
+        SDL_Quit();
+        return;
+    }
     float ppu = float(height) / 7.2f;
     struct Drawn {
         SDL_Texture* t;

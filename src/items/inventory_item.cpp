@@ -38,7 +38,10 @@ bool Inventory_Script::find_global() {
     return Global != nullptr;
 }
 
-void Inventory_Script::on_start() { find_global(); }
+void Inventory_Script::on_start() {
+    find_global();
+    if (object()->sprite) home_mask_ = object()->sprite->mask;
+}
 
 eng::Vec3 Inventory_Script::pointer_world() const {
     eng::Vec2 p = world().pointer().world;
@@ -48,6 +51,12 @@ eng::Vec3 Inventory_Script::pointer_world() const {
 // The collider window: only items whose slot lies between the two scroll
 // buttons can be grabbed; the empty-slot graphic never can.
 void Inventory_Script::on_update() {
+    // The bar's window clips the item only while it sits in its slot: a
+    // dragged item stays visible wherever it is carried.
+    if (eng::Sprite* s = object()->sprite.get()) {
+        const eng::Vec3& at = object()->local_position;
+        s->mask = at.x == 0 && at.y == 0 ? home_mask_ : eng::MaskInteraction::None;
+    }
     if (!object()->collider || !find_global()) return;
     if (object()->name == "0") {
         object()->collider->enabled = false;

@@ -98,6 +98,7 @@ public:
 private:
     bool find_global();
     bool open_inner_view();
+    eng::MaskInteraction home_mask_ = eng::MaskInteraction::None;  // the sprite's mask setting in its slot
     void drop_on_single(HitScript& hs);
     void drop_on_multi(HitScript& hs);
     void drop_on_key_lock();

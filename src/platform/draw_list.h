@@ -27,10 +27,16 @@ struct DrawItem {
 struct DrawList {
     std::vector<DrawItem> items;
     std::vector<Rect> clips;  // world rectangles of sprite masks
+    // The canvas's letter-box in world units, when a canvas scaler has a
+    // canvas: nothing is drawn outside it, and the screen there stays black
+    // (the bars of a screen of another shape than the canvas).
+    bool has_view = false;
+    Rect view{};
     Color clear{0, 0, 0, 1};
     void clear_all() {
         items.clear();
         clips.clear();
+        has_view = false;
     }
 };
 

@@ -79,7 +79,7 @@ float sound_length(const std::string& path, bool& readable) {
 
 // --- sound ---------------------------------------------------------------------------
 
-// Plays nothing, but keeps each sound's playing state on the fixed clock so
+// Plays nothing, but keeps each player's playing state on the fixed clock so
 // scripts that wait for a sound to end behave as with real output.
 class HeadlessAudio : public Audio {
 public:
@@ -92,47 +92,53 @@ public:
             log_.error("audio: cannot open sound \"" + name + "\": " + path);
             return -1;
         }
-        sounds_.push_back({name, length});
-        return int(sounds_.size()) - 1;
+        lengths_.push_back(length);
+        return int(lengths_.size()) - 1;
+    }
+    int add_player(int sound, const std::string& name) override {
+        if (sound < 0 || sound >= int(lengths_.size())) return -1;
+        players_.push_back({name, lengths_[size_t(sound)]});
+        return int(players_.size()) - 1;
     }
     void play(int id, float /*volume*/, float pitch, bool loop) override {
         if (!valid(id)) return;
-        Sound& s = sounds_[id];
-        played.push_back(s.name);
-        s.playing = true;
-        s.loop = loop;
-        s.pitch = pitch > 0 ? pitch : 1;
-        s.elapsed = 0;
+        Player& p = players_[size_t(id)];
+        played.push_back(p.name);
+        p.playing = true;
+        p.loop = loop;
+        p.pitch = pitch > 0 ? pitch : 1;
+        p.elapsed = 0;
     }
     void stop(int id) override {
-        if (valid(id)) sounds_[id].playing = false;
+        if (valid(id)) players_[size_t(id)].playing = false;
     }
-    bool is_playing(int id) const override { return valid(id) && sounds_[id].playing; }
+    bool is_playing(int id) const override { return valid(id) && players_[size_t(id)].playing; }
     void pause_all() override { paused_ = true; }
     void resume_all() override { paused_ = false; }
     bool paused() const override { return paused_; }
 
-    // Moves the clock of every playing sound on; sounds that reach their end stop.
+    // Moves the clock of every playing player on; those that reach their sound's end stop.
     void advance(float dt) {
         if (paused_) return;
-        for (auto& s : sounds_) {
-            if (!s.playing || s.loop) continue;
-            s.elapsed += dt * s.pitch;
-            if (s.elapsed >= s.length) s.playing = false;
+        for (auto& p : players_) {
+            if (!p.playing || p.loop) continue;
+            p.elapsed += dt * p.pitch;
+            if (p.elapsed >= p.length) p.playing = false;
         }
     }
 
 private:
-    struct Sound {
+    struct Player {
         std::string name;
         float length = 0;  // seconds; 0 when the header could not tell
         bool playing = false, loop = false;
         float pitch = 1, elapsed = 0;
     };
-    bool valid(int id) const { return id >= 0 && id < int(sounds_.size()); }
+    bool valid(int id) const { return id >= 0 && id < int(players_.size()); }
 
     Log& log_;
-    std::vector<Sound> sounds_;
+    std::vector<float> lengths_;  // by sound id
+    std::vector<Player> players_;
     bool paused_ = false;
 };
 
@@ -293,7 +299,10 @@ public:
             s->log.info("open url: " + url);
         };
         services.quit = [s] { s->quit_requested = true; };
-        services.set_cursor = [s](const std::string& image, Vec2) { s->cursor = image; };
+        services.set_cursor = [s](const std::string& image, Vec2, CursorMode mode) {
+            s->cursor = image;
+            s->cursor_mode = mode;
+        };
         services.vibrate = [s] { ++s->vibrations; };
         services.capture_frame = [this] { return Capture{-1, width_, height_}; };
         services.save_capture_png = [this](const std::string& path) { return save_png(path); };

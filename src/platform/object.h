@@ -26,7 +26,7 @@ class World;
 class Script;
 class Object;
 
-// How a sprite reacts to sprite masks whose sorting range covers it.
+// How a sprite or an image reacts to sprite masks whose sorting range covers it.
 enum class MaskInteraction { None, VisibleInside, VisibleOutside };
 
 struct Sprite {
@@ -65,6 +65,7 @@ struct Image {
     int image_id = -1;
     Color color{};
     int sorting_order = 0;
+    MaskInteraction mask = MaskInteraction::None;
 };
 
 // Shows a texture made at run time (a screen capture); size is the object's rect.
@@ -92,8 +93,9 @@ struct ScrollBar {
     float value = 0;  // 0..1
 };
 
-// Rectangular sprite mask: sprites with a mask interaction whose sorting order
-// lies in (back_order, front_order] are clipped to the mask's world bounds.
+// Rectangular sprite mask: sprites and images with a mask interaction whose
+// sorting order lies in (back_order, front_order] are clipped to the mask's
+// world bounds.
 struct SpriteMask {
     Vec2 size{1, 1};
     int front_order = 0;
@@ -138,6 +140,7 @@ struct ParticleEffect {
 struct AudioPlayer {
     std::string clip;  // sound resource name
     int sound_id = -1;
+    int player = -1;  // the audio backend's player, made when first needed; never shared by copies
     float volume = 1;
     float pitch = 1;
     bool loop = false;

@@ -599,6 +599,10 @@ void Loader::read_part(Node&, const JValue& j, const std::string& where, std::un
     m.image("image", i->image);
     m.color("color", i->color);
     m.integer("order", i->sorting_order);
+    m.choice("mask", i->mask,
+             {{"none", MaskInteraction::None},
+              {"inside", MaskInteraction::VisibleInside},
+              {"outside", MaskInteraction::VisibleOutside}});
     out = std::move(i);
 }
 

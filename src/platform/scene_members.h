@@ -100,6 +100,7 @@ struct PartFormat<Image> {
         {"image", Kind::ImageName, nullptr, "Name of an image declared in \"images\"."},
         {"color", Kind::Colour, nullptr, "Tint and alpha (default white)."},
         {"order", Kind::Integer, nullptr, "Sorting order."},
+        {"mask", Kind::Choice, "none|inside|outside", "How sprite masks covering its order clip it."},
     };
 };
 template <>

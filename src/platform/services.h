@@ -58,19 +58,25 @@ const char* platform_name(PlatformKind p);
 bool parse_platform(std::string_view s, PlatformKind& out);
 
 // --- sound ---------------------------------------------------------------------
+// A sound is loaded once; players are made for it, each a voice of its own:
+// two players of one sound play, restart and stop apart.
 class Audio {
 public:
     virtual ~Audio() = default;
     // Loads a sound file under a name; returns its id or -1 with a log line.
     virtual int load(const std::string& name, const std::string& path) = 0;
-    // Plays from the start on the sound's own channel (a playing one restarts).
-    virtual void play(int id, float volume, float pitch, bool loop) = 0;
-    virtual void stop(int id) = 0;
-    virtual bool is_playing(int id) const = 0;
+    // A new player of the loaded sound `sound`; `name` is what `played`
+    // records when it plays. Returns its id, or -1 for an unknown sound.
+    virtual int add_player(int sound, const std::string& name) = 0;
+    // Plays the player from the start (a playing one restarts).
+    virtual void play(int player, float volume, float pitch, bool loop) = 0;
+    virtual void stop(int player) = 0;
+    virtual bool is_playing(int player) const = 0;
     virtual void pause_all() = 0;
     virtual void resume_all() = 0;
     virtual bool paused() const = 0;
-    // Names played since the start, in order (kept by every backend for the driver).
+    // Names of the players played since the start, in order (kept by every
+    // backend for the driver).
     std::vector<std::string> played;
 };
 
@@ -98,6 +104,12 @@ struct Capture {
     int width = 0, height = 0;
 };
 
+// --- the pointer's image -----------------------------------------------------------
+// How a cursor image is shown: by the system, as a hardware cursor where there
+// is one (Auto), or drawn by the game over every frame (ForceSoftware), which
+// keeps its full size and colours wherever system cursors are limited.
+enum class CursorMode { Auto, ForceSoftware };
+
 // --- everything together ---------------------------------------------------------------
 struct Services {
     Log log;
@@ -119,7 +131,9 @@ struct Services {
     // the page has no such function. Empty on builds without a page.
     std::function<bool(const std::string& name)> call_page_function;
     std::function<void()> quit;
-    std::function<void(const std::string& image, Vec2 hot_spot)> set_cursor;
+    // An empty image is the system's own pointer; the hot spot is in the
+    // image's pixels from its top-left corner.
+    std::function<void(const std::string& image, Vec2 hot_spot, CursorMode mode)> set_cursor;
     std::function<void()> vibrate;
     // Captures the last rendered frame; backends without a screen return an
     // empty capture of the canvas size.
@@ -129,6 +143,7 @@ struct Services {
     // What the headless backend and the driver look at.
     std::vector<std::string> opened_urls;
     std::string cursor;
+    CursorMode cursor_mode = CursorMode::Auto;
     int vibrations = 0;
     bool quit_requested = false;
 };

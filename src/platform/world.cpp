@@ -143,6 +143,8 @@ Object* World::copy_tree(const Object* src, Object* parent,
     c->local_rotation = src->local_rotation;
     c->rect_size = src->rect_size;
     for_each_part([&](const PartInfo&, auto part) { c->*part = clone(src->*part); });
+    // A copy's audio players are its own: they get players of their own when used.
+    for (auto& a : c->audio) a->player = -1;
     if (c->animation) c->animation->playing = false;
     if (c->particles) c->particles->playing = false;
     for (auto& s : src->scripts_) {

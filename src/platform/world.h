@@ -140,6 +140,9 @@ public:
     // colliders below it, and the pressed object with its children) and every
     // other collider, for pairs where at least one is overlap-only.
     Object* collider_at(Vec2 world_point) const;
+    // Whether a world point lies in the canvas's letter-box (always, without a
+    // canvas): the pointer presses nothing outside it, where nothing is drawn.
+    bool in_view(Vec2 world_point) const;
     Object* pressed_object() const { return pressed_; }
     Object* hovered_object() const { return hovered_; }
 

@@ -183,6 +183,10 @@ void World::build_draw_list(DrawList& out) {
     update_transforms();
     draw_scratch_.clear();
     mask_ranges_.clear();
+    if (alive(scaler_.canvas) && scaler_.reference.x > 0 && scaler_.reference.y > 0) {
+        out.has_view = true;
+        out.view = box_bounds(scaler_.canvas->world_cache_, {0, 0}, scaler_.reference);
+    }
 
     // Sprite masks first, so sprites can find the one that covers their order.
     for (Object* o : ordered_) {
@@ -221,6 +225,10 @@ void World::build_draw_list(DrawList& out) {
             d.transform = sized(m, o->rect_size);
             d.color = im.color;
             d.sorting_order = im.sorting_order;
+            if (im.mask != MaskInteraction::None) {
+                d.clip = clip_for(im.sorting_order);
+                d.clip_outside = d.clip >= 0 && im.mask == MaskInteraction::VisibleOutside;
+            }
             if (d.color.a > 0) draw_scratch_.push_back(d);
         }
         if (o->raw_image && o->raw_image->texture >= 0) {

@@ -193,9 +193,17 @@ void World::send_click(Object* o) {
         if (o->button->callbacks[i]) o->button->callbacks[i]();
 }
 
+bool World::in_view(Vec2 world_point) const {
+    const Object* c = scaler_.canvas;
+    if (!alive(c) || scaler_.reference.x <= 0 || scaler_.reference.y <= 0) return true;
+    return box_bounds(c->world_matrix(), {0, 0}, scaler_.reference).contains(world_point);
+}
+
 void World::dispatch_pointer() {
     Vec2 p = pointer_.world;
-    Object* under = hit_test(p, true);
+    // Outside the letter-box the pointer is over the bar, not over the scene.
+    auto under_pointer = [&] { return in_view(p) ? hit_test(p, true) : nullptr; };
+    Object* under = under_pointer();
 
     if (pointer_.down) {
         pressed_ = under;
@@ -209,13 +217,13 @@ void World::dispatch_pointer() {
         if (alive(was)) {
             send_pointer(was, &Script::on_release);
             // A click is a press and a release on the same object.
-            if (was->button && hit_test(p, true) == was) send_click(was);
+            if (was->button && under_pointer() == was) send_click(was);
         }
     }
 
     // Enter and exit as the pointer crosses colliders.
     if (hovered_ && (!hovered_->alive() || !hovered_->active_in_hierarchy_)) hovered_ = nullptr;
-    under = hit_test(p, true);
+    under = under_pointer();
     if (under != hovered_) {
         Object* old = hovered_;
         hovered_ = under;

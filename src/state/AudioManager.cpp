@@ -68,6 +68,8 @@ void AudioManager::make_players() {
         auto player = std::make_unique<eng::AudioPlayer>();
         player->clip = s.clip;
         if (const auto* res = world().sound(s.clip)) player->sound_id = res->id;
+        if (auto* audio = world().services().audio; audio && player->sound_id >= 0)
+            player->player = audio->add_player(player->sound_id, s.name);
         player->volume = s.volume;
         player->pitch = s.pitch;
         player->loop = s.loop;
@@ -91,18 +93,21 @@ Sound* AudioManager::playable(const std::string& name, eng::Audio*& audio) {
     }
     audio = world().services().audio;
     if (!audio || !s->source || s->source->sound_id < 0) return nullptr;
-    return s;
+    // Each entry has a player of its own, even where entries share a clip,
+    // so stopping one never stops another; it records the entry's name.
+    if (s->source->player < 0) s->source->player = audio->add_player(s->source->sound_id, s->name);
+    return s->source->player >= 0 ? s : nullptr;
 }
 
 void AudioManager::Play_Sound(const std::string& name) {
     eng::Audio* audio = nullptr;
     if (Sound* s = playable(name, audio))
-        audio->play(s->source->sound_id, s->source->volume, s->source->pitch, s->source->loop);
+        audio->play(s->source->player, s->source->volume, s->source->pitch, s->source->loop);
 }
 
 void AudioManager::Stop_Sound(const std::string& name) {
     eng::Audio* audio = nullptr;
-    if (Sound* s = playable(name, audio)) audio->stop(s->source->sound_id);
+    if (Sound* s = playable(name, audio)) audio->stop(s->source->player);
 }
 
 void AudioManager::describe(eng::TypeBuilder<AudioManager>& t) { t.field("sounds", &AudioManager::sounds); }

@@ -30,7 +30,7 @@ void Custom_Script::set_cursor(int index) {
                               " (cursor_arr has " + std::to_string(cursor_arr.size()) + ")");
         return;
     }
-    if (services.set_cursor) services.set_cursor(cursor_arr[static_cast<size_t>(index)], hotSpot);
+    if (services.set_cursor) services.set_cursor(cursor_arr[static_cast<size_t>(index)], hotSpot, cursorMode);
 }
 
 void Custom_Script::describe(eng::TypeBuilder<Custom_Script>& t) {

@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "platform/script.h"
+#include "platform/services.h"
 
 class Custom_Script : public eng::Script {
 public:
-    enum class CursorMode { Auto, ForceSoftware };
+    using CursorMode = eng::CursorMode;
 
     // Image names of the six slot looks; one is chosen at start (Global::box_change_fun).
     std::string box_sprite1, box_sprite2, box_sprite3, box_sprite4, box_sprite5, box_sprite6;
@@ -25,7 +26,8 @@ public:
 
     // The image of look k (1..6); "" for any other k.
     const std::string& box_sprite(int k) const;
-    // Sets the pointer to cursor_arr[index] with the hot spot; logs when there is no such image.
+    // Sets the pointer to cursor_arr[index] with the hot spot and the cursor
+    // mode; logs when there is no such image.
     void set_cursor(int index);
 
     static void describe(eng::TypeBuilder<Custom_Script>& t);

@@ -168,18 +168,81 @@ TEST_F(CoreTest, SpriteMaskClipsSpritesInItsRange) {
     sprite("outside", 3, eng::MaskInteraction::VisibleOutside);
     sprite("unmasked", 2, eng::MaskInteraction::None);
     sprite("out of range", 4, eng::MaskInteraction::VisibleInside);
+    // UI images take masks the same way (a scrolled list's frames).
+    auto image = [&](const char* name, int order, eng::MaskInteraction mi) {
+        eng::Object* o = world.create(name);
+        o->image = std::make_unique<eng::Image>();
+        o->image->image = "img";
+        o->image->sorting_order = order;
+        o->image->mask = mi;
+    };
+    image("image inside", 1, eng::MaskInteraction::VisibleInside);
+    image("image unmasked", 1, eng::MaskInteraction::None);
     world.begin();
     eng::DrawList list;
     world.build_draw_list(list);
     ASSERT_EQ(list.clips.size(), 1u);
     EXPECT_FLOAT_EQ(list.clips[0].min_x, -1);
-    ASSERT_EQ(list.items.size(), 4u);
+    ASSERT_EQ(list.items.size(), 6u);
+    // Orders 1, 1, 2, 2, 3, 4.
+    EXPECT_EQ(list.items[0].kind, eng::DrawItem::Image);
     EXPECT_EQ(list.items[0].clip, 0);
     EXPECT_FALSE(list.items[0].clip_outside);
     EXPECT_EQ(list.items[1].clip, -1);
     EXPECT_EQ(list.items[2].clip, 0);
-    EXPECT_TRUE(list.items[2].clip_outside);
+    EXPECT_FALSE(list.items[2].clip_outside);
     EXPECT_EQ(list.items[3].clip, -1);
+    EXPECT_EQ(list.items[4].clip, 0);
+    EXPECT_TRUE(list.items[4].clip_outside);
+    EXPECT_EQ(list.items[5].clip, -1);
+}
+
+// A screen of another shape than the canvas: the canvas's letter-box goes into
+// the draw list for the backends to clip to, and the pointer presses nothing
+// outside it (where an object parked out of view would otherwise be hit).
+TEST_F(CoreTest, TheCanvasLetterBoxBoundsDrawingAndPointing) {
+    world.add_image("img", "img.png", 100, 100);
+    eng::DrawList list;
+    world.build_draw_list(list);
+    EXPECT_FALSE(list.has_view) << "without a canvas the whole screen is drawn on";
+
+    eng::Object* canvas = world.create("Canvas");
+    world.canvas_scaler().canvas = canvas;
+    world.camera().screen = {720, 1280};  // a phone held upright
+    eng::Object* parked = world.create("parked", canvas);
+    parked->local_position = {0, 800, 0};  // above the canvas, in the bar
+    parked->add_collider().size = {720, 460};
+    parked->add<core_test::Recorder>();
+    world.begin();
+    frames(1);
+    take();
+    world.build_draw_list(list);
+    ASSERT_TRUE(list.has_view);
+    // 1280 design pixels over the 720-pixel width: 0.5625 screen pixels each,
+    // 12.8 / 1280 * 0.5625 world units on a screen 7.2 units high.
+    float s = canvas->local_scale.x;
+    EXPECT_NEAR(list.view.min_x, -640 * s, 1e-5);
+    EXPECT_NEAR(list.view.max_x, 640 * s, 1e-5);
+    EXPECT_NEAR(list.view.min_y, -360 * s, 1e-5);
+    EXPECT_NEAR(list.view.max_y, 360 * s, 1e-5);
+    EXPECT_LT(list.view.max_y, 3.6f) << "bars above and below";
+
+    point({0, 700 * s}, true);
+    frames(1);
+    point({0, 700 * s}, false);
+    frames(1);
+    EXPECT_TRUE(take_of("parked").empty()) << "an object outside the letter-box was pressed";
+    EXPECT_FALSE(world.in_view({0, 700 * s}));
+    EXPECT_TRUE(world.in_view({0, 0}));
+
+    // Moved into the canvas it is pressed as ever.
+    parked->local_position = {0, 0, 0};
+    point({0, 0}, true);
+    frames(1);
+    point({0, 0}, false);
+    frames(1);
+    EXPECT_EQ(take_of("parked"),
+              (std::vector<std::string>{"parked:press", "parked:enter", "parked:release"}));
 }
 
 TEST_F(CoreTest, CanvasScalerAndCameraConversions) {

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,15 +41,19 @@ using namespace eng;
 
 // Starts Xvfb on a free display for the whole test program, so tests do not
 // depend on (or disturb) the developer's desktop. Falls back to an existing
-// DISPLAY when Xvfb is not installed.
+// DISPLAY when Xvfb is not installed. Xvfb keeps its screen in a file (XWD
+// format), which lets a test look at what really reached the screen.
 class XvfbEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         int fds[2];
         if (pipe(fds) != 0) return;
         std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args{"Xvfb", "-displayfd",   fd,          "-screen",
-                                      "0",    "1920x1200x24", "-nolisten", "tcp"};
+        fb_dir_ = (fs::temp_directory_path() / ("escape-xvfb-" + std::to_string(getpid()))).string();
+        std::error_code ec;
+        fs::create_directories(fb_dir_, ec);
+        std::vector<std::string> args{"Xvfb",         "-displayfd", fd,    "-screen", "0",
+                                      "1920x1200x24", "-nolisten",  "tcp", "-fbdir",  fb_dir_};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -89,16 +94,23 @@ public:
             waitpid(pid_, nullptr, 0);
         }
         pid_ = -1;
+        if (!fb_dir_.empty()) {
+            std::error_code ec;
+            fs::remove_all(fb_dir_, ec);
+        }
     }
     static bool available() {
         if (ok_) return true;
         const char* d = std::getenv("DISPLAY");
         return d && *d;
     }
+    // The file that holds the screen of our own Xvfb; empty on another display.
+    static std::string screen_file() { return ok_ ? fb_dir_ + "/Xvfb_screen0" : std::string(); }
 
 private:
     pid_t pid_ = -1;
     static inline bool ok_ = false;
+    static inline std::string fb_dir_;
 };
 
 [[maybe_unused]] auto* const kXvfb = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
@@ -281,15 +293,19 @@ struct GameRun {
     GameHooks hooks;
     bool opened = false;
 
-    GameRun(bool desktop, bool scripted = true) {
+    using SceneBuilder = std::function<void(World&, const TempDir&)>;
+
+    GameRun(bool desktop, bool scripted = true, BackendOptions options = {},
+            const SceneBuilder& build = build_scene) {
         services.log.sink = nullptr;
         EngineSetup setup;  // the scene is built in code
         setup.seed = 7;
+        setup.backend = options;
         setup.backend.scripted = scripted;
         setup.register_scripts = [](ScriptRegistry& r) { r.add<Press_Recorder>("Press_Recorder"); };
         opened = engine.start(setup, desktop ? make_desktop_backend() : make_headless_backend());
         if (!opened) return;
-        build_scene(*world, dir);
+        build(*world, dir);
         engine.begin();
     }
     DriverResult play(const std::string& script) {
@@ -363,6 +379,10 @@ TEST(DesktopWindow, ScreenshotShowsTheSceneAndClicksHitWhatHeadlessHits) {
         EXPECT_GT(lit, 500) << "label text";
         EXPECT_EQ(lit_outside, 0);
         EXPECT_TRUE(run.logged("desktop: renderer ")) << run.log_text();
+        // A scripted run is not held to 60 Hz, and says so.
+        EXPECT_FALSE(run.logged("frame cap at 60 Hz")) << run.log_text();
+        EXPECT_TRUE(run.logged(", unpaced: a scripted run steps 1/60 s a frame") || run.logged(", vsync"))
+            << run.log_text();
     }
     EXPECT_EQ(hits[1], (std::vector<std::string>{"Red", "Cover", "Blue", "Cover"}));
     EXPECT_EQ(hits[0], hits[1]) << "headless and desktop runs hit different objects";
@@ -449,6 +469,8 @@ TEST(DesktopWindow, PointerIsMappedThroughTheLetterBoxOfASquareWindow) {
     SDL_GetWindowSize(win, &w, &h);
     ASSERT_EQ(w, 1000);
     ASSERT_EQ(h, 1000);
+    // A player's run is paced: by vsync, or by the frame cap without it.
+    EXPECT_TRUE(run.logged(", frame cap at 60 Hz") || run.logged(", vsync")) << run.log_text();
     // 1280 × 720 shown 1000 × 563 (rounded) with bars above and below.
     Capture cap = run.services.capture_frame();
     EXPECT_EQ(cap.width, 1000);
@@ -499,11 +521,11 @@ TEST(DesktopWindow, ServicesOfTheWindow) {
     s.vibrate();
     EXPECT_EQ(s.vibrations, 1);
     EXPECT_TRUE(run.logged("vibrate:"));
-    s.set_cursor("red", {3, 4});
+    s.set_cursor("red", {3, 4}, CursorMode::Auto);
     EXPECT_EQ(s.cursor, "red");
-    s.set_cursor("no_such_image", {0, 0});
+    s.set_cursor("no_such_image", {0, 0}, CursorMode::Auto);
     EXPECT_TRUE(run.logged("cursor: no image \"no_such_image\""));
-    s.set_cursor("", {0, 0});
+    s.set_cursor("", {0, 0}, CursorMode::Auto);
     EXPECT_EQ(s.cursor, "");
     // A scripted run records addresses but starts no browser.
     s.open_url("https://example.com/page");
@@ -512,6 +534,169 @@ TEST(DesktopWindow, ServicesOfTheWindow) {
     EXPECT_TRUE(run.logged("refused \"file:///etc/passwd\""));
     s.quit();
     EXPECT_FALSE(run.runner->frame());
+}
+
+// --- a canvas on a screen of another shape ----------------------------------------------------
+
+// The screen of our Xvfb as it is now: an XWD file of 32-bit pixels.
+class XScreen {
+public:
+    explicit XScreen(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::string d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto card = [&](size_t i) {
+            auto b = [&](size_t k) { return uint32_t(uint8_t(d[i * 4 + k])); };
+            return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
+        };
+        if (d.size() < 100) return;
+        uint32_t header = card(0), bits = card(11), colours = card(19);
+        width_ = int(card(4));
+        height_ = int(card(5));
+        lsb_first_ = card(7) == 0;
+        line_ = size_t(card(12));
+        offset_ = size_t(header) + size_t(colours) * 12;
+        if (bits != 32 || d.size() < offset_ + line_ * size_t(height_)) return;
+        data_ = std::move(d);
+    }
+    bool ok() const { return !data_.empty(); }
+    Rgb at(int x, int y) const {
+        const auto* p =
+            reinterpret_cast<const uint8_t*>(data_.data() + offset_ + line_ * size_t(y) + size_t(x) * 4);
+        uint32_t v = lsb_first_ ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16
+                                : uint32_t(p[3]) | uint32_t(p[2]) << 8 | uint32_t(p[1]) << 16;
+        return {int(v >> 16 & 0xff), int(v >> 8 & 0xff), int(v & 0xff)};
+    }
+
+private:
+    std::string data_;
+    int width_ = 0, height_ = 0;
+    bool lsb_first_ = true;
+    size_t line_ = 0, offset_ = 0;
+};
+
+// A 1280 × 720 canvas that follows the screen's width, in design pixels:
+//   Room    green, the whole canvas
+//   Parked  red 720×460 at (0, 800): above the canvas, as a panel waiting out of view
+//   Listed  yellow 200×400 at (0, 0), an image visible only inside the mask
+//   Window  a mask 200×100 at (0, 0) over orders 5 to 5
+void build_canvas_scene(World& w, const TempDir& dir) {
+    write_png(dir.file("green.png"), 8, 8, 0, 255, 0);
+    write_png(dir.file("red.png"), 8, 8, 255, 0, 0);
+    write_png(dir.file("yellow.png"), 8, 8, 255, 255, 0);
+    for (const char* name : {"green", "red", "yellow"})
+        w.add_image(name, dir.file(std::string(name) + ".png"), 8, 8);
+    Object* canvas = w.create("Canvas");
+    w.canvas_scaler().canvas = canvas;
+    auto part = [&](const char* name, const char* image, Vec2 at, Vec2 size, int order) {
+        Object* o = w.create(name, canvas);
+        o->local_position = {at.x, at.y, 0};
+        o->rect_size = size;
+        o->image = std::make_unique<Image>();
+        o->image->image = image;
+        o->image->sorting_order = order;
+        return o;
+    };
+    part("Room", "green", {0, 0}, {1280, 720}, 0);
+    part("Parked", "red", {0, 800}, {720, 460}, 10);
+    part("Listed", "yellow", {0, 0}, {200, 400}, 5)->image->mask = MaskInteraction::VisibleInside;
+    Object* window = w.create("Window", canvas);
+    window->mask = std::make_unique<SpriteMask>();
+    window->mask->size = {200, 100};
+    window->mask->back_order = 4;
+    window->mask->front_order = 5;
+}
+
+TEST(DesktopWindow, NothingReachesTheBarsOfAnUprightPhoneScreenAndMasksClipImages) {
+    NEED_DISPLAY();
+    BackendOptions options;
+    options.width = 720;
+    options.height = 1280;
+    GameRun run(true, true, options, build_canvas_scene);
+    ASSERT_TRUE(run.opened) << run.log_text();
+    std::string shot = run.dir.file("shot.png");
+    DriverResult r = run.play("frames 3\nscreenshot " + shot + "\n");
+    ASSERT_TRUE(r.ok) << r.message << "\n" << run.log_text();
+
+    // Canvas point (x, y) on the 720 × 1280 screen: 0.5625 pixels a design pixel.
+    auto on_screen = [](Vec2 c) { return Vec2{360 + 0.5625f * c.x, 640 - 0.5625f * c.y}; };
+    struct Probe {
+        Vec2 canvas;
+        Rgb want;
+        const char* what;
+    } probes[] = {
+        {{400, 200}, {0, 255, 0}, "the canvas"},
+        {{0, 800}, {0, 0, 0}, "the panel parked above the canvas, in the bar"},
+        {{300, 700}, {0, 0, 0}, "the bar above"},
+        {{0, -600}, {0, 0, 0}, "the bar below"},
+        {{0, 0}, {255, 255, 0}, "the image inside its mask"},
+        {{0, 120}, {0, 255, 0}, "the image outside its mask"},
+    };
+
+    Picture p(shot);
+    ASSERT_TRUE(p.ok()) << shot;
+    ASSERT_EQ(p.width(), 720);
+    ASSERT_EQ(p.height(), 1280);
+    for (const Probe& probe : probes) {
+        Vec2 s = on_screen(probe.canvas);
+        EXPECT_TRUE(near(p.at(int(s.x), int(s.y)), probe.want)) << "screenshot: " << probe.what;
+    }
+
+    // What the window really shows, read from the X server's screen.
+    std::string screen = XvfbEnvironment::screen_file();
+    if (screen.empty()) GTEST_SKIP() << "not our own Xvfb: its screen cannot be read";
+    SDL_Window* win = game_window();
+    ASSERT_NE(win, nullptr);
+    ASSERT_TRUE(run.runner->frame());
+    SDL_Delay(100);
+    XScreen x(screen);
+    ASSERT_TRUE(x.ok()) << screen;
+    int wx = 0, wy = 0, ww = 0, wh = 0;
+    SDL_GetWindowPosition(win, &wx, &wy);
+    SDL_GetWindowSize(win, &ww, &wh);
+    ASSERT_GT(ww, 0);
+    float scale = float(ww) / 720;  // the window keeps the screen's shape, shrunk to fit the display
+    for (const Probe& probe : probes) {
+        Vec2 s = on_screen(probe.canvas);
+        int px = wx + int(s.x * scale), py = wy + int(s.y * scale);
+        EXPECT_TRUE(near(x.at(px, py), probe.want)) << "window: " << probe.what << " at " << px << "," << py;
+    }
+}
+
+// A cursor the game draws itself: on the window at the pointer, by its hot
+// spot, and never in a screenshot.
+TEST(DesktopWindow, ASoftwareCursorIsDrawnAtThePointer) {
+    NEED_DISPLAY();
+    GameRun run(true);
+    ASSERT_TRUE(run.opened) << run.log_text();
+    std::string screen = XvfbEnvironment::screen_file();
+    if (screen.empty()) GTEST_SKIP() << "not our own Xvfb: its screen cannot be read";
+    Services& s = run.services;
+    // The half-white ghost sprite is centred at pixel (940, 610).
+    s.set_cursor("red", {2, 2}, CursorMode::ForceSoftware);
+    EXPECT_EQ(s.cursor_mode, CursorMode::ForceSoftware);
+    std::string shot = run.dir.file("shot.png");
+    DriverResult r = run.play("move Room/Ghost\nframes 2\nscreenshot " + shot + "\n");
+    ASSERT_TRUE(r.ok) << r.message << "\n" << run.log_text();
+    SDL_Delay(100);
+    int wx = 0, wy = 0;
+    SDL_GetWindowPosition(game_window(), &wx, &wy);
+    {
+        XScreen x(screen);
+        ASSERT_TRUE(x.ok());
+        EXPECT_TRUE(near(x.at(wx + 945, wy + 615), {255, 0, 0})) << "the cursor's image at the pointer";
+        EXPECT_TRUE(near(x.at(wx + 936, wy + 606), {128, 128, 128}, 4)) << "above and left of its hot spot";
+    }
+    Picture p(shot);
+    ASSERT_TRUE(p.ok());
+    EXPECT_TRUE(near(p.at(945, 615), {128, 128, 128}, 4)) << "a screenshot shows no cursor";
+
+    // Back to the system's cursor: the game draws none.
+    s.set_cursor("red", {2, 2}, CursorMode::Auto);
+    ASSERT_TRUE(run.runner->frame());
+    SDL_Delay(100);
+    XScreen x(screen);
+    ASSERT_TRUE(x.ok());
+    EXPECT_TRUE(near(x.at(wx + 945, wy + 615), {128, 128, 128}, 4));
 }
 
 // --- SVG rasters ---------------------------------------------------------------------------------
@@ -654,7 +839,7 @@ TEST(DesktopRenderer, CpuRasterisersAreRecognised) {
 
 // --- sound -------------------------------------------------------------------------------------------
 
-TEST(DesktopAudio, EachSoundHasItsOwnChannel) {
+TEST(DesktopAudio, EachPlayerHasItsOwnChannel) {
     TempDir dir;
     write_wav(dir.file("a.wav"), 0.5f);
     write_wav(dir.file("b.wav"), 0.5f);
@@ -664,13 +849,20 @@ TEST(DesktopAudio, EachSoundHasItsOwnChannel) {
     {
         desktop::MixerAudio audio(log);
         if (!audio.device_open()) GTEST_SKIP() << "no sound output, not even SDL's silent one";
-        int a = audio.load("a", dir.file("a.wav"));
-        int b = audio.load("b", dir.file("b.wav"));
-        ASSERT_GE(a, 0);
-        ASSERT_GE(b, 0);
+        int sa = audio.load("a", dir.file("a.wav"));
+        int sb = audio.load("b", dir.file("b.wav"));
+        ASSERT_GE(sa, 0);
+        ASSERT_GE(sb, 0);
         EXPECT_EQ(audio.load("missing", dir.file("missing.wav")), -1);
         EXPECT_EQ(audio.load("broken", dir.file("broken.wav")), -1);
         EXPECT_NE(log.lines().back().text.find("\"broken\""), std::string::npos);
+        int a = audio.add_player(sa, "a");
+        int b = audio.add_player(sb, "b");
+        int twin = audio.add_player(sa, "twin of a");  // the same sound, a player of its own
+        EXPECT_EQ(audio.add_player(42, "nothing"), -1);
+        ASSERT_GE(a, 0);
+        ASSERT_GE(b, 0);
+        ASSERT_GE(twin, 0);
 
         audio.play(a, 1, 1, false);
         audio.play(b, 0.5f, 2.0f, false);  // a higher pitch, resampled once
@@ -678,9 +870,12 @@ TEST(DesktopAudio, EachSoundHasItsOwnChannel) {
         EXPECT_TRUE(audio.is_playing(b)) << "different sounds overlap";
         audio.play(a, 1, 1, false);  // restarts on its channel
         EXPECT_TRUE(audio.is_playing(a));
+        audio.play(twin, 1, 1, false);
         audio.stop(a);
         EXPECT_FALSE(audio.is_playing(a));
         EXPECT_TRUE(audio.is_playing(b));
+        EXPECT_TRUE(audio.is_playing(twin)) << "stopping a player stopped another of its sound";
+        audio.stop(twin);
 
         audio.pause_all();
         EXPECT_TRUE(audio.paused());
@@ -694,7 +889,7 @@ TEST(DesktopAudio, EachSoundHasItsOwnChannel) {
         EXPECT_FALSE(audio.is_playing(b));
         EXPECT_TRUE(audio.is_playing(a));
         audio.play(42, 1, 1, false);  // an unknown id does nothing
-        EXPECT_EQ(audio.played, (std::vector<std::string>{"a", "b", "a", "a"}));
+        EXPECT_EQ(audio.played, (std::vector<std::string>{"a", "b", "a", "twin of a", "a"}));
     }
 }
 

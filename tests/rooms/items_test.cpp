@@ -120,6 +120,32 @@ TEST(Collect, AppearEffectsTable) {
     }
 }
 
+// The effect copies sit on the canvas (design pixels): their clip's scales
+// must bring them back to world units, so the burst is drawn at the size of
+// its sprite, growing to 1.3 times and settling at 1 before it vanishes.
+TEST(Collect, AppearEffectsAreDrawnAtTheirSpritesSize) {
+    for (auto effect : {Object_Collect::effectz::Thunder1, Object_Collect::effectz::BlueStar}) {
+        SCOPED_TRACE(int(effect));
+        Room r(
+            [&](eng::World& w) { w.find("Canvas/Bg1/obj1")->get<Object_Collect>()->appear_effect = effect; });
+        r.enter();
+        const std::string image = effect == Object_Collect::effectz::Thunder1 ? "thunder" : "bluestar";
+        eng::Object* fx = nullptr;
+        for (eng::Object* c : r.find("Canvas")->children())
+            if (c->sprite && c->sprite->image == image) fx = c;
+        ASSERT_NE(fx, nullptr);
+        auto drawn_width = [&] {
+            return eng::box_bounds(fx->world_matrix(), {0, 0}, fx->sprite->size).width();
+        };
+        float size = fx->sprite->size.x;  // world units at scale 1
+        r.wait(0.4);
+        EXPECT_NEAR(drawn_width(), 1.3f * size, 0.05f);
+        if (effect == Object_Collect::effectz::BlueStar) continue;  // its copy goes after 1.5 s
+        r.wait(1.95);                                               // just before 2.4 s, where it has settled
+        EXPECT_NEAR(drawn_width(), size, 0.02f);
+    }
+}
+
 TEST(Bar, RemovalTakesTheFirstOccurrenceAndClosesTheGap) {
     Room r;
     r.enter([](Global& g) { g.inv_arr = InvList({0, 0, 0, 0, 3, 5, 3}); });
@@ -251,6 +277,58 @@ TEST(Bar, ScrollingStopsAtTheEndsAndWaitsBetweenSteps) {
     // Slots below the lower button, and the empty graphic, are never grabbable.
     EXPECT_FALSE(full.find("Canvas/inventory/Boxes/slot0/0")->collider->enabled);
     EXPECT_FALSE(full.find(full.item(1))->collider->enabled);  // sixth from the top: below the lower button
+}
+
+// The bar's window: slot frames and items are drawn only between the inner
+// edges of the two scroll buttons, scrolled or not; an item carried out of
+// its slot is drawn wherever it goes.
+TEST(Bar, TheWindowBetweenTheButtonsClipsTheSlotsButNotADraggedItem) {
+    Room r;
+    r.enter([](Global& g) { g.inv_arr = InvList({0, 0, 0, 1, 2, 3, 4, 5, 6}); });
+    eng::Object* up = r.find("Canvas/inventory/i_btn/ipanel_up");
+    eng::Object* down = r.find("Canvas/inventory/i_btn/ipanel_down");
+    float top = eng::box_bounds(up->world_matrix(), {0, 0}, up->rect_size).min_y;
+    float bottom = eng::box_bounds(down->world_matrix(), {0, 0}, down->rect_size).max_y;
+    // The slots' frames and items, and whether each is drawn clipped to the window.
+    auto slot_parts = [&](int& unclipped) {
+        eng::DrawList list;
+        r.world->build_draw_list(list);
+        int parts = 0;
+        unclipped = 0;
+        for (const eng::DrawItem& d : list.items) {
+            if (d.sorting_order != 33 && d.sorting_order != 34) continue;
+            ++parts;
+            if (d.clip < 0) {
+                ++unclipped;
+                continue;
+            }
+            const eng::Rect& w = list.clips[size_t(d.clip)];
+            EXPECT_FALSE(d.clip_outside);
+            EXPECT_NEAR(w.max_y, top, 1e-4);
+            EXPECT_NEAR(w.min_y, bottom, 1e-4);
+        }
+        return parts;
+    };
+    int unclipped = 0;
+    EXPECT_EQ(slot_parts(unclipped), 18);  // nine frames, nine items
+    EXPECT_EQ(unclipped, 0);
+    r.g().down_arw_fun();
+    r.wait(0.7);
+    EXPECT_EQ(slot_parts(unclipped), 18);
+    EXPECT_EQ(unclipped, 0);
+
+    // The bulb carried over the room: its graphic leaves the window.
+    r.press(r.item(2));
+    eng::Vec2 room = r.world->camera().world_to_screen({0, 0});
+    r.world->set_pointer(room, true);
+    r.frames(2);
+    slot_parts(unclipped);
+    EXPECT_EQ(unclipped, 1);
+    r.last_point = room;
+    r.release();  // dropped on nothing: back into its slot, and into the window
+    r.frames(1);
+    slot_parts(unclipped);
+    EXPECT_EQ(unclipped, 0);
 }
 
 TEST(Bar, APickupWhileScrolledBringsTheBarBack) {

@@ -1,6 +1,7 @@
 // The settings menu: opening and closing with their timing, the switches,
 // double taps, and the press counter after a release the gate refused.
 #include "game_fixture.h"
+#include "state/AudioManager.h"
 #include "state/Menu_Script.h"
 
 namespace {
@@ -89,7 +90,7 @@ TEST_F(MenuTest, EffectsSwitchSilencesEffectsButNotMusic) {
 
 TEST_F(MenuTest, MusicSwitchStopsAndRestartsTheMusic) {
     eng::Audio& audio = *game.services.audio;
-    int music_id = game.world->sound("Bg_snd")->id;
+    int music_id = game.world->find_script<AudioManager>()->find("Bg_snd")->source->player;
     ASSERT_TRUE(audio.is_playing(music_id));
     open_menu();
     game.click("Canvas/Menu/bg_sound");

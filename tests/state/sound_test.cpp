@@ -1,7 +1,8 @@
 // Sound: the named clips of the scene, the effects switch, exact names.
 #include <fstream>
-#include "game_fixture.h"
 
+#include "game_fixture.h"
+#include "platform/driver.h"
 #include "state/AudioManager.h"
 
 namespace {
@@ -15,6 +16,10 @@ struct SoundTest : ::testing::Test {
     Game game{dir.path};
     void SetUp() override { game.frames(1); }
     Global& g() { return game.g(); }
+    // The audio player of the manager's entry `name`.
+    int player(const char* name) {
+        return game.world->find_script<AudioManager>()->find(name)->source->player;
+    }
 };
 
 TEST_F(SoundTest, EveryNameTheGameAsksForPlaysItsOwnClip) {
@@ -26,9 +31,10 @@ TEST_F(SoundTest, EveryNameTheGameAsksForPlaysItsOwnClip) {
         ASSERT_NE(s, nullptr);
         ASSERT_NE(s->source, nullptr);
         EXPECT_GE(s->source->sound_id, 0);
+        EXPECT_GE(s->source->player, 0);
         g().Play_Sound(name);
         EXPECT_EQ(game.plays(name), 1);
-        EXPECT_TRUE(game.services.audio->is_playing(s->source->sound_id));
+        EXPECT_TRUE(game.services.audio->is_playing(s->source->player));
     }
     EXPECT_FALSE(game.logged("not found!"));
     // Only the music loops.
@@ -46,7 +52,7 @@ TEST_F(SoundTest, EffectsOffSilencesEffectsButNotTheMusic) {
     EXPECT_EQ(game.plays("Bg_snd"), 1);
     // Stopping works whatever the switch says.
     g().Stop_Sound("Bg_snd");
-    EXPECT_FALSE(game.services.audio->is_playing(game.world->sound("Bg_snd")->id));
+    EXPECT_FALSE(game.services.audio->is_playing(player("Bg_snd")));
 }
 
 TEST_F(SoundTest, NamesMatchExactlyCaseIncluded) {
@@ -75,7 +81,7 @@ TEST_F(SoundTest, NamesMatchExactlyCaseIncluded) {
 
 TEST_F(SoundTest, ARepeatedSoundRestartsAndDifferentSoundsOverlap) {
     eng::Audio& audio = *game.services.audio;
-    int door = game.world->sound("Dooropen_snd")->id, take = game.world->sound("objtake_snd")->id;
+    int door = player("Dooropen_snd"), take = player("objtake_snd");
     g().Play_Sound("Dooropen_snd");
     game.wait(0.3);
     g().Play_Sound("objtake_snd");
@@ -87,6 +93,51 @@ TEST_F(SoundTest, ARepeatedSoundRestartsAndDifferentSoundsOverlap) {
     game.wait(0.7);
     EXPECT_TRUE(audio.is_playing(door));
     EXPECT_EQ(game.plays("Dooropen_snd"), 2);
+}
+
+// Two entries of the manager that play the same clip: each has its own
+// player, and what is recorded (and what the driver sees) is the entry's name.
+TEST(SoundEntries, EntriesSharingAClipPlayAndStopApart) {
+    DataFolder dir;
+    PlayOptions options;
+    options.before_begin = [](eng::World& w) {
+        Sound twin;
+        twin.name = "Door_twin";
+        twin.clip = "Dooropen_snd";
+        w.find_script<AudioManager>()->sounds.push_back(twin);
+    };
+    Game game(dir.path, options);
+    game.frames(1);
+    AudioManager* manager = game.world->find_script<AudioManager>();
+    Sound* door = manager->find("Dooropen_snd");
+    Sound* twin = manager->find("Door_twin");
+    ASSERT_NE(twin, nullptr);
+    ASSERT_NE(twin->source, nullptr);
+    EXPECT_EQ(twin->source->sound_id, door->source->sound_id);
+    EXPECT_NE(twin->source->player, door->source->player);
+
+    eng::Audio& audio = *game.services.audio;
+    size_t before = audio.played.size();
+    game.g().Play_Sound("Dooropen_snd");
+    game.g().Play_Sound("Door_twin");
+    EXPECT_TRUE(audio.is_playing(door->source->player));
+    EXPECT_TRUE(audio.is_playing(twin->source->player));
+    game.g().Stop_Sound("Door_twin");
+    EXPECT_FALSE(audio.is_playing(twin->source->player));
+    EXPECT_TRUE(audio.is_playing(door->source->player)) << "stopping one entry stopped the other";
+    game.g().Stop_Sound("Dooropen_snd");
+    EXPECT_FALSE(audio.is_playing(door->source->player));
+    EXPECT_EQ(std::vector<std::string>(audio.played.begin() + long(before), audio.played.end()),
+              (std::vector<std::string>{"Dooropen_snd", "Door_twin"}));
+
+    // The driver's expectations go by the entry's name.
+    eng::GameHooks hooks;
+    eng::Driver driver(*game.world, hooks, [&] { return game.engine.frame(); });
+    eng::DriverResult r = driver.run_text("expect sound Dooropen_snd\nexpect sound Door_twin\n");
+    EXPECT_TRUE(r.ok) << r.message;
+    game.g().Play_Sound("Door_twin");
+    r = driver.run_text("expect sound Door_twin\nexpect no-sound Dooropen_snd\n");
+    EXPECT_TRUE(r.ok) << r.message;
 }
 
 TEST(SoundScene, AnEntryNamingAnUndeclaredClipIsRefusedAtLoad) {

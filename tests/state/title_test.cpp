@@ -3,6 +3,7 @@
 
 #include "game_fixture.h"
 #include "save_file/save_fixtures.h"
+#include "state/Custom_Script.h"
 #include "state/Title.h"
 #include "state/save_file.h"
 
@@ -49,6 +50,24 @@ TEST(Title, AtStartShowsTheTitleWithVersionAndTestButton) {
     // The popup waits out of view.
     EXPECT_TRUE(game.active("Canvas/Game_Popup"));
     EXPECT_EQ(game.find("Canvas/Game_Popup")->local_position.y, 800);
+}
+
+// The scene's cursor mode goes with every change of the pointer's image.
+TEST(Title, TheCursorModeOfTheSceneGoesWithEveryCursorChange) {
+    DataFolder dir;
+    PlayOptions options;
+    options.before_begin = [](eng::World& w) {
+        w.find_script<Custom_Script>()->cursorMode = eng::CursorMode::ForceSoftware;
+    };
+    Game game(dir.path, options);
+    game.frames(2);
+    EXPECT_EQ(game.services.cursor, "cursor_normal");
+    EXPECT_EQ(game.services.cursor_mode, eng::CursorMode::ForceSoftware);
+    game.start_new_game();
+    game.world->set_pointer(game.screen_of("Canvas/Bg1/zoom1"), false);
+    game.frames(1);
+    EXPECT_EQ(game.services.cursor, "cursor_zoom");
+    EXPECT_EQ(game.services.cursor_mode, eng::CursorMode::ForceSoftware);
 }
 
 TEST(Title, FirstRunHidesResumeAndGoesStraightToTheInstructions) {

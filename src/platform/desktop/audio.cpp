@@ -1,4 +1,4 @@
-// Sound through SDL_mixer: one channel per named sound.
+// Sound through SDL_mixer: one channel per player.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -98,9 +98,15 @@ int MixerAudio::load(const std::string& name, const std::string& path) {
         }
     }
     sounds_.push_back(std::move(s));
-    int id = int(sounds_.size()) - 1;
-    if (open_ && int(sounds_.size()) > Mix_AllocateChannels(-1))
-        Mix_AllocateChannels(std::max(kMinChannels, int(sounds_.size()) * 2));
+    return int(sounds_.size()) - 1;
+}
+
+int MixerAudio::add_player(int sound, const std::string& name) {
+    if (sound < 0 || sound >= int(sounds_.size())) return -1;
+    players_.push_back({size_t(sound), name});
+    int id = int(players_.size()) - 1;
+    if (open_ && int(players_.size()) > Mix_AllocateChannels(-1))
+        Mix_AllocateChannels(std::max(kMinChannels, int(players_.size()) * 2));
     return id;
 }
 
@@ -139,15 +145,16 @@ Mix_Chunk* MixerAudio::chunk_for(Sound& s, float pitch) {
 
 void MixerAudio::play(int id, float volume, float pitch, bool loop) {
     if (!valid(id)) return;
-    Sound& s = sounds_[size_t(id)];
-    played.push_back(s.name);
+    const Player& p = players_[size_t(id)];
+    played.push_back(p.name);
+    Sound& s = sounds_[p.sound];
     Mix_Chunk* chunk = chunk_for(s, pitch);
     if (!chunk) return;
-    // The sound's own channel: a repeat restarts it, other sounds go on.
+    // The player's own channel: a repeat restarts it, other players go on.
     Mix_HaltChannel(id);
     Mix_Volume(id, int(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
     if (Mix_PlayChannel(id, chunk, loop ? -1 : 0) < 0) {
-        log_.warning("audio: cannot play \"" + s.name + "\": " + Mix_GetError());
+        log_.warning("audio: cannot play \"" + p.name + "\": " + Mix_GetError());
         return;
     }
     if (paused_) Mix_Pause(id);

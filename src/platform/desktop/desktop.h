@@ -44,6 +44,10 @@ public:
     void draw(World& world, const DrawList& list, SDL_Texture* capture, Vec2 target_size);
     // Frees rasters and text nobody drew for a while, and images the World unloaded.
     void end_frame(World& world);
+    // Draws image `id` at its own pixel size with its hot spot (image pixels
+    // from its top-left corner) at `at`, in the render target's pixels: a
+    // cursor the game draws itself.
+    void draw_cursor(World& world, int id, Vec2 at, Vec2 hot_spot);
     // The image decoded at its natural size, for cursors; the caller frees it.
     SDL_Surface* load_surface(const World::ImageResource& image);
 
@@ -115,6 +119,8 @@ private:
     TTF_Font* font(int pixel_size);
     void draw_item(World& world, const DrawList& list, const DrawItem& item, SDL_Texture* capture);
     void blit(SDL_Texture* texture, const Placement& p, Color color);
+    // The screen rectangle of a world rectangle in the target's pixels.
+    SDL_Rect screen_rect(const Rect& r) const;
     void blit_clipped(const DrawList& list, const DrawItem& item, SDL_Texture* texture, const Placement& p,
                       Color color);
     Placement place(const Camera& camera, const Affine& t) const;
@@ -135,13 +141,16 @@ private:
     double raster_ms_this_frame_ = 0;  // time spent rasterising SVGs in this frame
     Vec2 target_size_{};
     Camera view_;  // the World's camera with the target's size in pixels
+    // The part of the target that is drawn on: the canvas's letter-box, or
+    // all of it. Every item is clipped to it.
+    SDL_Rect view_clip_{0, 0, 0, 0};
 };
 
 // --- sound -----------------------------------------------------------------------------
 
-// Each named sound plays on its own mixer channel: different sounds overlap
-// and a repeated one restarts. Pitch is done by resampling the sound once per
-// pitch, the first time it is played at that pitch.
+// Each player plays on its own mixer channel: different players overlap (also
+// two of one sound) and a repeated one restarts. Pitch is done by resampling
+// the sound once per pitch, the first time it is played at that pitch.
 class MixerAudio : public Audio {
 public:
     explicit MixerAudio(Log& log);
@@ -150,9 +159,10 @@ public:
     MixerAudio& operator=(const MixerAudio&) = delete;
 
     int load(const std::string& name, const std::string& path) override;
-    void play(int id, float volume, float pitch, bool loop) override;
-    void stop(int id) override;
-    bool is_playing(int id) const override;
+    int add_player(int sound, const std::string& name) override;
+    void play(int player, float volume, float pitch, bool loop) override;
+    void stop(int player) override;
+    bool is_playing(int player) const override;
     void pause_all() override;
     void resume_all() override;
     bool paused() const override { return paused_; }
@@ -169,8 +179,13 @@ private:
         Mix_Chunk* chunk = nullptr;        // null when there is no audio device
         std::map<int, Resampled> pitched;  // by pitch in hundredths
     };
+    struct Player {
+        size_t sound = 0;  // index into sounds_
+        std::string name;
+    };
     Mix_Chunk* chunk_for(Sound& s, float pitch);
-    bool valid(int id) const { return id >= 0 && id < int(sounds_.size()); }
+    // A player's id is its mixer channel.
+    bool valid(int player) const { return player >= 0 && player < int(players_.size()); }
 
     Log& log_;
     bool open_ = false;
@@ -178,6 +193,7 @@ private:
     int frequency_ = 0, channels_ = 0;
     Uint16 format_ = 0;
     std::vector<Sound> sounds_;
+    std::vector<Player> players_;
 };
 
 // --- dialogs --------------------------------------------------------------------------

@@ -63,7 +63,8 @@ private:
     void render(World& world, const DrawList& list, SDL_Texture* target, int w, int h);
     Capture capture();
     bool save_png(const std::string& path);
-    void set_cursor(const std::string& image, Vec2 hot_spot);
+    void set_cursor(const std::string& image, Vec2 hot_spot, CursorMode mode);
+    void draw_software_cursor(World& world);
     void pace_frame();
 
     Services* services_ = nullptr;
@@ -78,6 +79,9 @@ private:
     std::unique_ptr<SdlDialogs> dialogs_;
     std::vector<int> children_;
     std::map<std::string, SDL_Cursor*> cursors_;
+    // A cursor drawn over each frame (CursorMode::ForceSoftware): its image id, -1 for none.
+    int soft_cursor_ = -1;
+    Vec2 soft_hot_spot_{};
     bool sdl_up_ = false, ttf_up_ = false, img_up_ = false;
 
     // Window layout: output size in pixels, the letter-box viewport in it,
@@ -163,12 +167,15 @@ bool DesktopBackend::open(Services& services, const BackendOptions& options) {
     SDL_GetRendererInfo(renderer_, &info);
     // The software renderer has no vsync of its own, whatever it reports.
     vsync_ = !choice.software && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-    capped_ = vsync_wanted_ && !vsync_;
+    // A scripted run is never capped (pace_frame): it steps 1/60 s a frame
+    // as fast as the window draws, which only vsync can slow.
+    capped_ = vsync_wanted_ && !vsync_ && !scripted_;
     log.info(std::string("desktop: renderer ") + (info.name ? info.name : "?") + " (" + choice.reason +
              "), " +
-             (vsync_          ? "vsync"
-              : vsync_wanted_ ? "frame cap at 60 Hz"
-                              : "no frame pacing"));
+             (vsync_      ? "vsync"
+              : capped_   ? "frame cap at 60 Hz"
+              : scripted_ ? "unpaced: a scripted run steps 1/60 s a frame as fast as it draws"
+                          : "no frame pacing"));
 
     ttf_up_ = TTF_Init() == 0;
     if (!ttf_up_) log.error(std::string("desktop: cannot start SDL_ttf: ") + TTF_GetError());
@@ -198,7 +205,9 @@ bool DesktopBackend::open(Services& services, const BackendOptions& options) {
         if (pid > 0) children_.push_back(pid);
     };
     services.quit = [s] { s->quit_requested = true; };
-    services.set_cursor = [this](const std::string& image, Vec2 hot_spot) { set_cursor(image, hot_spot); };
+    services.set_cursor = [this](const std::string& image, Vec2 hot_spot, CursorMode mode) {
+        set_cursor(image, hot_spot, mode);
+    };
     services.vibrate = [s] {
         ++s->vibrations;
         s->log.info("vibrate: the desktop has no vibration");
@@ -431,6 +440,7 @@ void DesktopBackend::present(World& world, const DrawList& list) {
         SDL_RenderSetViewport(renderer_, nullptr);
     }
     capture_wanted_ = false;
+    draw_software_cursor(world);
     SDL_RenderPresent(renderer_);
     painter_->end_frame(world);
     if (presented_++ == 0 && services_)
@@ -516,10 +526,39 @@ bool DesktopBackend::save_png(const std::string& path) {
     return true;
 }
 
-void DesktopBackend::set_cursor(const std::string& image, Vec2 hot_spot) {
+void DesktopBackend::draw_software_cursor(World& world) {
+    if (soft_cursor_ < 0) return;
+    // Over the window, not in captures; only while the mouse is in the window
+    // (a scripted run's pointer is always there).
+    if (!scripted_ && SDL_GetMouseFocus() != window_) return;
+    Vec2 s = world.pointer().screen;
+    if (s.x < 0 || s.y < 0 || s.x > virtual_.x || s.y > virtual_.y) return;
+    SDL_RenderSetViewport(renderer_, nullptr);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    float x = float(viewport_.x) + s.x * float(viewport_.w) / virtual_.x;
+    float y = float(viewport_.y) + s.y * float(viewport_.h) / virtual_.y;
+    painter_->draw_cursor(world, soft_cursor_, {x, y}, soft_hot_spot_);
+}
+
+void DesktopBackend::set_cursor(const std::string& image, Vec2 hot_spot, CursorMode mode) {
     services_->cursor = image;
+    services_->cursor_mode = mode;
+    soft_cursor_ = -1;
+    SDL_ShowCursor(SDL_ENABLE);
     if (image.empty()) {
         SDL_SetCursor(SDL_GetDefaultCursor());
+        return;
+    }
+    if (mode == CursorMode::ForceSoftware) {
+        int id = world_ ? world_->image_id(image) : -1;
+        if (id < 0) {
+            services_->log.warning("cursor: no image \"" + image + "\"");
+            return;
+        }
+        // The game draws it; the system's pointer is hidden over the window.
+        soft_cursor_ = id;
+        soft_hot_spot_ = hot_spot;
+        SDL_ShowCursor(SDL_DISABLE);
         return;
     }
     auto it = cursors_.find(image);

@@ -339,40 +339,46 @@ void Painter::blit(SDL_Texture* texture, const Placement& p, Color color) {
     }
 }
 
-void Painter::blit_clipped(const DrawList& list, const DrawItem& item, SDL_Texture* texture,
-                           const Placement& p, Color color) {
-    if (item.clip < 0 || item.clip >= int(list.clips.size())) {
-        blit(texture, p, color);
-        return;
-    }
-    const Rect& r = list.clips[size_t(item.clip)];
+SDL_Rect Painter::screen_rect(const Rect& r) const {
     Vec2 top_left = view_.world_to_screen({r.min_x, r.max_y});
     Vec2 bottom_right = view_.world_to_screen({r.max_x, r.min_y});
     int x0 = int(std::lround(std::min(top_left.x, bottom_right.x)));
     int y0 = int(std::lround(std::min(top_left.y, bottom_right.y)));
     int x1 = int(std::lround(std::max(top_left.x, bottom_right.x)));
     int y1 = int(std::lround(std::max(top_left.y, bottom_right.y)));
-    int sw = int(target_size_.x), sh = int(target_size_.y);
+    return {x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+}
+
+void Painter::blit_clipped(const DrawList& list, const DrawItem& item, SDL_Texture* texture,
+                           const Placement& p, Color color) {
+    // SDL takes an empty clip rectangle for "no clipping": an empty one is
+    // never set, its item is simply not drawn.
+    if (item.clip < 0 || item.clip >= int(list.clips.size())) {
+        blit(texture, p, color);  // under the letter-box clip, which is always set
+        return;
+    }
+    SDL_Rect mask = screen_rect(list.clips[size_t(item.clip)]);
     if (!item.clip_outside) {
-        if (x1 <= x0 || y1 <= y0) return;
-        SDL_Rect clip{x0, y0, x1 - x0, y1 - y0};
+        SDL_Rect clip;
+        if (!SDL_IntersectRect(&mask, &view_clip_, &clip)) return;
         SDL_RenderSetClipRect(renderer_, &clip);
         blit(texture, p, color);
     } else {
-        // Outside the mask: the four bands around it, each drawn once.
-        x0 = std::clamp(x0, 0, sw);
-        x1 = std::clamp(x1, x0, sw);
-        y0 = std::clamp(y0, 0, sh);
-        y1 = std::clamp(y1, y0, sh);
-        const SDL_Rect bands[4] = {
-            {0, 0, sw, y0}, {0, y1, sw, sh - y1}, {0, y0, x0, y1 - y0}, {x1, y0, sw - x1, y1 - y0}};
+        // Outside the mask: the four bands of the letter-box around it, each drawn once.
+        const SDL_Rect& v = view_clip_;
+        int x0 = std::clamp(mask.x, v.x, v.x + v.w), x1 = std::clamp(mask.x + mask.w, x0, v.x + v.w);
+        int y0 = std::clamp(mask.y, v.y, v.y + v.h), y1 = std::clamp(mask.y + mask.h, y0, v.y + v.h);
+        const SDL_Rect bands[4] = {{v.x, v.y, v.w, y0 - v.y},
+                                   {v.x, y1, v.w, v.y + v.h - y1},
+                                   {v.x, y0, x0 - v.x, y1 - y0},
+                                   {x1, y0, v.x + v.w - x1, y1 - y0}};
         for (const SDL_Rect& band : bands) {
             if (band.w <= 0 || band.h <= 0) continue;
             SDL_RenderSetClipRect(renderer_, &band);
             blit(texture, p, color);
         }
     }
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderSetClipRect(renderer_, &view_clip_);
 }
 
 void Painter::draw_item(World& world, const DrawList& list, const DrawItem& item, SDL_Texture* capture) {
@@ -402,10 +408,11 @@ void Painter::draw_item(World& world, const DrawList& list, const DrawItem& item
         return;
     }
     if (p.width < 0.01f || p.height < 0.01f) return;
-    // Nothing of it can reach the screen: skip the texture work.
+    // Nothing of it can reach the letter-box: skip the texture work.
     float reach = (p.width + p.height) * 0.5f * 1.5f;
-    if (p.center.x + reach < 0 || p.center.y + reach < 0 || p.center.x - reach > target_size_.x ||
-        p.center.y - reach > target_size_.y)
+    const SDL_Rect& v = view_clip_;
+    if (p.center.x + reach < float(v.x) || p.center.y + reach < float(v.y) ||
+        p.center.x - reach > float(v.x + v.w) || p.center.y - reach > float(v.y + v.h))
         return;
 
     SDL_Texture* texture = nullptr;
@@ -440,14 +447,38 @@ void Painter::draw(World& world, const DrawList& list, SDL_Texture* capture, Vec
     view_ = world.camera();
     view_.screen = target_size;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    // Filled rather than cleared: a clear would also paint the window's
+    // letter-box bars outside the viewport.
+    SDL_Rect all{0, 0, int(target_size.x), int(target_size.y)};
+    view_clip_ = all;
+    if (list.has_view) {
+        // The canvas's own letter-box bars are black, like the window's.
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderFillRect(renderer_, &all);
+        SDL_Rect canvas = screen_rect(list.view);
+        if (!SDL_IntersectRect(&canvas, &all, &view_clip_)) return;  // no canvas on the screen
+    }
     SDL_SetRenderDrawColor(renderer_, channel(list.clear.r), channel(list.clear.g), channel(list.clear.b),
                            channel(list.clear.a));
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    // Filled rather than cleared: a clear would also paint the letter-box
-    // bars outside the viewport.
-    SDL_Rect all{0, 0, int(target_size.x), int(target_size.y)};
-    SDL_RenderFillRect(renderer_, &all);
+    SDL_RenderFillRect(renderer_, &view_clip_);
+    SDL_RenderSetClipRect(renderer_, &view_clip_);
     for (const DrawItem& item : list.items) draw_item(world, list, item, capture);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void Painter::draw_cursor(World& world, int id, Vec2 at, Vec2 hot_spot) {
+    const World::ImageResource* res = world.image(id);
+    if (!res) return;
+    ImageTextures& entry = image_entry(world, id);
+    if (entry.failed) return;
+    const Raster* r = raster_for(entry, res->name, float(entry.natural_width), float(entry.natural_height));
+    if (!r) return;
+    float w = float(entry.natural_width), h = float(entry.natural_height);
+    SDL_FRect dst{at.x - hot_spot.x, at.y - hot_spot.y, w, h};
+    SDL_SetTextureColorMod(r->texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(r->texture, 255);
+    SDL_RenderCopyF(renderer_, r->texture, nullptr, &dst);
 }
 
 void Painter::end_frame(World& world) {

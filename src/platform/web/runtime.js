@@ -36,13 +36,15 @@ Module.er = (function () {
     return layout;
   };
 
+  let screen = { x0: 0, y0: 0, x1: 1, y1: 1 }; // the canvas's letter-box this frame
   function clipToScreen() {
     ctx.beginPath();
-    ctx.rect(layout.vx, layout.vy, layout.vw, layout.vh);
+    ctx.rect(screen.x0, screen.y0, screen.x1 - screen.x0, screen.y1 - screen.y0);
     ctx.clip();
   }
 
-  er.beginFrame = function (r, g, b) {
+  er.beginFrame = function (r, g, b, x0, y0, x1, y1) {
+    screen = { x0: x0, y0: y0, x1: x1, y1: y1 };
     ctx = ctx || canvas().getContext("2d", { alpha: false });
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.globalAlpha = 1;
@@ -51,7 +53,7 @@ Module.er = (function () {
     ctx.save();
     clipToScreen(); // nothing is drawn in the bars
     ctx.fillStyle = colour(r, g, b);
-    ctx.fillRect(layout.vx, layout.vy, layout.vw, layout.vh);
+    ctx.fillRect(x0, y0, x1 - x0, y1 - y0);
   };
 
   er.clip = function (mode, x0, y0, x1, y1) {
@@ -276,8 +278,8 @@ Module.er = (function () {
       console.warn("sound " + path + ": " + e);
     }
   };
-  er.audioStop = function (id) {
-    const p = playing[id];
+  er.audioStop = function (player) {
+    const p = playing[player];
     if (p && !p.ended) {
       p.ended = true;
       try {
@@ -285,12 +287,12 @@ Module.er = (function () {
       } catch (e) {}
     }
   };
-  er.audioPlay = function (id, volume, pitch, loop) {
-    er.audioStop(id);
+  er.audioPlay = function (player, sound, volume, pitch, loop) {
+    er.audioStop(player);
     const a = audioContext();
-    if (!a || !buffers[id]) return;
+    if (!a || !buffers[sound]) return;
     const source = a.createBufferSource();
-    source.buffer = buffers[id];
+    source.buffer = buffers[sound];
     source.playbackRate.value = pitch > 0 ? pitch : 1;
     source.loop = !!loop;
     const gain = a.createGain();
@@ -300,7 +302,7 @@ Module.er = (function () {
     source.onended = function () {
       p.ended = true;
     };
-    playing[id] = p;
+    playing[player] = p;
     source.start();
   };
   er.audioPlaying = function (id) {

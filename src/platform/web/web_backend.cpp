@@ -31,7 +31,11 @@ EM_JS(void, er_layout, (float aspect, int* out), {
     HEAP32[(out >> 2) + 2] = v.vx; HEAP32[(out >> 2) + 3] = v.vy;
     HEAP32[(out >> 2) + 4] = v.vw; HEAP32[(out >> 2) + 5] = v.vh;
 });
-EM_JS(void, er_begin_frame, (float r, float g, float b), { Module.er.beginFrame(r, g, b); });
+// Starts a frame: black bars, the canvas's rectangle (device pixels) filled
+// with the clear colour; nothing is drawn outside that rectangle.
+EM_JS(void, er_begin_frame, (float r, float g, float b, float x0, float y0, float x1, float y1), {
+    Module.er.beginFrame(r, g, b, x0, y0, x1, y1);
+});
 EM_JS(void, er_end_frame, (int capture, double frame_ms), { Module.er.endFrame(capture, frame_ms); });
 EM_JS(void, er_clip, (int mode, float x0, float y0, float x1, float y1), { Module.er.clip(mode, x0, y0, x1, y1); });
 EM_JS(void, er_draw_image, (int image, float cx, float cy, float w, float h, float angle, int mirrored,
@@ -48,7 +52,9 @@ EM_JS(void, er_set_cursor, (int image, float hx, float hy), { Module.er.setCurso
 
 // ---- sound ---------------------------------------------------------------------------------
 EM_JS(void, er_audio_load, (int id, const char* path), { Module.er.audioLoad(id, UTF8ToString(path)); });
-EM_JS(void, er_audio_play, (int id, float volume, float pitch, int loop), { Module.er.audioPlay(id, volume, pitch, loop); });
+EM_JS(void, er_audio_play, (int player, int sound, float volume, float pitch, int loop), {
+    Module.er.audioPlay(player, sound, volume, pitch, loop);
+});
 EM_JS(void, er_audio_stop, (int id), { Module.er.audioStop(id); });
 EM_JS(int, er_audio_playing, (int id), { return Module.er.audioPlaying(id) ? 1 : 0; });
 EM_JS(void, er_audio_pause, (int paused), { Module.er.audioPause(paused); });
@@ -78,22 +84,27 @@ constexpr float kLongestFrame = 0.1f;
 constexpr int kCaptureTexture = 1;  // the raw-image handle of the last screen capture
 constexpr int kMaxFontPixels = 512;
 
+// One WebAudio source a player at a time: players of one sound play and stop apart.
 class WebAudio : public Audio {
 public:
-    WebAudio() = default;
-    int load(const std::string& name, const std::string& path) override {
-        int id = int(names_.size());
-        names_.push_back(name);
+    int load(const std::string&, const std::string& path) override {
+        int id = sounds_++;
         er_audio_load(id, path.c_str());
         return id;
     }
-    void play(int id, float volume, float pitch, bool loop) override {
-        if (id < 0 || id >= int(names_.size())) return;
-        played.push_back(names_[size_t(id)]);
-        er_audio_play(id, volume, pitch, loop ? 1 : 0);
+    int add_player(int sound, const std::string& name) override {
+        if (sound < 0 || sound >= sounds_) return -1;
+        players_.push_back({sound, name});
+        return int(players_.size()) - 1;
     }
-    void stop(int id) override { er_audio_stop(id); }
-    bool is_playing(int id) const override { return er_audio_playing(id) != 0; }
+    void play(int player, float volume, float pitch, bool loop) override {
+        if (player < 0 || player >= int(players_.size())) return;
+        const Player& p = players_[size_t(player)];
+        played.push_back(p.name);
+        er_audio_play(player, p.sound, volume, pitch, loop ? 1 : 0);
+    }
+    void stop(int player) override { er_audio_stop(player); }
+    bool is_playing(int player) const override { return er_audio_playing(player) != 0; }
     void pause_all() override {
         paused_ = true;
         er_audio_pause(1);
@@ -105,7 +116,12 @@ public:
     bool paused() const override { return paused_; }
 
 private:
-    std::vector<std::string> names_;
+    struct Player {
+        int sound;
+        std::string name;
+    };
+    int sounds_ = 0;
+    std::vector<Player> players_;
     bool paused_ = false;
 };
 
@@ -193,7 +209,8 @@ public:
             return er_call_page_function(name.c_str()) != 0;
         };
         services.quit = [s] { s->quit_requested = true; };
-        services.set_cursor = [this, s](const std::string& image, Vec2 hot_spot) {
+        // The page's own cursor shows the image in either cursor mode.
+        services.set_cursor = [this, s](const std::string& image, Vec2 hot_spot, CursorMode) {
             s->cursor = image;
             int id = image.empty() || !world_ ? -1 : world_->image_id(image);
             er_set_cursor(id, hot_spot.x, hot_spot.y);
@@ -258,9 +275,20 @@ public:
     void present(World& world, const DrawList& list) override {
         world_ = &world;
         update_layout();
-        er_begin_frame(list.clear.r, list.clear.g, list.clear.b);
         Camera view = world.camera();
         view.screen = {float(viewport_[2]), float(viewport_[3])};
+        // The canvas's letter-box inside the screen: nothing is drawn outside it.
+        float x0 = float(viewport_[0]), y0 = float(viewport_[1]);
+        float x1 = x0 + float(viewport_[2]), y1 = y0 + float(viewport_[3]);
+        if (list.has_view) {
+            Vec2 a = view.world_to_screen({list.view.min_x, list.view.max_y});
+            Vec2 b = view.world_to_screen({list.view.max_x, list.view.min_y});
+            x0 = std::max(x0, std::min(a.x, b.x) + float(viewport_[0]));
+            y0 = std::max(y0, std::min(a.y, b.y) + float(viewport_[1]));
+            x1 = std::min(x1, std::max(a.x, b.x) + float(viewport_[0]));
+            y1 = std::min(y1, std::max(a.y, b.y) + float(viewport_[1]));
+        }
+        er_begin_frame(list.clear.r, list.clear.g, list.clear.b, x0, y0, std::max(x0, x1), std::max(y0, y1));
         for (const DrawItem& item : list.items) draw_item(view, list, item);
         // The frame's own work, poll to present, for the page's frame-time read-out.
         er_end_frame(capture_wanted_ ? 1 : 0, emscripten_get_now() - frame_started_);
