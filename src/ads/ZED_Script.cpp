@@ -14,7 +14,8 @@ namespace {
 bool host_name(const std::string& s) {
     if (s.empty() || s.size() > 253 || s.front() == '.' || s.front() == '-') return false;
     for (char c : s)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-'))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+              c == '-'))
             return false;
     return true;
 }
@@ -239,8 +240,9 @@ void ZED_Script::Request_RV_Ad() {
 void ZED_Script::Request_RV_Ita_Ad() {
     statics().interestial_RV_id = android_ita_RV_ad;
     if (!sdk_) return;
-    sdk_->load_rewarded_interstitial(statics().interestial_RV_id, ads::empty_request(),
-                                     [this](ads::AdHandle ad, const std::string& error) { adLoadCallback(ad, error); });
+    sdk_->load_rewarded_interstitial(
+        statics().interestial_RV_id, ads::empty_request(),
+        [this](ads::AdHandle ad, const std::string& error) { adLoadCallback(ad, error); });
 }
 
 void ZED_Script::adLoadCallback(const ads::AdHandle& ad, const std::string& error) {
@@ -311,7 +313,8 @@ void ZED_Script::ShowRewardedAds() {
     auto decline = [&log] { log.info("No Button pressed"); };
     if (ready && !statics().walkthrough_enabled) {
         ask(eng::three_button_dialog(
-            "Watch Walkthrough", "Are you ready to watch an ad completely to see a video?", "Watch", "", "No, thanks",
+            "Watch Walkthrough", "Are you ready to watch an ad completely to see a video?", "Watch", "",
+            "No, thanks",
             [this, &log] {
                 Show_Walkthrough_RewardedAds();
                 log.info("Watch Button pressed");

@@ -138,8 +138,9 @@ AdHandle SimulatedAds::make(Kind kind, const std::string& unit_id) {
 }
 
 void SimulatedAds::forget_dropped() {
-    held_.erase(std::remove_if(held_.begin(), held_.end(), [](const std::weak_ptr<Ad>& w) { return w.expired(); }),
-                held_.end());
+    held_.erase(
+        std::remove_if(held_.begin(), held_.end(), [](const std::weak_ptr<Ad>& w) { return w.expired(); }),
+        held_.end());
 }
 
 AdHandle SimulatedAds::create_banner(const std::string& unit_id, AdSize size, AdPosition position) {
@@ -149,7 +150,9 @@ AdHandle SimulatedAds::create_banner(const std::string& unit_id, AdSize size, Ad
     return ad;
 }
 
-AdHandle SimulatedAds::create_interstitial(const std::string& unit_id) { return make(Kind::Interstitial, unit_id); }
+AdHandle SimulatedAds::create_interstitial(const std::string& unit_id) {
+    return make(Kind::Interstitial, unit_id);
+}
 
 AdHandle SimulatedAds::create_rewarded(const std::string& unit_id) { return make(Kind::Rewarded, unit_id); }
 
@@ -165,8 +168,13 @@ void SimulatedAds::load(const AdHandle& ad, const Request& request) {
 void SimulatedAds::load_rewarded_interstitial(const std::string& unit_id, const Request& request,
                                               LoadCallback callback) {
     if (!serves_ || !callback) return;
-    pending_.push_back({Kind::RewardedInterstitial, {}, unit_id, std::move(callback), request,
-                        Orientation::Landscape, clock});
+    pending_.push_back({Kind::RewardedInterstitial,
+                        {},
+                        unit_id,
+                        std::move(callback),
+                        request,
+                        Orientation::Landscape,
+                        clock});
 }
 
 void SimulatedAds::load_app_open(const std::string& unit_id, Orientation orientation, const Request& request,

@@ -83,12 +83,12 @@ struct Ad {
     Status status = Status::Created;
     AdEvents events;
     Request request;
-    AdSize size;                      // banner
-    AdPosition position = AdPosition::Top;  // banner
+    AdSize size;                                       // banner
+    AdPosition position = AdPosition::Top;             // banner
     Orientation orientation = Orientation::Landscape;  // app-open
-    std::function<void()> reward_callback;  // rewarded interstitial: given to show
-    double shown_at = 0;                    // SimulatedAds::clock when it was shown
-    bool rewarded = false;                  // earned its reward in this showing
+    std::function<void()> reward_callback;             // rewarded interstitial: given to show
+    double shown_at = 0;                               // SimulatedAds::clock when it was shown
+    bool rewarded = false;                             // earned its reward in this showing
     // The text form of the handle, for log lines.
     std::string text() const;
 };

@@ -481,8 +481,8 @@ bool Driver::command(const std::vector<std::string>& words, std::string& error) 
                     (since.empty() ? std::string("no sound played") : "only: " + since);
             return false;
         }
-        error =
-            "unknown check " + in_quotes(what) + " (active, inactive, state, log, no-log, sound, no-sound, ad)";
+        error = "unknown check " + in_quotes(what) +
+                " (active, inactive, state, log, no-log, sound, no-sound, ad)";
         return false;
     }
 

@@ -23,7 +23,8 @@ bool kind_of(const std::string& word, ads::Kind& kind, std::string& error) {
 
 // Why nothing happened: the build is not served, or there is nothing of that kind.
 std::string nothing(const ads::SimulatedAds& sdk, const std::string& what) {
-    return sdk.serves() ? what : what + " (the SDK serves only the Android build: run with --platform android)";
+    return sdk.serves() ? what
+                        : what + " (the SDK serves only the Android build: run with --platform android)";
 }
 
 }  // namespace
@@ -54,13 +55,15 @@ bool sdk_command(World& world, const std::vector<std::string>& words, std::strin
         return false;
     }
     if (sub == "app" && argc == 2 && (words[2] == "background" || words[2] == "foreground")) {
-        if (sdk->report_app_state(words[2] == "foreground" ? ads::AppState::Foreground : ads::AppState::Background))
+        if (sdk->report_app_state(words[2] == "foreground" ? ads::AppState::Foreground
+                                                           : ads::AppState::Background))
             return true;
         error = nothing(*sdk, "sdk app: nobody subscribed to the app-state notifier");
         return false;
     }
     error =
-        "usage: sdk init | sdk load KIND ok|fail | sdk close KIND | sdk reward KIND | sdk app background|foreground";
+        "usage: sdk init | sdk load KIND ok|fail | sdk close KIND | sdk reward KIND | sdk app "
+        "background|foreground";
     return false;
 }
 

@@ -155,7 +155,8 @@ public:
 
     void show_picker(PickerRequest request) override {
         if (find_value(request) < 0)
-            log_.warning(std::string("dialog: ") + (request.date ? "date" : "time") + " picker: no scripted answer");
+            log_.warning(std::string("dialog: ") + (request.date ? "date" : "time") +
+                         " picker: no scripted answer");
         pickers_.push_back(std::move(request));
     }
 
@@ -174,6 +175,7 @@ public:
                 continue;
             }
             int button = button_index(request, scripted_answers[answer]);
+            log_.info("dialog: " + request.title + ": pressed " + scripted_answers[answer]);
             scripted_answers.erase(scripted_answers.begin() + answer);
             if (request.on_button) request.on_button(button);
         }
@@ -210,7 +212,8 @@ private:
     int find_value(const PickerRequest& picker) const {
         PickedValue v;
         for (size_t i = 0; i < scripted_answers.size(); ++i)
-            if (picker.date ? parse_date(scripted_answers[i], v) : parse_time(scripted_answers[i], v)) return int(i);
+            if (picker.date ? parse_date(scripted_answers[i], v) : parse_time(scripted_answers[i], v))
+                return int(i);
         return -1;
     }
     static int button_index(const DialogRequest& request, const std::string& label) {

@@ -19,7 +19,8 @@ bool CaptureEnd::remove(const void* key) {
 }
 
 size_t CaptureEnd::count(const void* key) const {
-    return size_t(std::count_if(entries_.begin(), entries_.end(), [key](const Entry& e) { return e.key == key; }));
+    return size_t(
+        std::count_if(entries_.begin(), entries_.end(), [key](const Entry& e) { return e.key == key; }));
 }
 
 void CaptureEnd::notify() {
@@ -53,7 +54,9 @@ void ScreenshotManager::capture_all() {
     requested_.push_back(std::move(set));
 }
 
-Capture ScreenshotManager::first_active_texture() const { return latest_.empty() ? Capture{} : latest_.front(); }
+Capture ScreenshotManager::first_active_texture() const {
+    return latest_.empty() ? Capture{} : latest_.front();
+}
 
 void ScreenshotManager::deliver() {
     if (requested_.empty()) return;

@@ -64,8 +64,9 @@ DialogRequest two_button_dialog(std::string title, std::string message, std::str
 }
 
 DialogRequest three_button_dialog(std::string title, std::string message, std::string accept,
-                                  std::string neutral, std::string decline, std::function<void()> accept_action,
-                                  std::function<void()> neutral_action, std::function<void()> decline_action) {
+                                  std::string neutral, std::string decline,
+                                  std::function<void()> accept_action, std::function<void()> neutral_action,
+                                  std::function<void()> decline_action) {
     return button_dialog(std::move(title), std::move(message),
                          {std::move(accept), std::move(neutral), std::move(decline)},
                          {std::move(accept_action), std::move(neutral_action), std::move(decline_action)});
@@ -82,8 +83,8 @@ std::string PickedValue::text(bool date) const {
 
 bool parse_date(std::string_view s, PickedValue& out) {
     PickedValue v;
-    if (s.size() != 10 || s[4] != '-' || s[7] != '-' || !digits(s, 0, 4, v.year) || !digits(s, 5, 2, v.month) ||
-        !digits(s, 8, 2, v.day))
+    if (s.size() != 10 || s[4] != '-' || s[7] != '-' || !digits(s, 0, 4, v.year) ||
+        !digits(s, 5, 2, v.month) || !digits(s, 8, 2, v.day))
         return false;
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (v.year < 1 || v.month < 1 || v.month > 12 || v.day < 1) return false;
@@ -96,8 +97,8 @@ bool parse_date(std::string_view s, PickedValue& out) {
 
 bool parse_time(std::string_view s, PickedValue& out) {
     PickedValue v;
-    if (s.size() != 5 || s[2] != ':' || !digits(s, 0, 2, v.hour) || !digits(s, 3, 2, v.minute) || v.hour > 23 ||
-        v.minute > 59)
+    if (s.size() != 5 || s[2] != ':' || !digits(s, 0, 2, v.hour) || !digits(s, 3, 2, v.minute) ||
+        v.hour > 23 || v.minute > 59)
         return false;
     out = v;
     return true;

@@ -89,8 +89,9 @@ DialogRequest one_button_dialog(std::string title, std::string message, std::str
 DialogRequest two_button_dialog(std::string title, std::string message, std::string yes, std::string no,
                                 std::function<void()> yes_action, std::function<void()> no_action);
 DialogRequest three_button_dialog(std::string title, std::string message, std::string accept,
-                                  std::string neutral, std::string decline, std::function<void()> accept_action,
-                                  std::function<void()> neutral_action, std::function<void()> decline_action);
+                                  std::string neutral, std::string decline,
+                                  std::function<void()> accept_action, std::function<void()> neutral_action,
+                                  std::function<void()> decline_action);
 
 // A date (year, month 1-12, day) or a time of day (hour, minute).
 struct PickedValue {

@@ -16,8 +16,8 @@ public:
     ~MyScreenShot() override;
 
     eng::shots::ScreenshotManager* m_ScreenshotManager = nullptr;  // found on the first frame
-    eng::Object* m_Texture = nullptr;         // raw-image element showing the picture
-    eng::Object* m_ImageContainer = nullptr;  // the area whose height the picture fills
+    eng::Object* m_Texture = nullptr;                              // raw-image element showing the picture
+    eng::Object* m_ImageContainer = nullptr;                       // the area whose height the picture fills
     ::Global* Global = nullptr;
 
     // Captures still running: each Capture adds one subscription, each end removes one.

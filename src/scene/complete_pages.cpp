@@ -39,7 +39,8 @@ void AndroidComplete::RequestRating() {
     if (Global && Global->ZED_Script)
         Global->ZED_Script->Rating_Game();
     else
-        world().log().warning("AndroidComplete: Global has no ad controller (ZED_Script) to ask for a rating");
+        world().log().warning(
+            "AndroidComplete: Global has no ad controller (ZED_Script) to ask for a rating");
 }
 
 void AndroidComplete::on_start() {

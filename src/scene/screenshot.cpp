@@ -31,7 +31,8 @@ eng::shots::ScreenshotManager* MyScreenShot::manager() {
 void MyScreenShot::on_start() {
     Global = ::Global::of(object());
     if (Global && !Global->MyScreenShot) Global->MyScreenShot = this;
-    if (!manager()) world().log().warning("MyScreenShot: this platform has no screenshot package; no capture");
+    if (!manager())
+        world().log().warning("MyScreenShot: this platform has no screenshot package; no capture");
 }
 
 void MyScreenShot::Capture() {

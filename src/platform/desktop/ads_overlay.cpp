@@ -9,7 +9,9 @@ namespace {
 constexpr float kCloseSize = 64;    // the close button's side, virtual pixels
 constexpr float kCloseMargin = 24;  // from the top-right corner
 
-SDL_FRect close_rect(SDL_FPoint v) { return {v.x - kCloseMargin - kCloseSize, kCloseMargin, kCloseSize, kCloseSize}; }
+SDL_FRect close_rect(SDL_FPoint v) {
+    return {v.x - kCloseMargin - kCloseSize, kCloseMargin, kCloseSize, kCloseSize};
+}
 
 }  // namespace
 
@@ -37,7 +39,8 @@ TTF_Font* AdOverlay::font(int size) {
     return f;
 }
 
-void AdOverlay::text(SDL_Renderer* renderer, const std::string& s, int size, SDL_Color color, SDL_FPoint centre) {
+void AdOverlay::text(SDL_Renderer* renderer, const std::string& s, int size, SDL_Color color,
+                     SDL_FPoint centre) {
     if (size <= 0) return;
     std::string key = std::to_string(size) + "/" + std::to_string(color.r) + "/" + s;
     auto it = texts_.find(key);
@@ -57,16 +60,16 @@ void AdOverlay::text(SDL_Renderer* renderer, const std::string& s, int size, SDL
     SDL_RenderCopyF(renderer, it->second, nullptr, &r);
 }
 
-void AdOverlay::draw(SDL_Renderer* renderer, const SDL_Rect& viewport, SDL_FPoint v, const ads::SimulatedAds& ads,
-                     double reward_in) {
+void AdOverlay::draw(SDL_Renderer* renderer, const SDL_Rect& viewport, SDL_FPoint v,
+                     const ads::SimulatedAds& ads, double reward_in) {
     if (renderer != renderer_) {
         release();  // textures belong to one renderer
         renderer_ = renderer;
     }
     ads::AdHandle banner = ads.showing(ads::Kind::Banner);
     ads::AdHandle full;
-    for (ads::Kind k : {ads::Kind::AppOpen, ads::Kind::Interstitial, ads::Kind::Rewarded,
-                        ads::Kind::RewardedInterstitial})
+    for (ads::Kind k :
+         {ads::Kind::AppOpen, ads::Kind::Interstitial, ads::Kind::Rewarded, ads::Kind::RewardedInterstitial})
         if (!full) full = ads.showing(k);
     if (!banner && !full) return;
 
@@ -104,7 +107,8 @@ void AdOverlay::draw(SDL_Renderer* renderer, const SDL_Rect& viewport, SDL_FPoin
         SDL_FRect frame{v.x * 0.1f, v.y * 0.15f, v.x * 0.8f, v.y * 0.7f};
         outline(frame);
         label("PLACEHOLDER ADVERTISEMENT", 56, yellow, {v.x / 2, v.y * 0.35f});
-        label(std::string(ads::kind_name(full->kind)) + " - " + full->unit_id, 24, white, {v.x / 2, v.y * 0.47f});
+        label(std::string(ads::kind_name(full->kind)) + " - " + full->unit_id, 24, white,
+              {v.x / 2, v.y * 0.47f});
         label("This build has no ads SDK: nothing real is shown here.", 24, white, {v.x / 2, v.y * 0.55f});
         if (full->kind == ads::Kind::Rewarded || full->kind == ads::Kind::RewardedInterstitial)
             label(reward_in > 0 ? "Reward in " + std::to_string(int(std::ceil(reward_in))) + " s"

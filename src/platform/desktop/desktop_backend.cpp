@@ -334,8 +334,9 @@ void DesktopBackend::handle_event(const SDL_Event& e, World& world, bool& edge) 
             // The SDK's app-state notifier follows the window's focus.
             if (!scripted_ && (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
                                e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED))
-                ads_->app_state_changed(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ? ads::AppState::Foreground
-                                                                                       : ads::AppState::Background);
+                ads_->app_state_changed(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED
+                                            ? ads::AppState::Foreground
+                                            : ads::AppState::Background);
             return;
         default:
             break;
@@ -419,8 +420,8 @@ bool DesktopBackend::poll(World& world) {
 
 bool DesktopBackend::ad_takes(const SDL_Event& e) {
     ads::AdHandle full;
-    for (ads::Kind k : {ads::Kind::AppOpen, ads::Kind::Interstitial, ads::Kind::Rewarded,
-                        ads::Kind::RewardedInterstitial})
+    for (ads::Kind k :
+         {ads::Kind::AppOpen, ads::Kind::Interstitial, ads::Kind::Rewarded, ads::Kind::RewardedInterstitial})
         if (!full) full = ads_->showing(k);
     if (!full) return false;
     // The placeholder covers the game: no pointer or key reaches it meanwhile.
@@ -451,7 +452,8 @@ void DesktopBackend::step_ads() {
             while (ads_->load_pending_since(ads::Kind(k), ads_->clock, kAdLoadSeconds))
                 if (!ads_->complete_load(ads::Kind(k), true)) break;
         for (ads::Kind k : {ads::Kind::Rewarded, ads::Kind::RewardedInterstitial})
-            if (ads::AdHandle ad = ads_->showing(k); ad && !ad->rewarded && ads_->clock - ad->shown_at >= kAdRewardSeconds)
+            if (ads::AdHandle ad = ads_->showing(k);
+                ad && !ad->rewarded && ads_->clock - ad->shown_at >= kAdRewardSeconds)
                 ads_->reward(k);
     }
     ads_->run_next_frame_callbacks();

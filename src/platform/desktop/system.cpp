@@ -44,9 +44,11 @@ void SdlDialogs::show_picker(PickerRequest request) {
     if (scripted_) {
         PickedValue v;
         bool answered = false;
-        for (const auto& a : scripted_answers) answered = answered || (request.date ? parse_date(a, v) : parse_time(a, v));
+        for (const auto& a : scripted_answers)
+            answered = answered || (request.date ? parse_date(a, v) : parse_time(a, v));
         if (!answered)
-            log_.warning(std::string("dialog: ") + (request.date ? "date" : "time") + " picker: no scripted answer");
+            log_.warning(std::string("dialog: ") + (request.date ? "date" : "time") +
+                         " picker: no scripted answer");
     }
     pickers_.push_back(std::move(request));
 }
@@ -54,7 +56,8 @@ void SdlDialogs::show_picker(PickerRequest request) {
 bool SdlDialogs::scripted_value(const PickerRequest& request, PickedValue& out) {
     for (size_t i = 0; i < scripted_answers.size(); ++i) {
         PickedValue v = request.initial;
-        if (!(request.date ? parse_date(scripted_answers[i], v) : parse_time(scripted_answers[i], v))) continue;
+        if (!(request.date ? parse_date(scripted_answers[i], v) : parse_time(scripted_answers[i], v)))
+            continue;
         scripted_answers.erase(scripted_answers.begin() + std::ptrdiff_t(i));
         out = v;
         return true;
@@ -70,9 +73,8 @@ bool SdlDialogs::pick_with_player(PickerRequest& request) {
         std::string shown = v.text(request.date);
         const char* back = request.date ? "- 1 day" : "- 15 min";
         const char* ahead = request.date ? "+ 1 day" : "+ 15 min";
-        SDL_MessageBoxButtonData buttons[] = {{0, 0, back},
-                                              {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "OK"},
-                                              {0, 2, ahead}};
+        SDL_MessageBoxButtonData buttons[] = {
+            {0, 0, back}, {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "OK"}, {0, 2, ahead}};
         SDL_MessageBoxData data{};
         data.flags = SDL_MESSAGEBOX_INFORMATION;
         data.window = window_;
@@ -189,6 +191,7 @@ void SdlDialogs::answer_pending() {
             unanswered.push_back(std::move(request));
             continue;
         }
+        if (scripted_) log_.info("dialog: " + request.title + ": pressed " + request.buttons[size_t(button)]);
         if (button >= 0 && request.on_button) request.on_button(button);
     }
     for (auto& request : pending_) unanswered.push_back(std::move(request));

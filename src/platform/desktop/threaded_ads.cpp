@@ -58,7 +58,8 @@ void ThreadedAds::initialize(std::function<void()> on_complete) {
     init_thread_ = std::thread([this] {
         std::unique_lock<std::mutex> lock(mutex_);
         // Woken early only to stop.
-        if (wake_.wait_for(lock, std::chrono::duration<double>(kInitDelay), [this] { return stopping_; })) return;
+        if (wake_.wait_for(lock, std::chrono::duration<double>(kInitDelay), [this] { return stopping_; }))
+            return;
         lock.unlock();
         call_init();
     });
