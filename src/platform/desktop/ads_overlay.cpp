@@ -111,8 +111,9 @@ void AdOverlay::draw(SDL_Renderer* renderer, const SDL_Rect& viewport, SDL_FPoin
               {v.x / 2, v.y * 0.47f});
         label("This build has no ads SDK: nothing real is shown here.", 24, white, {v.x / 2, v.y * 0.55f});
         if (full->kind == ads::Kind::Rewarded || full->kind == ads::Kind::RewardedInterstitial)
-            label(reward_in > 0 ? "Reward in " + std::to_string(int(std::ceil(reward_in))) + " s"
-                                : std::string("Reward earned"),
+            label(reward_in > 0    ? "Reward in " + std::to_string(int(std::ceil(reward_in))) + " s"
+                  : reward_in == 0 ? std::string("Reward when the script grants it")
+                                   : std::string("Reward earned"),
                   28, yellow, {v.x / 2, v.y * 0.66f});
         label("Close with the X or the escape key", 20, white, {v.x / 2, v.y * 0.76f});
         SDL_FRect c = close_rect(v);

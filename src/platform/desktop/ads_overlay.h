@@ -25,16 +25,18 @@ public:
     void set_font(const std::string& font_path) { font_path_ = font_path; }
     // Draws what the SDK has on screen into `viewport` (the letter-boxed
     // virtual screen of `virtual_size` pixels). `reward_in` is the seconds
-    // left before a rewarded placeholder grants its reward (< 0: granted).
+    // left before a rewarded placeholder grants its reward (0: when a script
+    // grants it; < 0: granted).
     void draw(SDL_Renderer* renderer, const SDL_Rect& viewport, SDL_FPoint virtual_size,
               const ads::SimulatedAds& ads, double reward_in);
     // Whether a point of the virtual screen is on the full-screen placeholder's close button.
     static bool on_close_button(SDL_FPoint virtual_point, SDL_FPoint virtual_size);
+    // Frees the fonts and textures; before the renderer and SDL_ttf go.
+    void release();
 
 private:
     void text(SDL_Renderer* renderer, const std::string& s, int size, SDL_Color color, SDL_FPoint centre);
     TTF_Font* font(int size);
-    void release();
 
     std::string font_path_;
     std::map<int, TTF_Font*> fonts_;

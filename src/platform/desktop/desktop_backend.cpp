@@ -74,6 +74,8 @@ private:
     void set_cursor(const std::string& image, Vec2 hot_spot);
     void pace_frame();
     void step_ads();
+    // Seconds before the rewarded placeholder on screen grants its reward (< 0: none waits).
+    double reward_seconds_left() const;
     // A pointer press or the escape key while a full-screen placeholder is up; true when it took the event.
     bool ad_takes(const SDL_Event& e);
 
@@ -273,6 +275,7 @@ void DesktopBackend::close() {
     audio_.reset();
     dialogs_.reset();
     painter_.reset();
+    ad_overlay_.release();
     for (SDL_Texture* t : {frame_tex_, capture_tex_, shot_tex_})
         if (t) SDL_DestroyTexture(t);
     frame_tex_ = capture_tex_ = shot_tex_ = nullptr;
@@ -418,6 +421,13 @@ bool DesktopBackend::poll(World& world) {
     return true;
 }
 
+double DesktopBackend::reward_seconds_left() const {
+    for (ads::Kind k : {ads::Kind::Rewarded, ads::Kind::RewardedInterstitial})
+        if (ads::AdHandle ad = ads_->showing(k); ad && !ad->rewarded)
+            return scripted_ ? 0 : std::max(0.01, kAdRewardSeconds - (ads_->clock - ad->shown_at));
+    return -1;
+}
+
 bool DesktopBackend::ad_takes(const SDL_Event& e) {
     ads::AdHandle full;
     for (ads::Kind k :
@@ -527,11 +537,7 @@ void DesktopBackend::present(World& world, const DrawList& list) {
     }
     capture_wanted_ = false;
     // The placeholder advertisements, over the game and outside the capture.
-    double reward_in = -1;
-    for (ads::Kind k : {ads::Kind::Rewarded, ads::Kind::RewardedInterstitial})
-        if (ads::AdHandle ad = ads_->showing(k); ad && !ad->rewarded)
-            reward_in = scripted_ ? 0 : kAdRewardSeconds - (ads_->clock - ad->shown_at);
-    ad_overlay_.draw(renderer_, viewport_, {virtual_.x, virtual_.y}, *ads_, reward_in);
+    ad_overlay_.draw(renderer_, viewport_, {virtual_.x, virtual_.y}, *ads_, reward_seconds_left());
     SDL_RenderPresent(renderer_);
     painter_->end_frame(world);
     if (presented_++ == 0 && services_)
@@ -591,6 +597,10 @@ bool DesktopBackend::save_png(const std::string& path) {
     }
     DrawList empty;
     render(*world_, last_list_ ? *last_list_ : empty, t, w, h);
+    // With the placeholder advertisements on it, as the window shows them.
+    SDL_SetRenderTarget(renderer_, t);
+    ad_overlay_.draw(renderer_, SDL_Rect{0, 0, w, h}, {virtual_.x, virtual_.y}, *ads_, reward_seconds_left());
+    SDL_SetRenderTarget(renderer_, nullptr);
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     bool ok = s != nullptr;
     if (ok) {
