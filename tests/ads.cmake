@@ -13,3 +13,13 @@ foreach(_name walkthrough_rewarded walkthrough_rewarded_interstitial no_init_bac
     COMMAND sh -c [=[rm -rf "$2" && exec "$0" --headless --quiet --seed 4 --platform "$3" --data-dir "$2" --script "$1"]=]
       $<TARGET_FILE:escape-room> ${CMAKE_SOURCE_DIR}/tests/ads/${_name}.txt ${_ads_dir}/${_name} ${_platform})
 endforeach()
+
+# The same rewarded walkthrough in a scripted window: the desktop SDK reports
+# from its own threads, and its placeholders are drawn, with the same result.
+if(HAVE_DESKTOP AND NOT ESCAPE_SANITIZE)
+  add_test(NAME ads_walkthrough_rewarded_desktop
+    COMMAND sh -c [=[command -v xvfb-run >/dev/null || { echo "xvfb-run is not installed (Debian package xvfb): skipped"; exit 77; }
+      rm -rf "$2" && exec xvfb-run -a -s "-screen 0 1280x720x24 -nolisten tcp" "$0" --quiet --seed 4 --platform android --data-dir "$2" --script "$1"]=]
+      $<TARGET_FILE:escape-room> ${CMAKE_SOURCE_DIR}/tests/ads/walkthrough_rewarded.txt ${_ads_dir}/desktop)
+  set_tests_properties(ads_walkthrough_rewarded_desktop PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77)
+endif()
