@@ -103,7 +103,11 @@ void AdOverlay::draw(SDL_Renderer* renderer, const SDL_Rect& viewport, SDL_FPoin
         label("no real advertisement", 12, white, {r.x + w / 2, r.y + h / 2 + 11});
     }
     if (full) {
-        fill({0, 0, v.x, v.y}, 24, 24, 30, 245);
+        // Opaque, as a full-screen advertisement covers the game (and an
+        // opaque fill is a plain copy for the software renderer).
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+        fill({0, 0, v.x, v.y}, 24, 24, 30, 255);
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
         SDL_FRect frame{v.x * 0.1f, v.y * 0.15f, v.x * 0.8f, v.y * 0.7f};
         outline(frame);
         label("PLACEHOLDER ADVERTISEMENT", 56, yellow, {v.x / 2, v.y * 0.35f});
