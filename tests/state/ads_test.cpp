@@ -86,6 +86,27 @@ TEST_F(AdsTest, AFailedInterstitialIsRequestedAgainAtOnce) {
     EXPECT_EQ(game->log_count("load....itaaaa"), 3);
 }
 
+TEST_F(AdsTest, ARewardedAdvertisementClosedBeforeItsRewardGrantsNothingAndLeavesTheGamePlayable) {
+    start(eng::PlatformKind::Android);
+    game->start_new_game();
+    drive("sdk init\nframes 1\nsdk load rewarded ok\nsdk load rewarded-interstitial fail");
+    answer("Watch");
+    zed().ShowRewardedAds();
+    drive(R"(frames 1
+expect log dialog: Watch Walkthrough: pressed Watch
+expect ad rewarded showing
+sdk close rewarded
+expect ad rewarded loading
+frames 1
+expect no-log open url:
+expect state mouse_enabled true)");
+    EXPECT_FALSE(zed().statics().walkthrough_enabled);
+    // Nothing ready now: the next press offers the video directly.
+    answer("Watch");
+    zed().ShowRewardedAds();
+    drive("frames 1\nexpect log dialog: Need Help: pressed Watch\nexpect log open url:");
+}
+
 TEST_F(AdsTest, TheSdkIsStartedWithTheScenesSettings) {
     start(eng::PlatformKind::Android);
     eng::ads::SimulatedAds& sdk = *game->services.simulated_ads;
