@@ -107,6 +107,22 @@ expect state mouse_enabled true)");
     drive("frames 1\nexpect log dialog: Need Help: pressed Watch\nexpect log open url:");
 }
 
+TEST_F(AdsTest, TheBannerPlaceholdersFollowTheBuild) {
+    for (auto platform : {eng::PlatformKind::Android, eng::PlatformKind::Desktop, eng::PlatformKind::Web}) {
+        SCOPED_TRACE(eng::platform_name(platform));
+        game.reset();
+        start(platform);
+        bool android = platform == eng::PlatformKind::Android;
+        EXPECT_EQ(game->active("Canvas/Title/title_banner"), !android);
+        // Switched on or off itself: the bar is hidden while the title is up.
+        EXPECT_EQ(game->find("Canvas/inventory/Android_banner")->active_self(), !android);
+        if (android) continue;
+        game->click("Canvas/Title/title_banner/close");
+        EXPECT_FALSE(game->active("Canvas/Title/title_banner"));
+        EXPECT_TRUE(game->find("Canvas/inventory/Android_banner")->active_self());
+    }
+}
+
 TEST_F(AdsTest, TheSdkIsStartedWithTheScenesSettings) {
     start(eng::PlatformKind::Android);
     eng::ads::SimulatedAds& sdk = *game->services.simulated_ads;
