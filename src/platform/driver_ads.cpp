@@ -49,6 +49,13 @@ bool sdk_command(World& world, const std::vector<std::string>& words, std::strin
     if ((sub == "close" || sub == "reward") && argc == 2) {
         ads::Kind kind;
         if (!kind_of(words[2], kind, error)) return false;
+        if (kind == ads::Kind::Banner ||
+            (sub == "reward" && kind != ads::Kind::Rewarded && kind != ads::Kind::RewardedInterstitial)) {
+            error = "sdk " + sub + " " + words[2] + ": " +
+                    (sub == "close" ? "a banner is not closed by the player; the game destroys it"
+                                    : "only rewarded and rewarded-interstitial advertisements earn a reward");
+            return false;
+        }
         if (sub == "close" ? sdk->close(kind) : sdk->reward(kind)) return true;
         error = nothing(*sdk, "sdk " + sub + " " + words[2] + ": no " + words[2] + " advertisement " +
                                   (sub == "reward" ? "that can still earn a reward " : "") + "is on screen");
