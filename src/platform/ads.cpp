@@ -231,6 +231,11 @@ void SimulatedAds::show(const AdHandle& given, std::function<void()> on_reward) 
         if (ad->events.failed_to_show) ad->events.failed_to_show(kNotReady);
         return;
     }
+    if (fail_next_show_[int(ad->kind)]) {
+        fail_next_show_[int(ad->kind)] = false;
+        if (ad->events.failed_to_show) ad->events.failed_to_show("The ad failed to present.");
+        return;
+    }
     ad->status = Status::Showing;
     ad->shown_at = clock;
     ad->rewarded = false;

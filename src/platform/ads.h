@@ -175,6 +175,8 @@ public:
     // The shown advertisement of the kind earns its reward / is closed; false when none is shown.
     bool reward(Kind kind);
     bool close(Kind kind);
+    // The next show of the kind fails to present (the advertisement stays loaded).
+    void fail_next_show(Kind kind) { fail_next_show_[int(kind)] = true; }
     // Runs the callbacks handed to the next frame (the backend calls it each frame).
     virtual void run_next_frame_callbacks();
 
@@ -216,6 +218,7 @@ protected:
     std::vector<std::function<void()>> next_frame_;
     std::vector<Pending> pending_;
     std::vector<std::weak_ptr<Ad>> held_;  // every advertisement made, for `presence`
+    bool fail_next_show_[kKinds] = {};
 
 private:
     AdHandle make(Kind kind, const std::string& unit_id);

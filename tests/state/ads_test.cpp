@@ -123,6 +123,26 @@ TEST_F(AdsTest, TheBannerPlaceholdersFollowTheBuild) {
     }
 }
 
+TEST_F(AdsTest, AnAppOpenAdvertisementThatFailsToPresentEndsTheCycleAndLeavesTheGamePlayable) {
+    start(eng::PlatformKind::Android);
+    drive("sdk init\nframes 1");
+    game->services.simulated_ads->fail_next_show(eng::ads::Kind::AppOpen);
+    drive(R"(sdk load app-open ok
+expect log App Open ad failed to present with error: The ad failed to present.
+expect ad app-open none
+sdk app background
+sdk app foreground
+frames 1
+expect no-log App Open ad opened.
+expect state mouse_enabled true
+click Canvas/Title/Play_Page/Play
+click Canvas/Title/inst/Start
+wait 0.5
+expect active Canvas/Bg1)");
+    EXPECT_FALSE(zed().isShowingAppOpenAd);
+    EXPECT_FALSE(zed().appOpenAd);
+}
+
 TEST_F(AdsTest, TheSdkIsStartedWithTheScenesSettings) {
     start(eng::PlatformKind::Android);
     eng::ads::SimulatedAds& sdk = *game->services.simulated_ads;
