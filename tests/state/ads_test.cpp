@@ -143,6 +143,31 @@ expect active Canvas/Bg1)");
     EXPECT_FALSE(zed().appOpenAd);
 }
 
+// The entry points that only the scene or a later caller uses.
+TEST_F(AdsTest, TheControllersOtherEntryPointsActOnTheirAdvertisements) {
+    start(eng::PlatformKind::Android);
+    game->start_new_game();
+    drive("sdk init\nframes 1\nsdk load banner ok\nexpect ad banner showing\nsdk load interstitial ok");
+    zed().Hide_Banner_Ad();
+    drive("expect ad banner none");
+    eng::ads::AdHandle old = zed().interstitial;
+    zed().Destroy_Interstitial_Ad();
+    EXPECT_EQ(old->status, eng::ads::Status::Destroyed);
+    drive("expect ad interstitial loading");
+    zed().Walkthrough_Ad_Ready();
+    EXPECT_TRUE(zed().statics().Walthrough_Ad_Ready);
+    answer("Ok");
+    zed().RV_Closed();
+    drive(
+        "frames 1\nexpect log dialog: Sorry: pressed Ok\nexpect log OK Button pressed\nexpect ad rewarded "
+        "loading");
+    EXPECT_FALSE(zed().statics().Walthrough_Ad_Ready);
+    // Once a reward was earned RV_Closed asks nothing.
+    zed().Reward_climed();
+    zed().RV_Closed();
+    drive("frames 1\nexpect no-log dialog: Sorry: no scripted answer");
+}
+
 TEST_F(AdsTest, TheSdkIsStartedWithTheScenesSettings) {
     start(eng::PlatformKind::Android);
     eng::ads::SimulatedAds& sdk = *game->services.simulated_ads;
