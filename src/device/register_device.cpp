@@ -1,7 +1,11 @@
+#include "device/device_scripts.h"
 #include "game.h"
 
 namespace game {
 
-void register_device_scripts(eng::ScriptRegistry& /*r*/) {}
+void register_device_scripts(eng::ScriptRegistry& r) {
+    r.add<VoDod>("VoDod");
+    r.add<PopupView>("PopupView");
+}
 
 }  // namespace game

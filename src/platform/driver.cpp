@@ -2,6 +2,7 @@
 // routing (the pointer and keys a player would use) or checks what the game
 // did; see docs/automation.md for the commands.
 #include "driver.h"
+#include "driver_ads.h"
 
 #include <cmath>
 #include <cstdio>
@@ -451,6 +452,7 @@ bool Driver::command(const std::vector<std::string>& words, std::string& error) 
     if (cmd == "expect") {
         if (!need_args(1, "expect active|inactive|state|log|no-log|sound|no-sound ...")) return false;
         const std::string& what = words[1];
+        if (what == "ad") return expect_ad(world_, words, error);
         if (what == "active" || what == "inactive") {
             if (!need_args(2, "expect active|inactive PATH")) return false;
             std::string path = rest(2);
@@ -522,12 +524,13 @@ bool Driver::command(const std::vector<std::string>& words, std::string& error) 
                     (since.empty() ? std::string("no sound played") : "only: " + since);
             return false;
         }
-        error =
-            "unknown check " + in_quotes(what) + " (active, inactive, state, log, no-log, sound, no-sound)";
+        error = "unknown check " + in_quotes(what) +
+                " (active, inactive, state, log, no-log, sound, no-sound, ad)";
         return false;
     }
 
     // --- services ----------------------------------------------------------------------
+    if (cmd == "sdk") return sdk_command(world_, words, error);
     if (cmd == "answer") {
         if (!need_args(1, "answer LABEL")) return false;
         Dialogs* dialogs = world_.services().dialogs;

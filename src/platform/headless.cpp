@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "ads.h"
 #include "backend.h"
+#include "push.h"
+#include "screenshot.h"
 
 namespace eng {
 
@@ -156,9 +159,17 @@ public:
         open_.push_back(std::move(request));
     }
 
+    void show_picker(PickerRequest request) override {
+        if (find_value(request) < 0)
+            log_.warning(std::string("dialog: ") + (request.date ? "date" : "time") +
+                         " picker: no scripted answer");
+        pickers_.push_back(std::move(request));
+    }
+
     // Presses the answered buttons. A dialog opened by a button's action
     // waits for the next frame.
     void answer_open_dialogs() {
+        answer_pickers();
         if (open_.empty()) return;
         std::vector<DialogRequest> waiting = std::move(open_);
         open_.clear();
@@ -170,6 +181,7 @@ public:
                 continue;
             }
             int button = button_index(request, scripted_answers[answer]);
+            log_.info("dialog: " + request.title + ": pressed " + scripted_answers[answer]);
             scripted_answers.erase(scripted_answers.begin() + answer);
             if (request.on_button) request.on_button(button);
         }
@@ -178,6 +190,38 @@ public:
     }
 
 private:
+    // A picker takes the first scripted answer that is a date (or a time):
+    // the value changes to it, and the picker closes with it.
+    void answer_pickers() {
+        if (pickers_.empty()) return;
+        std::vector<PickerRequest> waiting = std::move(pickers_);
+        pickers_.clear();
+        std::vector<PickerRequest> unanswered;
+        for (auto& picker : waiting) {
+            int answer = find_value(picker);
+            if (answer < 0) {
+                unanswered.push_back(std::move(picker));
+                continue;
+            }
+            PickedValue v = picker.initial;
+            if (picker.date)
+                parse_date(scripted_answers[size_t(answer)], v);
+            else
+                parse_time(scripted_answers[size_t(answer)], v);
+            scripted_answers.erase(scripted_answers.begin() + answer);
+            if (picker.on_change) picker.on_change(v);
+            if (picker.on_close) picker.on_close(v);
+        }
+        for (auto& picker : pickers_) unanswered.push_back(std::move(picker));
+        pickers_ = std::move(unanswered);
+    }
+    int find_value(const PickerRequest& picker) const {
+        PickedValue v;
+        for (size_t i = 0; i < scripted_answers.size(); ++i)
+            if (picker.date ? parse_date(scripted_answers[i], v) : parse_time(scripted_answers[i], v))
+                return int(i);
+        return -1;
+    }
     static int button_index(const DialogRequest& request, const std::string& label) {
         for (size_t i = 0; i < request.buttons.size(); ++i)
             if (request.buttons[i] == label) return int(i);
@@ -192,6 +236,7 @@ private:
 
     Log& log_;
     std::vector<DialogRequest> open_;
+    std::vector<PickerRequest> pickers_;
 };
 
 // --- PNG of one colour -------------------------------------------------------------------
@@ -275,6 +320,9 @@ public:
         Services& s = *services_;
         if (s.audio == audio_.get()) s.audio = nullptr;
         if (s.dialogs == dialogs_.get()) s.dialogs = nullptr;
+        if (s.ads == ads_.get()) s.ads = nullptr, s.simulated_ads = nullptr;
+        if (s.screenshots == screenshots_.get()) s.screenshots = nullptr;
+        if (s.push == push_.get()) s.push = nullptr;
         s.capture_frame = nullptr;
         s.save_capture_png = nullptr;
     }
@@ -287,6 +335,17 @@ public:
         dialogs_ = std::make_unique<HeadlessDialogs>(services.log);
         services.audio = audio_.get();
         services.dialogs = dialogs_.get();
+        // Only the Android build is served advertisements; the driver decides
+        // when they load, show and close.
+        ads_ = std::make_unique<ads::SimulatedAds>(services.log, services.platform == PlatformKind::Android);
+        services.ads = ads_.get();
+        services.simulated_ads = ads_.get();
+        screenshots_ = std::make_unique<shots::ScreenshotManager>(services);
+        screenshots_->screen_width = width_;
+        screenshots_->screen_height = height_;
+        services.screenshots = screenshots_.get();
+        push_ = std::make_unique<push::RecordingPush>(services.log);
+        services.push = push_.get();
 
         Services* s = &services;
         services.open_url = [s](const std::string& url) {
@@ -315,11 +374,16 @@ public:
         world.camera().screen = {float(width_), float(height_)};
         audio_->advance(kFrameTime);
         dialogs_->answer_open_dialogs();
+        screenshots_->deliver();
+        ads_->clock += kFrameTime;
+        ads_->run_next_frame_callbacks();
         return true;
     }
 
     void present(World&, const DrawList& list) override { clear_ = list.clear; }
-    float frame_time() override { return kFrameTime; }
+    // The game stands still while a full-screen advertisement is up (the
+    // SDK's pause option), as the app does on a phone.
+    float frame_time() override { return ads_->pausing() ? 0.0f : kFrameTime; }
     bool headless() const override { return true; }
 
 private:
@@ -343,6 +407,9 @@ private:
     Color clear_{0, 0, 0, 1};
     std::unique_ptr<HeadlessAudio> audio_;
     std::unique_ptr<HeadlessDialogs> dialogs_;
+    std::unique_ptr<ads::SimulatedAds> ads_;
+    std::unique_ptr<shots::ScreenshotManager> screenshots_;
+    std::unique_ptr<push::RecordingPush> push_;
 };
 
 }  // namespace

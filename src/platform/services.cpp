@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace eng {
 
@@ -25,6 +26,84 @@ void Log::write(LogLevel level, std::string_view text) {
         size_t drop = std::min(lines_.size(), std::max(lines_.size() - keep, keep / 4));
         lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(drop));
     }
+}
+
+namespace {
+
+DialogRequest button_dialog(std::string title, std::string message, std::vector<std::string> labels,
+                            std::vector<std::function<void()>> actions) {
+    DialogRequest r;
+    r.title = std::move(title);
+    r.message = std::move(message);
+    r.buttons = std::move(labels);
+    r.on_button = [actions = std::move(actions)](int index) {
+        if (index >= 0 && size_t(index) < actions.size() && actions[size_t(index)]) actions[size_t(index)]();
+    };
+    return r;
+}
+
+bool digits(std::string_view s, size_t from, size_t n, int& out) {
+    out = 0;
+    if (from + n > s.size()) return false;
+    for (size_t i = from; i < from + n; ++i) {
+        if (s[i] < '0' || s[i] > '9') return false;
+        out = out * 10 + (s[i] - '0');
+    }
+    return true;
+}
+
+}  // namespace
+
+DialogRequest one_button_dialog(std::string title, std::string message, std::string label,
+                                std::function<void()> action) {
+    return button_dialog(std::move(title), std::move(message), {std::move(label)}, {std::move(action)});
+}
+
+DialogRequest two_button_dialog(std::string title, std::string message, std::string yes, std::string no,
+                                std::function<void()> yes_action, std::function<void()> no_action) {
+    return button_dialog(std::move(title), std::move(message), {std::move(yes), std::move(no)},
+                         {std::move(yes_action), std::move(no_action)});
+}
+
+DialogRequest three_button_dialog(std::string title, std::string message, std::string accept,
+                                  std::string neutral, std::string decline,
+                                  std::function<void()> accept_action, std::function<void()> neutral_action,
+                                  std::function<void()> decline_action) {
+    return button_dialog(std::move(title), std::move(message),
+                         {std::move(accept), std::move(neutral), std::move(decline)},
+                         {std::move(accept_action), std::move(neutral_action), std::move(decline_action)});
+}
+
+std::string PickedValue::text(bool date) const {
+    char buf[32];
+    if (date)
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", year, month, day);
+    else
+        std::snprintf(buf, sizeof buf, "%02d:%02d", hour, minute);
+    return buf;
+}
+
+bool parse_date(std::string_view s, PickedValue& out) {
+    PickedValue v;
+    if (s.size() != 10 || s[4] != '-' || s[7] != '-' || !digits(s, 0, 4, v.year) ||
+        !digits(s, 5, 2, v.month) || !digits(s, 8, 2, v.day))
+        return false;
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (v.year < 1 || v.month < 1 || v.month > 12 || v.day < 1) return false;
+    bool leap = (v.year % 4 == 0 && v.year % 100 != 0) || v.year % 400 == 0;
+    int last = days[v.month - 1] + (v.month == 2 && leap ? 1 : 0);
+    if (v.day > last) return false;
+    out = v;
+    return true;
+}
+
+bool parse_time(std::string_view s, PickedValue& out) {
+    PickedValue v;
+    if (s.size() != 5 || s[2] != ':' || !digits(s, 0, 2, v.hour) || !digits(s, 3, 2, v.minute) ||
+        v.hour > 23 || v.minute > 59)
+        return false;
+    out = v;
+    return true;
 }
 
 const char* platform_name(PlatformKind p) {

@@ -15,6 +15,17 @@
 
 namespace eng {
 
+namespace ads {
+class AdsSdk;
+class SimulatedAds;
+}  // namespace ads
+namespace push {
+class PushSdk;
+}
+namespace shots {
+class ScreenshotManager;
+}
+
 // --- log -----------------------------------------------------------------------
 enum class LogLevel { Info, Warning, Error };
 
@@ -88,13 +99,44 @@ struct DialogRequest {
     std::function<void(int index)> on_button;
 };
 
+// The package's button dialogs: each button runs its action, then the dialog closes.
+DialogRequest one_button_dialog(std::string title, std::string message, std::string label,
+                                std::function<void()> action);
+DialogRequest two_button_dialog(std::string title, std::string message, std::string yes, std::string no,
+                                std::function<void()> yes_action, std::function<void()> no_action);
+DialogRequest three_button_dialog(std::string title, std::string message, std::string accept,
+                                  std::string neutral, std::string decline,
+                                  std::function<void()> accept_action, std::function<void()> neutral_action,
+                                  std::function<void()> decline_action);
+
+// A date (year, month 1-12, day) or a time of day (hour, minute).
+struct PickedValue {
+    int year = 0, month = 0, day = 0;
+    int hour = 0, minute = 0;
+    std::string text(bool date) const;  // "1992-05-10" or "13:45"
+};
+// Parses "YYYY-MM-DD" (a real calendar date) or "HH:MM".
+bool parse_date(std::string_view s, PickedValue& out);
+bool parse_time(std::string_view s, PickedValue& out);
+
+struct PickerRequest {
+    bool date = true;  // a date picker, else a time picker
+    PickedValue initial;
+    std::function<void(const PickedValue&)> on_change;
+    std::function<void(const PickedValue&)> on_close;
+};
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
     // Opens a dialog; the answer arrives through on_button on a later frame
     // (or at once on backends whose dialogs block).
     virtual void show(DialogRequest request) = 0;
-    // The automation driver's `answer LABEL`: the label to press in the next dialog.
+    // Opens a date or time picker; the chosen value arrives through on_change
+    // and on_close on a later frame.
+    virtual void show_picker(PickerRequest request) = 0;
+    // The automation driver's `answer LABEL`: the label to press in the next
+    // dialog, or the date or time a picker takes.
     std::vector<std::string> scripted_answers;
 };
 
@@ -124,6 +166,10 @@ struct Services {
     // POSIX files this starts with; a backend with a store of its own (the
     // web build) puts it here when it opens.
     std::unique_ptr<Storage> storage = std::make_unique<PosixStorage>();
+    ads::AdsSdk* ads = nullptr;
+    ads::SimulatedAds* simulated_ads = nullptr;  // the same SDK, for the driver; null for a real one
+    shots::ScreenshotManager* screenshots = nullptr;
+    push::PushSdk* push = nullptr;
 
     // Opens an address for the player; backends refuse what they cannot open safely.
     std::function<void(const std::string& url)> open_url;

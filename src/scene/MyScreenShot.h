@@ -1,9 +1,11 @@
 // Keeps a live picture of the screen: rooms ask for a capture every frame;
-// the picture is shown in a raw-image element scaled to the height of its
+// the screenshot package captures it and, when the capture has ended, the
+// picture is shown in a raw-image element scaled to the height of its
 // container, and that scale is published in Global.ss_scale, which sizes the
 // zoom backdrop.
 #pragma once
 
+#include "platform/screenshot.h"
 #include "platform/script.h"
 #include "platform/world.h"
 
@@ -11,11 +13,14 @@ class Global;
 
 class MyScreenShot : public eng::Script {
 public:
-    eng::Object* m_Texture = nullptr;         // raw-image element showing the picture
-    eng::Object* m_ImageContainer = nullptr;  // the area whose height the picture fills
+    ~MyScreenShot() override;
+
+    eng::shots::ScreenshotManager* m_ScreenshotManager = nullptr;  // found on the first frame
+    eng::Object* m_Texture = nullptr;                              // raw-image element showing the picture
+    eng::Object* m_ImageContainer = nullptr;                       // the area whose height the picture fills
     ::Global* Global = nullptr;
 
-    // Captures still running: each Capture adds one, each end removes one.
+    // Captures still running: each Capture adds one subscription, each end removes one.
     int subscriptions = 0;
     int captures_ended = 0;
 
@@ -28,5 +33,5 @@ public:
     static void describe(eng::TypeBuilder<MyScreenShot>& t);
 
 private:
-    eng::Capture last_{};
+    eng::shots::ScreenshotManager* manager();
 };

@@ -3,6 +3,7 @@
 // later, the more-games popup.
 #include <string>
 
+#include "ads/ZED_Script.h"
 #include "scene/scene_scripts.h"
 #include "state/scene_util.h"
 #include "state/Global.h"
@@ -28,7 +29,19 @@ void GameComplete::on_start() {
     Global->invoke("popup_open", 2);
 }
 
-void AndroidComplete::describe(eng::TypeBuilder<AndroidComplete>&) {}
+void AndroidComplete::describe(eng::TypeBuilder<AndroidComplete>& t) {
+    t.method("RequestRating", &AndroidComplete::RequestRating);
+}
+
+// The page's rate button: the rating question of the ad controller.
+void AndroidComplete::RequestRating() {
+    if (!Global) Global = ::Global::of(object());
+    if (Global && Global->ZED_Script)
+        Global->ZED_Script->Rating_Game();
+    else
+        world().log().warning(
+            "AndroidComplete: Global has no ad controller (ZED_Script) to ask for a rating");
+}
 
 void AndroidComplete::on_start() {
     Global = ::Global::of(object());

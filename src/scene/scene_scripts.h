@@ -102,6 +102,7 @@ class AndroidComplete : public eng::Script {
 public:
     ::Global* Global = nullptr;
     void on_start() override;
+    void RequestRating();
     static void describe(eng::TypeBuilder<AndroidComplete>& t);
 };
 

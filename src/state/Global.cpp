@@ -219,6 +219,7 @@ void Global::on_start() {
 
     // 5.-7. The title screen.
     if (testing) show("Title/Test_Btn", true);
+    if (testing) show("Title/Dialogs_Btn", true);
     set_text(world(), canvas_find("Title/version"), current_version);
     show("black", false);
     show("Title", true);

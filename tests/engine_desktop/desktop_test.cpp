@@ -21,8 +21,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/ads.h"
 #include "platform/backend.h"
 #include "platform/desktop/desktop.h"
 #include "platform/driver.h"
@@ -296,10 +298,11 @@ struct GameRun {
     using SceneBuilder = std::function<void(World&, const TempDir&)>;
 
     GameRun(bool desktop, bool scripted = true, BackendOptions options = {},
-            const SceneBuilder& build = build_scene) {
+            const SceneBuilder& build = build_scene, PlatformKind platform = PlatformKind::Desktop) {
         services.log.sink = nullptr;
         EngineSetup setup;  // the scene is built in code
         setup.seed = 7;
+        setup.platform = platform;
         setup.backend = options;
         setup.backend.scripted = scripted;
         setup.register_scripts = [](ScriptRegistry& r) { r.add<Press_Recorder>("Press_Recorder"); };
@@ -894,6 +897,82 @@ TEST(DesktopAudio, EachPlayerHasItsOwnChannel) {
 }
 
 }  // namespace
+
+// A player's window of the Android build: the SDK initialises on its own and
+// reports it from another thread, loads complete after a short delay, a
+// full-screen placeholder stops the game's clock until the escape key closes
+// it, and the window's focus reaches the app-state notifier, each handed to
+// the frame thread.
+TEST(DesktopWindow, APlayersWindowServesPlaceholderAdvertisements) {
+    NEED_DISPLAY();
+    GameRun run(true, /*scripted=*/false, {}, build_scene, PlatformKind::Android);
+    ASSERT_TRUE(run.opened) << run.log_text();
+    ads::SimulatedAds* sdk = run.services.simulated_ads;
+    ASSERT_NE(sdk, nullptr);
+    const std::thread::id frame_thread = std::this_thread::get_id();
+    bool initialised = false, on_frame_thread = true;
+    std::vector<ads::AppState> states;
+    sdk->set_pause_app_during_full_screen(true);
+    sdk->initialize([&] {
+        sdk->run_on_next_frame([&] {
+            on_frame_thread = on_frame_thread && std::this_thread::get_id() == frame_thread;
+            initialised = true;
+        });
+    });
+    sdk->subscribe_app_state([&](ads::AppState state) {
+        sdk->run_on_next_frame([&, state] {
+            on_frame_thread = on_frame_thread && std::this_thread::get_id() == frame_thread;
+            states.push_back(state);
+        });
+    });
+    auto frames_until = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 600 && !done(); ++i) ASSERT_TRUE(run.runner->frame());
+    };
+    frames_until([&] { return initialised; });
+    EXPECT_TRUE(initialised);
+
+    ads::AdHandle ad = sdk->create_interstitial("unit");
+    bool closed = false;
+    ad->events.closed = [&] { closed = true; };
+    sdk->load(ad, ads::empty_request());
+    frames_until([&] { return sdk->is_loaded(ad); });
+    ASSERT_TRUE(sdk->is_loaded(ad));
+    sdk->show(ad);
+    ASSERT_TRUE(run.runner->frame());
+    EXPECT_TRUE(sdk->pausing());
+    double before = run.world->time();
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(run.runner->frame());
+    EXPECT_EQ(run.world->time(), before);  // the game stands still under it
+
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    key.key.keysym.sym = SDLK_ESCAPE;
+    key.key.windowID = SDL_GetWindowID(game_window());
+    SDL_PushEvent(&key);
+    ASSERT_TRUE(run.runner->frame());
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(sdk->pausing());
+
+    for (Uint8 change : {Uint8(SDL_WINDOWEVENT_FOCUS_LOST), Uint8(SDL_WINDOWEVENT_FOCUS_GAINED)}) {
+        SDL_Event focus{};
+        focus.type = SDL_WINDOWEVENT;
+        focus.window.event = change;
+        focus.window.windowID = SDL_GetWindowID(game_window());
+        SDL_PushEvent(&focus);
+    }
+    // The window system may report focus changes of its own as well: look for the pair in order.
+    auto has_pair = [&] {
+        for (size_t i = 0; i + 1 < states.size(); ++i)
+            if (states[i] == ads::AppState::Background && states[i + 1] == ads::AppState::Foreground)
+                return true;
+        return false;
+    };
+    frames_until(has_pair);
+    EXPECT_TRUE(has_pair());
+    EXPECT_TRUE(on_frame_thread);
+    sdk->detach();
+}
 
 #else
 

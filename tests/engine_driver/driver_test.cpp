@@ -605,4 +605,30 @@ TEST_F(ProgramTest, NoDisplaySaysSoAndExitsNonZero) {
     EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
 }
 
+// The simulated ads SDK's commands say what they found when they cannot act.
+TEST_F(DriverTest, AdsCommandsNameWhatIsMissing) {
+    struct Case {
+        const char* line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"sdk init", "nothing waits for the SDK's initialisation (the SDK serves only the Android build"},
+        {"sdk load interstitial ok", "no load of that kind is pending"},
+        {"sdk load poster ok", "unknown advertisement kind \"poster\""},
+        {"sdk load banner maybe", "usage: sdk init"},
+        {"sdk close banner", "a banner is not closed by the player"},
+        {"sdk reward interstitial", "only rewarded and rewarded-interstitial"},
+        {"sdk close app-open", "no app-open advertisement is on screen"},
+        {"sdk app asleep", "usage: sdk init"},
+        {"expect ad rewarded showing", "expected the rewarded advertisement to be showing, found none"},
+        {"expect ad rewarded gone", "usage: expect ad KIND"},
+    };
+    for (const Case& c : cases) {
+        eng::DriverResult r = driver->run_text(c.line);
+        EXPECT_FALSE(r.ok) << c.line;
+        EXPECT_NE(r.message.find(c.message), std::string::npos) << c.line << ": " << r.message;
+    }
+    ok("expect ad banner none\nexpect ad app-open none");
+}
+
 }  // namespace

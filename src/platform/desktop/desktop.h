@@ -205,6 +205,7 @@ class SdlDialogs : public Dialogs {
 public:
     SdlDialogs(Log& log, bool scripted) : log_(log), scripted_(scripted) {}
     void show(DialogRequest request) override;
+    void show_picker(PickerRequest request) override;
     void set_window(SDL_Window* window) { window_ = window; }
     // Called once a frame, before the World steps.
     void answer_pending();
@@ -213,10 +214,14 @@ public:
 private:
     int ask_player(const DialogRequest& request);
     int scripted_answer(const DialogRequest& request);  // button index, or -1 when none is scripted yet
+    // The player steps the value with the buttons of a message box until "OK"; false when closed unanswered.
+    bool pick_with_player(PickerRequest& request);
+    bool scripted_value(const PickerRequest& request, PickedValue& out);
     Log& log_;
     bool scripted_;
     SDL_Window* window_ = nullptr;
     std::vector<DialogRequest> pending_;
+    std::vector<PickerRequest> pickers_;
 };
 
 // --- system --------------------------------------------------------------------------

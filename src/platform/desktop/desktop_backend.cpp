@@ -13,7 +13,11 @@
 #include <map>
 #include <memory>
 
+#include "ads_overlay.h"
 #include "desktop.h"
+#include "platform/push.h"
+#include "platform/screenshot.h"
+#include "threaded_ads.h"
 
 namespace eng::desktop {
 
@@ -25,6 +29,10 @@ constexpr double kCapFrameSeconds = 1.0 / 60;
 // A present that returns this much faster than a 60 Hz frame for a whole
 // second has no real vsync behind it: the frame cap takes over.
 constexpr double kNoVsyncSeconds = 1.0 / 240;
+// A player's window of the Android build: placeholder loads complete after
+// this long, and a rewarded placeholder grants its reward after this long on screen.
+constexpr double kAdLoadSeconds = 1.5;
+constexpr double kAdRewardSeconds = 5;
 
 bool is_pointer_event(const SDL_Event& e) {
     switch (e.type) {
@@ -66,6 +74,11 @@ private:
     void set_cursor(const std::string& image, Vec2 hot_spot, CursorMode mode);
     void draw_software_cursor(World& world);
     void pace_frame();
+    void step_ads();
+    // Seconds before the rewarded placeholder on screen grants its reward (< 0: none waits).
+    double reward_seconds_left() const;
+    // A pointer press or the escape key while a full-screen placeholder is up; true when it took the event.
+    bool ad_takes(const SDL_Event& e);
 
     Services* services_ = nullptr;
     World* world_ = nullptr;
@@ -77,6 +90,10 @@ private:
     std::unique_ptr<Painter> painter_;
     std::unique_ptr<MixerAudio> audio_;
     std::unique_ptr<SdlDialogs> dialogs_;
+    std::unique_ptr<ThreadedAds> ads_;
+    std::unique_ptr<shots::ScreenshotManager> screenshots_;
+    std::unique_ptr<push::RecordingPush> push_;
+    AdOverlay ad_overlay_;
     std::vector<int> children_;
     std::map<std::string, SDL_Cursor*> cursors_;
     // A cursor drawn over each frame (CursorMode::ForceSoftware): its image id, -1 for none.
@@ -188,8 +205,20 @@ bool DesktopBackend::open(Services& services, const BackendOptions& options) {
     dialogs_->set_window(window_);
     update_layout();
 
+    // Advertisements are served to the Android build only. In a player's
+    // window they load on their own; in a scripted one the driver decides.
+    ads_ = std::make_unique<ThreadedAds>(log, services.platform == PlatformKind::Android, !scripted_);
+    screenshots_ = std::make_unique<shots::ScreenshotManager>(services);
+    screenshots_->screen_width = int(virtual_.x);
+    screenshots_->screen_height = int(virtual_.y);
+    push_ = std::make_unique<push::RecordingPush>(log);
+
     services.audio = audio_.get();
     services.dialogs = dialogs_.get();
+    services.ads = ads_.get();
+    services.simulated_ads = ads_.get();
+    services.screenshots = screenshots_.get();
+    services.push = push_.get();
     Services* s = &services;
     services.open_url = [this, s](const std::string& url) {
         if (!is_web_address(url)) {
@@ -239,6 +268,9 @@ void DesktopBackend::close() {
         Services& s = *services_;
         if (s.audio == audio_.get()) s.audio = nullptr;
         if (s.dialogs == dialogs_.get()) s.dialogs = nullptr;
+        if (s.ads == ads_.get()) s.ads = nullptr, s.simulated_ads = nullptr;
+        if (s.screenshots == screenshots_.get()) s.screenshots = nullptr;
+        if (s.push == push_.get()) s.push = nullptr;
         s.open_url = nullptr;
         s.set_cursor = nullptr;
         s.capture_frame = nullptr;
@@ -246,9 +278,13 @@ void DesktopBackend::close() {
         services_ = nullptr;
     }
     reap_children(children_, false);
+    ads_.reset();  // joins the SDK's threads
+    screenshots_.reset();
+    push_.reset();
     audio_.reset();
     dialogs_.reset();
     painter_.reset();
+    ad_overlay_.release();
     for (SDL_Texture* t : {frame_tex_, capture_tex_, shot_tex_})
         if (t) SDL_DestroyTexture(t);
     frame_tex_ = capture_tex_ = shot_tex_ = nullptr;
@@ -292,6 +328,13 @@ void DesktopBackend::scene_loaded(World& world) {
     world.camera().screen = virtual_;
     painter_->find_font(world.asset_root());
     painter_->prepare(world);
+    for (const char* f : {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                          "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"})
+        if (SDL_RWops* rw = SDL_RWFromFile(f, "rb")) {
+            SDL_RWclose(rw);
+            ad_overlay_.set_font(f);
+            break;
+        }
 }
 
 void DesktopBackend::handle_event(const SDL_Event& e, World& world, bool& edge) {
@@ -300,11 +343,18 @@ void DesktopBackend::handle_event(const SDL_Event& e, World& world, bool& edge) 
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                 e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
                 update_layout();
+            // The SDK's app-state notifier follows the window's focus.
+            if (!scripted_ && (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                               e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED))
+                ads_->app_state_changed(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED
+                                            ? ads::AppState::Foreground
+                                            : ads::AppState::Background);
             return;
         default:
             break;
     }
     if (scripted_) return;  // the script is the player
+    if (ad_takes(e)) return;
     switch (e.type) {
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID || finger_down_) return;
@@ -373,12 +423,67 @@ bool DesktopBackend::poll(World& world) {
         if (e.type == SDL_QUIT) return false;
         take(e);
     }
+    screenshots_->deliver();
+    step_ads();
     world.camera().screen = virtual_;
     if (!scripted_) world.set_pointer(pointer_, held_);
     return true;
 }
 
+double DesktopBackend::reward_seconds_left() const {
+    for (ads::Kind k : {ads::Kind::Rewarded, ads::Kind::RewardedInterstitial})
+        if (ads::AdHandle ad = ads_->showing(k); ad && !ad->rewarded)
+            return scripted_ ? 0 : std::max(0.01, kAdRewardSeconds - (ads_->clock - ad->shown_at));
+    return -1;
+}
+
+bool DesktopBackend::ad_takes(const SDL_Event& e) {
+    ads::AdHandle full;
+    for (ads::Kind k :
+         {ads::Kind::AppOpen, ads::Kind::Interstitial, ads::Kind::Rewarded, ads::Kind::RewardedInterstitial})
+        if (!full) full = ads_->showing(k);
+    if (!full) return false;
+    // The placeholder covers the game: no pointer or key reaches it meanwhile.
+    if (e.type == SDL_KEYDOWN && !e.key.repeat &&
+        (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) {
+        ads_->close(full->kind);
+        return true;
+    }
+    if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
+        Vec2 p = to_virtual(float(e.button.x), float(e.button.y));
+        if (AdOverlay::on_close_button({p.x, p.y}, {virtual_.x, virtual_.y})) ads_->close(full->kind);
+        return true;
+    }
+    if (e.type == SDL_FINGERDOWN) {
+        Vec2 p = to_virtual(e.tfinger.x * float(win_w_), e.tfinger.y * float(win_h_));
+        if (AdOverlay::on_close_button({p.x, p.y}, {virtual_.x, virtual_.y})) ads_->close(full->kind);
+        return true;
+    }
+    return is_pointer_event(e) || e.type == SDL_KEYDOWN;
+}
+
+void DesktopBackend::step_ads() {
+    ads_->clock = seconds_now();
+    if (!scripted_) {
+        // Placeholder loads complete on their own, and rewarded ones grant
+        // their reward after a while on screen.
+        for (int k = 0; k < ads::kKinds; ++k)
+            while (ads_->load_pending_since(ads::Kind(k), ads_->clock, kAdLoadSeconds))
+                if (!ads_->complete_load(ads::Kind(k), true)) break;
+        for (ads::Kind k : {ads::Kind::Rewarded, ads::Kind::RewardedInterstitial})
+            if (ads::AdHandle ad = ads_->showing(k);
+                ad && !ad->rewarded && ads_->clock - ad->shown_at >= kAdRewardSeconds)
+                ads_->reward(k);
+    }
+    ads_->run_next_frame_callbacks();
+}
+
 float DesktopBackend::frame_time() {
+    // The game stands still while a full-screen advertisement is up (the SDK's pause option).
+    if (ads_->pausing()) {
+        last_frame_at_ = seconds_now();
+        return 0;
+    }
     if (scripted_) return kScriptedFrameTime;
     double now = seconds_now();
     float dt = last_frame_at_ > 0 ? float(now - last_frame_at_) : kScriptedFrameTime;
@@ -440,6 +545,8 @@ void DesktopBackend::present(World& world, const DrawList& list) {
         SDL_RenderSetViewport(renderer_, nullptr);
     }
     capture_wanted_ = false;
+    // The placeholder advertisements, over the game and outside the capture.
+    ad_overlay_.draw(renderer_, viewport_, {virtual_.x, virtual_.y}, *ads_, reward_seconds_left());
     draw_software_cursor(world);
     SDL_RenderPresent(renderer_);
     painter_->end_frame(world);
@@ -500,6 +607,10 @@ bool DesktopBackend::save_png(const std::string& path) {
     }
     DrawList empty;
     render(*world_, last_list_ ? *last_list_ : empty, t, w, h);
+    // With the placeholder advertisements on it, as the window shows them.
+    SDL_SetRenderTarget(renderer_, t);
+    ad_overlay_.draw(renderer_, SDL_Rect{0, 0, w, h}, {virtual_.x, virtual_.y}, *ads_, reward_seconds_left());
+    SDL_SetRenderTarget(renderer_, nullptr);
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     bool ok = s != nullptr;
     if (ok) {

@@ -40,6 +40,82 @@ void SdlDialogs::show(DialogRequest request) {
     pending_.push_back(std::move(request));
 }
 
+void SdlDialogs::show_picker(PickerRequest request) {
+    if (scripted_) {
+        PickedValue v;
+        bool answered = false;
+        for (const auto& a : scripted_answers)
+            answered = answered || (request.date ? parse_date(a, v) : parse_time(a, v));
+        if (!answered)
+            log_.warning(std::string("dialog: ") + (request.date ? "date" : "time") +
+                         " picker: no scripted answer");
+    }
+    pickers_.push_back(std::move(request));
+}
+
+bool SdlDialogs::scripted_value(const PickerRequest& request, PickedValue& out) {
+    for (size_t i = 0; i < scripted_answers.size(); ++i) {
+        PickedValue v = request.initial;
+        if (!(request.date ? parse_date(scripted_answers[i], v) : parse_time(scripted_answers[i], v)))
+            continue;
+        scripted_answers.erase(scripted_answers.begin() + std::ptrdiff_t(i));
+        out = v;
+        return true;
+    }
+    return false;
+}
+
+bool SdlDialogs::pick_with_player(PickerRequest& request) {
+    // A small picker of message boxes: each press steps the value by a day (a
+    // quarter hour) and reports the change; "OK" closes the picker with it.
+    PickedValue v = request.initial;
+    for (;;) {
+        std::string shown = v.text(request.date);
+        const char* back = request.date ? "- 1 day" : "- 15 min";
+        const char* ahead = request.date ? "+ 1 day" : "+ 15 min";
+        SDL_MessageBoxButtonData buttons[] = {
+            {0, 0, back}, {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "OK"}, {0, 2, ahead}};
+        SDL_MessageBoxData data{};
+        data.flags = SDL_MESSAGEBOX_INFORMATION;
+        data.window = window_;
+        data.title = request.date ? "Pick a date" : "Pick a time";
+        data.message = shown.c_str();
+        data.numbuttons = 3;
+        data.buttons = buttons;
+        int pressed = -1;
+        if (SDL_ShowMessageBox(&data, &pressed) != 0) {
+            log_.error(std::string("dialog: cannot show the picker: ") + SDL_GetError());
+            return false;
+        }
+        if (pressed == 1 || pressed < 0) {
+            if (request.on_close) request.on_close(v);
+            return true;
+        }
+        int step = pressed == 0 ? -1 : 1;
+        if (request.date) {
+            static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+            auto last = [&](int y, int m) {
+                bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+                return days[m - 1] + (m == 2 && leap ? 1 : 0);
+            };
+            if (v.month < 1 || v.month > 12) v.month = 1;
+            v.day += step;
+            if (v.day < 1) {
+                if (--v.month < 1) v.month = 12, --v.year;
+                v.day = last(v.year, v.month);
+            } else if (v.day > last(v.year, v.month)) {
+                v.day = 1;
+                if (++v.month > 12) v.month = 1, ++v.year;
+            }
+        } else {
+            int minutes = ((v.hour * 60 + v.minute + step * 15) % 1440 + 1440) % 1440;
+            v.hour = minutes / 60;
+            v.minute = minutes % 60;
+        }
+        if (request.on_change) request.on_change(v);
+    }
+}
+
 int SdlDialogs::scripted_answer(const DialogRequest& request) {
     for (size_t i = 0; i < scripted_answers.size(); ++i) {
         int button = button_index(request, scripted_answers[i]);
@@ -86,6 +162,24 @@ int SdlDialogs::ask_player(const DialogRequest& request) {
 }
 
 void SdlDialogs::answer_pending() {
+    if (!pickers_.empty()) {
+        std::vector<PickerRequest> waiting = std::move(pickers_);
+        pickers_.clear();
+        std::vector<PickerRequest> unanswered;
+        for (auto& picker : waiting) {
+            PickedValue v;
+            if (!scripted_) {
+                pick_with_player(picker);
+            } else if (scripted_value(picker, v)) {
+                if (picker.on_change) picker.on_change(v);
+                if (picker.on_close) picker.on_close(v);
+            } else {
+                unanswered.push_back(std::move(picker));
+            }
+        }
+        for (auto& picker : pickers_) unanswered.push_back(std::move(picker));
+        pickers_ = std::move(unanswered);
+    }
     if (pending_.empty()) return;
     // A dialog opened by a button's action waits for the next frame.
     std::vector<DialogRequest> waiting = std::move(pending_);
@@ -97,6 +191,7 @@ void SdlDialogs::answer_pending() {
             unanswered.push_back(std::move(request));
             continue;
         }
+        if (scripted_) log_.info("dialog: " + request.title + ": pressed " + request.buttons[size_t(button)]);
         if (button >= 0 && request.on_button) request.on_button(button);
     }
     for (auto& request : pending_) unanswered.push_back(std::move(request));
