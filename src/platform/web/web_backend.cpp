@@ -17,7 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/ads.h"
 #include "platform/backend.h"
+#include "platform/push.h"
+#include "platform/screenshot.h"
+#include "platform/scripted_dialogs.h"
 #include "platform/web/web.h"
 
 // clang-format off
@@ -72,6 +76,13 @@ EM_JS(void, er_open_tab, (const char* url), { Module.er.openTab(UTF8ToString(url
 EM_JS(int, er_confirm, (const char* title, const char* message), {
     return window.confirm(UTF8ToString(title) + "\n\n" + UTF8ToString(message)) ? 1 : 0;
 });
+// A text answer from the player; 0 when the prompt was cancelled.
+EM_JS(int, er_prompt, (const char* form, char* out, int cap), {
+    const answer = window.prompt(UTF8ToString(form), "");
+    if (answer === null) return 0;
+    stringToUTF8(answer, out, cap);
+    return 1;
+});
 EM_JS(void, er_vibrate, (), { if (navigator.vibrate) navigator.vibrate(200); });
 // clang-format on
 
@@ -125,45 +136,41 @@ private:
     bool paused_ = false;
 };
 
-// The browser's own confirmation box for a question with a yes and a no;
-// scripted runs are answered by the automation script instead.
-class WebDialogs : public Dialogs {
+// The browser's own boxes for a player: a confirmation for a question (the
+// first button is the yes, the last the no) and a text prompt for a date or
+// a time. Scripted runs use ScriptedDialogs instead.
+class BrowserDialogs : public Dialogs {
 public:
-    WebDialogs(Log& log, bool scripted) : log_(log), scripted_(scripted) {}
+    explicit BrowserDialogs(Log& log) : log_(log) {}
     void show(DialogRequest request) override { pending_.push_back(std::move(request)); }
+    void show_picker(PickerRequest request) override { pickers_.push_back(std::move(request)); }
+    // Asked between frames, never inside a script's call.
     void answer_pending() {
-        if (pending_.empty()) return;
         std::vector<DialogRequest> waiting = std::move(pending_);
         pending_.clear();
         for (auto& request : waiting) {
-            int button = -1;
-            if (scripted_) {
-                for (size_t a = 0; a < scripted_answers.size() && button < 0; ++a)
-                    for (size_t i = 0; i < request.buttons.size(); ++i)
-                        if (!scripted_answers[a].empty() && request.buttons[i] == scripted_answers[a]) {
-                            button = int(i);
-                            scripted_answers.erase(scripted_answers.begin() + long(a));
-                            break;
-                        }
-                if (button < 0) {
-                    log_.warning("dialog: " + request.title + ": no scripted answer");
-                    continue;
-                }
-            } else {
-                // The first button is the yes, the last the no.
-                bool yes = er_confirm(request.title.c_str(), request.message.c_str()) != 0;
-                button = yes ? 0 : int(request.buttons.size()) - 1;
-            }
+            bool yes = er_confirm(request.title.c_str(), request.message.c_str()) != 0;
+            int button = yes ? 0 : int(request.buttons.size()) - 1;
             if (request.on_button) request.on_button(button);
         }
-        for (auto& request : pending_) waiting.push_back(std::move(request));
-        pending_.clear();
+        std::vector<PickerRequest> pickers = std::move(pickers_);
+        pickers_.clear();
+        for (auto& picker : pickers) {
+            PickedValue v = picker.initial;
+            char answer[64] = {0};
+            const char* form = picker.date ? "YYYY-MM-DD" : "HH:MM";
+            if (er_prompt(form, answer, int(sizeof answer)) &&
+                !(picker.date ? parse_date(answer, v) : parse_time(answer, v)))
+                log_.warning(std::string("dialog: \"") + printable_text(answer) + "\" is not a " + form);
+            if (picker.on_change) picker.on_change(v);
+            if (picker.on_close) picker.on_close(v);
+        }
     }
 
 private:
     Log& log_;
-    bool scripted_;
     std::vector<DialogRequest> pending_;
+    std::vector<PickerRequest> pickers_;
 };
 
 class WebBackend : public Backend {
@@ -172,12 +179,15 @@ public:
         if (!services_) return;
         Services& s = *services_;
         if (s.audio == audio_.get()) s.audio = nullptr;
-        if (s.dialogs == dialogs_.get()) s.dialogs = nullptr;
+        if (s.dialogs == scripted_dialogs_.get() || s.dialogs == browser_dialogs_.get()) s.dialogs = nullptr;
         s.open_url = nullptr;
         s.call_page_function = nullptr;
         s.capture_frame = nullptr;
         s.save_capture_png = nullptr;
         s.set_cursor = nullptr;
+        if (s.ads == ads_.get()) s.ads = nullptr, s.simulated_ads = nullptr;
+        if (s.screenshots == screenshots_.get()) s.screenshots = nullptr;
+        if (s.push == push_.get()) s.push = nullptr;
     }
 
     bool open(Services& services, const BackendOptions& options) override {
@@ -186,9 +196,26 @@ public:
         virtual_ = {float(options.width > 0 ? options.width : 1280),
                     float(options.height > 0 ? options.height : 720)};
         audio_ = std::make_unique<WebAudio>();
-        dialogs_ = std::make_unique<WebDialogs>(services.log, scripted_);
+        if (scripted_)
+            scripted_dialogs_ = std::make_unique<ScriptedDialogs>(services.log);
+        else
+            browser_dialogs_ = std::make_unique<BrowserDialogs>(services.log);
+        // No ads SDK serves the browser: the controller's calls reach one that
+        // loads nothing and shows nothing (the portal's own advertisements
+        // come through the page). Captures and the push start-up work as on
+        // the other builds.
+        ads_ = std::make_unique<ads::SimulatedAds>(services.log, services.platform == PlatformKind::Android);
+        services.ads = ads_.get();
+        services.simulated_ads = ads_.get();
+        screenshots_ = std::make_unique<shots::ScreenshotManager>(services);
+        screenshots_->screen_width = int(virtual_.x);
+        screenshots_->screen_height = int(virtual_.y);
+        services.screenshots = screenshots_.get();
+        push_ = std::make_unique<push::RecordingPush>(services.log);
+        services.push = push_.get();
         services.audio = audio_.get();
-        services.dialogs = dialogs_.get();
+        services.dialogs =
+            scripted_ ? static_cast<Dialogs*>(scripted_dialogs_.get()) : browser_dialogs_.get();
         Services* s = &services;
         services.open_url = [this, s](const std::string& url) {
             if (!is_web_address(url)) {
@@ -246,7 +273,11 @@ public:
     bool poll(World& world) override {
         world_ = &world;
         frame_started_ = emscripten_get_now();
-        dialogs_->answer_pending();
+        if (scripted_dialogs_) scripted_dialogs_->answer_open_dialogs();
+        if (browser_dialogs_) browser_dialogs_->answer_pending();
+        screenshots_->deliver();
+        ads_->clock += last_step_;
+        ads_->run_next_frame_callbacks();
         deliver_page_calls(world);
         if (!scripted_) {
             // One press or release per frame, as on desktop: a click shorter
@@ -296,11 +327,14 @@ public:
     }
 
     float frame_time() override {
-        if (scripted_) return kScriptedFrameTime;
-        double now = emscripten_get_now() / 1000.0;
-        float dt = last_frame_at_ > 0 ? float(now - last_frame_at_) : kScriptedFrameTime;
-        last_frame_at_ = now;
-        return std::clamp(dt, 0.0f, kLongestFrame);
+        float dt = kScriptedFrameTime;
+        if (!scripted_) {
+            double now = emscripten_get_now() / 1000.0;
+            if (last_frame_at_ > 0) dt = std::clamp(float(now - last_frame_at_), 0.0f, kLongestFrame);
+            last_frame_at_ = now;
+        }
+        last_step_ = dt;
+        return dt;
     }
     bool headless() const override { return false; }
 
@@ -411,7 +445,12 @@ private:
     double last_frame_at_ = 0;
     double frame_started_ = 0;
     std::unique_ptr<WebAudio> audio_;
-    std::unique_ptr<WebDialogs> dialogs_;
+    float last_step_ = kScriptedFrameTime;
+    std::unique_ptr<ads::SimulatedAds> ads_;
+    std::unique_ptr<shots::ScreenshotManager> screenshots_;
+    std::unique_ptr<push::RecordingPush> push_;
+    std::unique_ptr<ScriptedDialogs> scripted_dialogs_;
+    std::unique_ptr<BrowserDialogs> browser_dialogs_;
 };
 
 }  // namespace
