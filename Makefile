@@ -68,7 +68,7 @@ bench: build
 	sh tools/run-benchmarks.sh $(BUILD)
 
 format:
-	clang-format -i $$(git ls-files '*.cpp' '*.h')
+	clang-format -i $$(git ls-files '*.cpp' '*.h' '*.cc')
 
 clean:
 	rm -rf $(BUILD) $(BUILD_SAN) build-web tests/web/node_modules

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "items/items_scripts.h"
-#include "state/scene_util.h"
 #include "state/Global.h"
+#include "state/scene_util.h"
 
 using scene::show;
 

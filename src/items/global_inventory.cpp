@@ -5,8 +5,8 @@
 
 #include "items/items_scripts.h"
 #include "scene/Zoom_Touch.h"
-#include "state/scene_util.h"
 #include "state/Global.h"
+#include "state/scene_util.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Opening the more-games popup: at once when it has content and no close-up
 // is open, otherwise it asks again every 3 seconds.
-#include "state/scene_util.h"
 #include "state/Global.h"
+#include "state/scene_util.h"
 
 void Global::popup_open() {
     if (testing) return;

@@ -5,8 +5,8 @@
 
 #include "ads/ZED_Script.h"
 #include "scene/scene_scripts.h"
-#include "state/scene_util.h"
 #include "state/Global.h"
+#include "state/scene_util.h"
 
 namespace {
 

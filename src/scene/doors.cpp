@@ -2,8 +2,8 @@
 #include <string>
 
 #include "scene/scene_scripts.h"
-#include "state/scene_util.h"
 #include "state/Global.h"
+#include "state/scene_util.h"
 
 using scene::enable_collider;
 using scene::show;

@@ -3,8 +3,8 @@
 
 #include "puzzles/small/small_puzzles.h"
 #include "scene/scene_scripts.h"
-#include "state/scene_util.h"
 #include "state/Global.h"
+#include "state/scene_util.h"
 
 using scene::canvas_child;
 using scene::show;

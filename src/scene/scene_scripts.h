@@ -8,8 +8,8 @@
 #include "platform/script.h"
 #include "platform/world.h"
 #include "scene/MyScreenShot.h"
-#include "state/Property.h"
 #include "scene/Zoom_Touch.h"
+#include "state/Property.h"
 
 class Global;
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "scene/MyScreenShot.h"
-#include "state/scene_util.h"
 #include "state/Global.h"
+#include "state/scene_util.h"
 
 void MyScreenShot::describe(eng::TypeBuilder<MyScreenShot>& t) {
     t.field("m_Texture", &MyScreenShot::m_Texture);

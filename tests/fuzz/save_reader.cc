@@ -14,8 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SaveRecord back;
     if (!decode_save(again.data(), again.size(), back, error)) std::abort();
     if (back.hit_arr != record.hit_arr || back.obj_eff_arr1 != record.obj_eff_arr1 ||
-        back.obj_arr != record.obj_arr || back.seen_arr != record.seen_arr || back.code_arr != record.code_arr ||
-        back.door_arr != record.door_arr || back.inv_items != record.inv_items || back.resume != record.resume)
+        back.obj_arr != record.obj_arr || back.seen_arr != record.seen_arr ||
+        back.code_arr != record.code_arr || back.door_arr != record.door_arr ||
+        back.inv_items != record.inv_items || back.resume != record.resume)
         std::abort();
     return 0;
 }

@@ -2,8 +2,8 @@
 // pieces to gather) and Swap_Move (four buttons and a few exchanges).
 #include "puzzles/grid/grid_describe.h"
 #include "puzzles/grid/grid_scripts.h"
-#include "state/Property.h"
 #include "state/Global.h"
+#include "state/Property.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "puzzles/grid/grid_describe.h"
 #include "puzzles/grid/grid_scripts.h"
-#include "state/Property.h"
 #include "state/Global.h"
+#include "state/Property.h"
 
 // ---- the shared press handler ----------------------------------------------------------------
 

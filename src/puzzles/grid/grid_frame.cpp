@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "ads/ZED_Script.h"
-#include "state/Property.h"
 #include "scene/Zoom_Touch.h"
-#include "state/scene_util.h"
 #include "state/Global.h"
+#include "state/Property.h"
+#include "state/scene_util.h"
 
 // ---- activation and deactivation ----------------------------------------------------------
 

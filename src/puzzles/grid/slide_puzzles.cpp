@@ -2,8 +2,8 @@
 // backup_swap_empty1 (two empty cells, select a piece then a cell).
 #include "puzzles/grid/grid_describe.h"
 #include "puzzles/grid/grid_scripts.h"
-#include "state/Property.h"
 #include "state/Global.h"
+#include "state/Property.h"
 
 // ---- backup_empty1 ---------------------------------------------------------------------------------
 

@@ -5,8 +5,8 @@
 #include "ads/ZED_Script.h"
 #include "puzzles/grid/grid_describe.h"
 #include "puzzles/grid/grid_scripts.h"
-#include "state/Property.h"
 #include "state/Global.h"
+#include "state/Property.h"
 
 void Swap_All_in_One::describe(eng::TypeBuilder<Swap_All_in_One>& t) {
     describe_frame(t);

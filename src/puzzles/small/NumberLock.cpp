@@ -3,10 +3,10 @@
 
 #include "ads/ZED_Script.h"
 #include "puzzles/small/small_puzzles.h"
-#include "state/Property.h"
-#include "state/scene_util.h"
 #include "state/Click_fun.h"
 #include "state/Global.h"
+#include "state/Property.h"
+#include "state/scene_util.h"
 
 using small_puzzles::LockKind;
 

@@ -2,9 +2,9 @@
 #include <string>
 
 #include "puzzles/small/small_puzzles.h"
+#include "state/Global.h"
 #include "state/Property.h"
 #include "state/scene_util.h"
-#include "state/Global.h"
 
 namespace {
 

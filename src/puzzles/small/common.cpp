@@ -3,8 +3,8 @@
 #include "game.h"
 #include "puzzles/small/small_puzzles.h"
 #include "scene/Zoom_Touch.h"
-#include "state/scene_util.h"
 #include "state/Global.h"
+#include "state/scene_util.h"
 
 namespace small_puzzles {
 

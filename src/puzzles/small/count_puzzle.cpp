@@ -2,9 +2,9 @@
 #include <string>
 
 #include "puzzles/small/small_puzzles.h"
+#include "state/Global.h"
 #include "state/Property.h"
 #include "state/scene_util.h"
-#include "state/Global.h"
 
 void count_puzzle::describe(eng::TypeBuilder<count_puzzle>& t) {
     t.field("total_objects", &count_puzzle::total_objects);
