@@ -13,7 +13,7 @@ configure   = cmake -S . -B $(1) $(if $(wildcard $(1)/CMakeCache.txt),,$(GENERAT
 PLAY_PACKAGES := cmake ninja-build g++ pkg-config nlohmann-json3-dev libgtest-dev libgmock-dev \
                  libbenchmark-dev libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev \
                  fonts-dejavu-core xdg-utils
-TEST_PACKAGES := $(PLAY_PACKAGES) xvfb xauth emscripten chromium nodejs npm
+TEST_PACKAGES := $(PLAY_PACKAGES) xvfb xauth emscripten chromium
 
 .PHONY: fuzz play test build build-game build-san deps-play deps-test web serve-web test-web format bench clean
 
@@ -51,6 +51,7 @@ serve-web: web
 
 # The web build played in Debian's Chromium through Playwright.
 test-web: web
+	@command -v npm >/dev/null 2>&1 || sh tools/install-packages.sh nodejs npm
 	cd tests/web && { [ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund; }
 	node tests/web/run.mjs build-web $(BUILD)/escape-room
 
