@@ -213,6 +213,20 @@ test("screenshots of the title and a room come out of the browser", async () => 
   }
 });
 
+test("the page's domain reaches the game and the page's functions are called", async () => {
+  const { context, page } = await openBrowser(newProfile());
+  try {
+    const r = await playScript(page, "/fixtures/portal_ads.txt", "domain=portal.example&verbose=1");
+    expect(r.code === 0, "portal script failed: " + r.log.join("\n"));
+    const calls = await page.evaluate(() => window.escapeRoom.calls);
+    expect(calls.filter((c) => c === "gd_ad_fun").length === 1, "gd_ad_fun calls: " + calls.join(","));
+    expect(calls.includes("SyncFiles"), "no SyncFiles after a save: " + calls.join(","));
+    expect(!calls.some((c) => c === "a4g_ad_fun" || c === "cpm_ad_fun" || c === "adinplay_ad_fun"), "another network was asked: " + calls.join(","));
+  } finally {
+    await context.close();
+  }
+});
+
 // ---- run ------------------------------------------------------------------------------------
 let passed = 0, failed = 0;
 for (const t of tests) {
