@@ -23,6 +23,7 @@
 #include <string>
 
 #include "backend.h"
+#include "http.h"
 #include "scene_loader.h"
 #include "script.h"
 #include "services.h"
@@ -56,6 +57,12 @@ struct EngineSetup {
     uint32_t seed = 1;  // 0 asks for the clock
     BackendOptions backend;
     std::function<void(ScriptRegistry&)> register_scripts;
+    // Makes the HTTP service; empty: the run makes no web requests.
+    std::function<std::unique_ptr<Http>(Services&)> make_http;
+    // Requests may reach only the loopback address (tests; scripted runs always).
+    bool loopback_only = false;
+    // The application identifier the platform reports; empty: the default.
+    std::string app_id;
 };
 
 // How far start() got.
@@ -71,6 +78,7 @@ public:
     // Declared in this order so that the runner and the World go first, then
     // the backend, and the services the backend filled go last.
     Services services;
+    std::unique_ptr<Http> http;
     std::unique_ptr<Backend> backend;
     ScriptRegistry registry;
     std::unique_ptr<World> world;

@@ -44,6 +44,8 @@ struct GameHooks {
     // Makes the window backend (the desktop one when it is compiled in);
     // empty when the build has no window.
     std::function<std::unique_ptr<Backend>()> make_window_backend;
+    // Makes the HTTP service; empty: the build makes no web requests.
+    std::function<std::unique_ptr<Http>(Services&)> make_http;
 };
 
 // Runs the program; returns the process exit code.

@@ -13,6 +13,8 @@
 
 namespace eng {
 
+class Http;
+
 // --- log -----------------------------------------------------------------------
 enum class LogLevel { Info, Warning, Error };
 
@@ -98,6 +100,7 @@ struct Services {
 
     Audio* audio = nullptr;
     Dialogs* dialogs = nullptr;
+    Http* http = nullptr;  // web requests; none in a run that makes no requests
 
     // Opens an address for the player; backends refuse what they cannot open safely.
     std::function<void(const std::string& url)> open_url;
