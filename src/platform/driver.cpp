@@ -3,6 +3,10 @@
 // did; see docs/automation.md for the commands.
 #include "driver.h"
 
+#include <chrono>
+
+#include "http.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -258,6 +262,32 @@ DriverResult Driver::run_text(const std::string& text) {
     return {};
 }
 
+bool Driver::settle_network(double limit, std::string& error) {
+    Http* http = world_.services().http;
+    if (!http) return true;
+    // The game clock stands still while the driver waits in real time; each
+    // time requests end, one frame hands their results over, which may start
+    // the next request of a chain.
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
+    while (!ended()) {
+        size_t before = http->in_flight();
+        while (before > 0 && http->in_flight() >= before) {
+            double left = std::chrono::duration<double>(until - std::chrono::steady_clock::now()).count();
+            if (left <= 0) {
+                error = "net settle: still waiting after " + value_text(json(limit)) + " s for";
+                for (const auto& u : http->pending()) error += " " + u;
+                return false;
+            }
+            http->wait(std::min(left, 0.05));
+        }
+        // Settled once a frame ends with nothing in flight and nothing new asked for.
+        size_t asked = http->requested.size();
+        run_frames(1);
+        if (http->in_flight() == 0 && http->requested.size() == asked) break;
+    }
+    return true;
+}
+
 void Driver::run_frames(int n) {
     for (int i = 0; i < n && !ended(); ++i)
         if (!frame_()) ended_line_ = line_;
@@ -485,6 +515,20 @@ bool Driver::command(const std::vector<std::string>& words, std::string& error) 
     }
 
     // --- services ----------------------------------------------------------------------
+    if (cmd == "net") {
+        if (argc < 1 || words[1] != "settle" || argc > 2) {
+            error = "usage: net settle [SECONDS]";
+            return false;
+        }
+        double limit = 20;
+        if (argc == 2 && (!parse_number(words[2], limit) || limit <= 0 || limit > 600)) {
+            error =
+                "net settle: SECONDS must be a number above 0 and at most 600, not " + in_quotes(words[2]);
+            return false;
+        }
+        if (!can_play()) return false;
+        return settle_network(limit, error);
+    }
     if (cmd == "answer") {
         if (!need_args(1, "answer LABEL")) return false;
         Dialogs* dialogs = world_.services().dialogs;

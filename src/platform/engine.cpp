@@ -1,5 +1,7 @@
 #include "engine.h"
 
+#include "field_override.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -61,6 +63,10 @@ bool Engine::start(const EngineSetup& setup, std::unique_ptr<Backend> made) {
                                           : loaded.errors.front().text();
             return false;
         }
+    }
+    if (!apply_field_overrides(*world, setup.overrides, error)) {
+        failure = StartFailure::Override;
+        return false;
     }
     return true;
 }

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "backend.h"
 #include "http.h"
@@ -63,10 +64,13 @@ struct EngineSetup {
     bool loopback_only = false;
     // The application identifier the platform reports; empty: the default.
     std::string app_id;
+    // Script settings changed for this run ("PATH:Script.field=VALUE"),
+    // applied after the scene loads (see field_override.h).
+    std::vector<std::string> overrides;
 };
 
 // How far start() got.
-enum class StartFailure { None, Backend, Scene };
+enum class StartFailure { None, Backend, Scene, Override };
 
 class Engine {
 public:

@@ -25,8 +25,10 @@ struct ProgramOptions {
     bool has_seed = false;
     uint32_t seed = 0;  // 0: from the clock; headless runs without --seed use a fixed one
     int width = 1280, height = 720;
-    bool quiet = false;    // no log lines on stderr
-    bool verbose = false;  // every log line on stderr, not only warnings and errors
+    bool quiet = false;                  // no log lines on stderr
+    bool verbose = false;                // every log line on stderr, not only warnings and errors
+    std::vector<std::string> overrides;  // --set PATH:Script.field=VALUE, in order
+    std::string app_id;                  // --app-id; empty: the platform's default
 };
 
 // Parses argv; on a bad option returns false with the message in `error`.
