@@ -1,7 +1,12 @@
 #include "game.h"
+#include "promo/popup.h"
 
 namespace game {
 
-void register_promo_scripts(eng::ScriptRegistry& /*r*/) {}
+void register_promo_scripts(eng::ScriptRegistry& r) {
+    r.add<Feed_Settings>("Feed_Settings");
+    r.add<Android_Game_Popup>("Android_Game_Popup");
+    r.add<swipe>("swipe");
+}
 
 }  // namespace game
