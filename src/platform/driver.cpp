@@ -269,7 +269,7 @@ bool Driver::settle_network(double limit, std::string& error) {
     // time requests end, one frame hands their results over, which may start
     // the next request of a chain.
     auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
-    while (!ended()) {
+    for (int quiet = 0; quiet < 3 && !ended();) {
         size_t before = http->in_flight();
         while (before > 0 && http->in_flight() >= before) {
             double left = std::chrono::duration<double>(until - std::chrono::steady_clock::now()).count();
@@ -280,10 +280,11 @@ bool Driver::settle_network(double limit, std::string& error) {
             }
             http->wait(std::min(left, 0.05));
         }
-        // Settled once a frame ends with nothing in flight and nothing new asked for.
+        // Settled once three frames in a row end with nothing in flight and
+        // nothing new asked for (a routine may take a frame to make its request).
         size_t asked = http->requested.size();
         run_frames(1);
-        if (http->in_flight() == 0 && http->requested.size() == asked) break;
+        quiet = http->in_flight() == 0 && http->requested.size() == asked ? quiet + 1 : 0;
     }
     return true;
 }

@@ -102,9 +102,11 @@ std::string address(eng::World& world, Feed feed) {
     const char* host_setting = feed == Feed::PopupSheet || feed == Feed::MyAdSheet ? "sheets_host"
                                : feed == Feed::PopupMaker || feed == Feed::AdMaker ? "maker_host"
                                                                                    : "portal_host";
+    // An empty setting switches its feed off (info); a malformed one is a fault (warning).
     auto refuse = [&](const char* setting, const std::string& why) {
-        world.log().warning(std::string("feeds: the setting Feed_Settings.") + setting + " " + why +
-                            ", so that feed is not fetched");
+        world.log().write(why == "is empty" ? eng::LogLevel::Info : eng::LogLevel::Warning,
+                          std::string("feeds: the setting Feed_Settings.") + setting + " " + why +
+                              ", so that feed is not fetched");
         return std::string();
     };
     if (host.empty()) return refuse(host_setting, "is empty");

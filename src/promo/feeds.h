@@ -69,6 +69,14 @@ std::string address(eng::World& world, Feed feed);
 // Starts a GET of a document or an image with the settings' limits. An empty
 // address, or a run without an HTTP service, fails at once.
 std::shared_ptr<eng::HttpRequest> fetch(eng::World& world, const std::string& url, bool image = false);
+// What a routine awaits: `co_await feeds::until_done(req);`. The routine's
+// own `req` keeps the request alive; the wait holds only a plain pointer
+// (a shared pointer captured in the awaited expression is released twice by
+// GCC 12's coroutines).
+inline auto until_done(const std::shared_ptr<eng::HttpRequest>& req) {
+    const eng::HttpRequest* p = req.get();
+    return eng::wait_until([p] { return p->done; });
+}
 // The address as it may be logged (secrets hidden).
 std::string shown(eng::World& world, const std::string& url);
 

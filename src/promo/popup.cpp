@@ -58,11 +58,13 @@ eng::Routine Android_Game_Popup::GetGames(int val) {
     }
     Global->popup_json_url = url;
     auto req = feeds::fetch(w, url);
-    co_await eng::wait_until([req] { return req->done; });
+    co_await feeds::until_done(req);
     if (!req->ok) {
-        w.log().warning("popup feed " + std::to_string(val) + ": " +
-                        (url.empty() ? std::string("no address") : req->hidden_url) + " failed" +
-                        (req->error.empty() ? std::string() : ": " + req->error));
+        // The service has logged the failure with its reason; an unset feed is only noted.
+        w.log().write(url.empty() ? eng::LogLevel::Info : eng::LogLevel::Warning,
+                      "popup feed " + std::to_string(val) + ": " +
+                          (url.empty() ? std::string("no address") : req->hidden_url) + " failed" +
+                          (req->error.empty() ? std::string() : ": " + req->error));
         if (val <= 3) start_routine(GetGames(val + 1));
         co_return;
     }
@@ -131,7 +133,7 @@ eng::Routine Android_Game_Popup::GoogleSheetGamesIcones() {
     for (int i = 1; i <= 5; ++i) {
         const std::vector<std::string>& row = st.popup_jdata_arr[size_t(i)];
         auto req = feeds::fetch(w, feeds::cell(st.popup_jdata_arr, size_t(i), 5), true);
-        co_await eng::wait_until([req] { return req->done; });
+        co_await feeds::until_done(req);
         if (!req->ok) {
             w.log().error("error_json_load");
             continue;
@@ -172,7 +174,7 @@ eng::Routine Android_Game_Popup::GetGamesIcones() {
         if (size_t(i - 1) < Global->game_type.size())
             Global->game_type[size_t(i - 1)] = games[size_t(index)].Name;
         auto req = feeds::fetch(w, games[size_t(index)].IconUrl, true);
-        co_await eng::wait_until([req] { return req->done; });
+        co_await feeds::until_done(req);
         if (!req->ok) {
             w.log().error("error_json_load");
             continue;

@@ -80,4 +80,5 @@ private:
     bool dragging_ = false;
     float press_x_ = 0, press_value_ = 0;
     float last_drag_ = 0;
+    bool picked_ = false;  // a dot chose a page since the last frame
 };

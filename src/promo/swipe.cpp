@@ -22,6 +22,15 @@ void set_alpha(eng::Object* o, float a) {
     if (o->sprite) o->sprite->color.a = a;
 }
 
+// Whether a world point lies on the object's rect (its bounds when it draws
+// something, else its rect size alone).
+bool on_rect(const eng::Object* o, eng::Vec2 p) {
+    eng::Rect b = o->bounds();
+    if (b.width() > 0 && b.height() > 0) return b.contains(p);
+    eng::Vec2 local = o->world_matrix().inverse().apply(p);
+    return std::fabs(local.x) <= o->rect_size.x / 2 && std::fabs(local.y) <= o->rect_size.y / 2;
+}
+
 }  // namespace
 
 void swipe::describe(eng::TypeBuilder<swipe>& t) {
@@ -63,6 +72,13 @@ void swipe::select(int page) {
 }
 
 void swipe::pos_set() {
+    // The positions are built by the frame work, which does not run while the
+    // popup is hidden; built here too, so that the first opening selects page 2.
+    const size_t pages = object()->children().size();
+    if (pos.size() != pages && pages >= 2) {
+        pos.resize(pages);
+        for (size_t i = 0; i < pages; ++i) pos[i] = float(i) / float(pages - 1);
+    }
     if (pos.size() < 3) return;
     btnNumber = 2;
     world().log().info("btn_number..." + std::to_string(btnNumber));
@@ -82,6 +98,7 @@ void swipe::WhichBtnClicked(eng::Object* btn) {
     if (index < 0) return;
     takeTheBtn = btn;
     select(index);
+    picked_ = true;
     world().log().info(std::to_string(index));
 }
 
@@ -98,6 +115,13 @@ void swipe::on_update() {
     const float dt = world().delta_time();
     const eng::PointerState& ptr = world().pointer();
 
+    struct ClearPick {
+        bool& flag;
+        ~ClearPick() { flag = false; }
+    } clear_pick{picked_};
+    // Where the pointer let go, before this frame's snapping moves it on.
+    const float released_at = value();
+
     // 3. The glide to the selected page.
     if (runIt) {
         for (size_t i = 0; i < pages; ++i)
@@ -113,16 +137,19 @@ void swipe::on_update() {
 
     // The pointer drags the content when it went down on the viewport.
     if (ptr.down) {
-        dragging_ =
-            eng::alive(viewport) && viewport->active_in_hierarchy() && viewport->bounds().contains(ptr.world);
+        dragging_ = eng::alive(viewport) && viewport->active_in_hierarchy() && on_rect(viewport, ptr.world);
         press_x_ = ptr.world.x;
         press_value_ = value();
         last_drag_ = 0;
     }
     if (dragging_ && ptr.held) {
         float travel = page_spacing * float(pages - 1) * object()->lossy_scale().x;
-        if (travel > 0) set_value(press_value_ - (ptr.world.x - press_x_) / travel);
-        last_drag_ = std::max(last_drag_, std::fabs(value() - press_value_));
+        if (travel > 0) {
+            float moved = (ptr.world.x - press_x_) / travel;
+            set_value(press_value_ - moved);
+            // Measured on the pointer, so that a drag against an end counts too.
+            last_drag_ = std::max(last_drag_, std::fabs(moved));
+        }
     }
 
     // 4. Held: follow the scrollbar; remember where the drag began.
@@ -181,8 +208,12 @@ void swipe::on_update() {
     }
 
     // 8. Let go this frame: a short drag that kept the title steps to the neighbour.
-    if (ptr.up) {
-        scroll_pos = value();
+    // A dot pressed with this release has chosen its page already.
+    if (ptr.up && picked_) {
+        clicked = false;
+        dragging_ = false;
+    } else if (ptr.up) {
+        scroll_pos = released_at;
         world().log().info("s_pos_upp..." + std::to_string(scroll_pos));
         if (prev_text == current_text) {
             constexpr float kStep = 0.02f - 1e-5f;  // 0.02, allowing for float rounding

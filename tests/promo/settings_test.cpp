@@ -68,9 +68,13 @@ TEST(FieldOverride, ProgramOptionsAndTheirErrors) {
         EXPECT_FALSE(parse(bad, b, error)) << ::testing::PrintToString(bad);
     }
     // A wrong change stops the program before its first frame, naming it.
-    std::vector<std::string> args = {
-        "escape-room", "--headless",           "--quiet", "--data-dir", temp_dir("escape-set-prog"),
-        "--set",       "Canvas:Global.popup_number=x"};
+    std::vector<std::string> args = {"escape-room",
+                                     "--headless",
+                                     "--quiet",
+                                     "--data-dir",
+                                     temp_dir("escape-set-prog"),
+                                     "--set",
+                                     "Canvas:Global.popup_number=x"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     testing::internal::CaptureStderr();
