@@ -1,4 +1,5 @@
 #include "game.h"
+#include "promo/My_Ads.h"
 #include "promo/popup.h"
 
 namespace game {
@@ -7,6 +8,7 @@ void register_promo_scripts(eng::ScriptRegistry& r) {
     r.add<Feed_Settings>("Feed_Settings");
     r.add<Android_Game_Popup>("Android_Game_Popup");
     r.add<swipe>("swipe");
+    r.add<My_Ads>("My_Ads");
 }
 
 }  // namespace game

@@ -165,6 +165,7 @@ public:
 
     // ---- web build: portal advertisements and the skip alert (ads/web_ads.cpp) ----------
     void check_website(int val);
+    eng::Routine check_website_routine(int val);  // the fetch behind check_website
     void play_web_ad();
     void gd_ads_calling();
     void skip_adfun();
