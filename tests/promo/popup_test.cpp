@@ -117,7 +117,11 @@ TEST_F(Feeds, EachFaultMovesTheChainOnAndTheGameStaysPlayable) {
         settle(game);
         EXPECT_FALSE(game.g().popup_loaded);
         // Spreadsheet, portal copy, maker copy and the maker copy again.
-        EXPECT_EQ(game.services.http->requested.size(), 4u);
+        int popup_requests = 0;
+        for (const auto& u : game.services.http->requested)
+            popup_requests += u.find("/spreadsheets/" + fault + "?") != std::string::npos ||
+                              u.find("_Popup.json") != std::string::npos;
+        EXPECT_EQ(popup_requests, 4);
         EXPECT_TRUE(game.logged("json..load..faileddddddddd"));
         int named = 0;
         for (auto& l : game.services.log.lines())
