@@ -14,7 +14,18 @@ void Http::add_secret(const std::string& secret) {
 
 std::string Http::hide(const std::string& text) const {
     std::string out = text;
+    // Any query value named "key" is hidden, whatever its length.
+    for (size_t at = out.find("key="); at != std::string::npos; at = out.find("key=", at + 4)) {
+        if (at > 0 && out[at - 1] != '?' && out[at - 1] != '&') continue;
+        size_t start = at + 4;
+        size_t end = out.find_first_of("&# \t\n'\"", start);
+        if (end == std::string::npos) end = out.size();
+        if (out.compare(start, end - start, "(key)") != 0) out.replace(start, end - start, "(key)");
+    }
+    // Registered secrets wherever they appear; very short ones only in the
+    // query above, as hiding them everywhere would garble every line.
     for (const auto& s : secrets_) {
+        if (s.size() < 6) continue;
         for (size_t at = out.find(s); at != std::string::npos; at = out.find(s, at + 5))
             out.replace(at, s.size(), "(key)");
     }

@@ -140,18 +140,14 @@ std::shared_ptr<eng::HttpRequest> fetch(eng::World& world, const std::string& ur
 }
 
 std::string shown(eng::World& world, const std::string& url) {
-    eng::Http* http = world.services().http;
-    if (!http) {
-        // Without a service to know the key, hide the settings' key here.
-        std::string out = url;
-        const std::string& key = settings(world).api_key;
-        if (!key.empty())
-            for (size_t at = out.find(key); at != std::string::npos; at = out.find(key, at))
-                out.replace(at, key.size(), "(key)");
-        return out;
+    if (eng::Http* http = world.services().http) {
+        settings(world);  // registers the key
+        return http->hide(url);
     }
-    settings(world);
-    return http->hide(url);
+    // Without a service the key is hidden the same way.
+    eng::Http::Hider hider;
+    hider.add_secret(settings(world).api_key);
+    return hider.hide(url);
 }
 
 IconSprite make_sprite(eng::World& world, const eng::HttpRequest& done) {
