@@ -77,7 +77,7 @@ protected:
         server = nullptr;
     }
     void SetUp() override {
-        ASSERT_TRUE(server && server->up());
+        ASSERT_TRUE(server && server->up()) << (server ? server->start_error : "");
         data_dir = std::filesystem::temp_directory_path() /
                    ("escape-feeds-data-" + std::to_string(getpid()) + "-" +
                     ::testing::UnitTest::GetInstance()->current_test_info()->name());

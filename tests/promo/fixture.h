@@ -4,7 +4,7 @@
 // server also ends by itself after a while).
 #pragma once
 
-#include <gtest/gtest.h>
+#include <png.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -60,8 +60,10 @@ public:
         std::istringstream words(line);
         std::string tag;
         words >> tag >> port >> wronghost_port >> untrusted_port;
-        if (tag != "ports" || port <= 0)
-            ADD_FAILURE() << "the fixture server did not start: \"" << line << "\"";
+        if (tag != "ports" || port <= 0) {
+            port = 0;
+            start_error = "the fixture server did not start: \"" + line + "\"";
+        }
     }
     ~FixtureServer() {
         if (stdin_ >= 0) close(stdin_);
@@ -95,6 +97,7 @@ public:
     }
 
     int port = 0, wronghost_port = 0, untrusted_port = 0;
+    std::string start_error;  // why up() is false
 
 private:
     std::string dir_;
@@ -102,5 +105,18 @@ private:
     int stdin_ = -1;
 };
 
-// A small valid PNG of w x h pixels (stored, uncompressed deflate blocks).
-std::string make_png(int w, int h);
+// A valid PNG of w x h grey pixels.
+inline std::string make_png(int w, int h) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(w);
+    image.height = png_uint_32(h);
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<png_byte> pixels(size_t(w) * size_t(h) * 4, 0x80);
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
+    std::string out(size, '\0');
+    png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr);
+    out.resize(size);
+    return out;
+}

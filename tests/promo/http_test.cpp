@@ -1,28 +1,11 @@
 // The HTTP service against the loopback fixture server: answers, every fault
 // mode, certificate checks, limits, hidden secrets and refused addresses.
-#include <png.h>
-
 #include <chrono>
 #include <filesystem>
 #include <memory>
 
 #include "fixture.h"
 #include "platform/net/curl_http.h"
-
-std::string make_png(int w, int h) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(w);
-    image.height = png_uint_32(h);
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<png_byte> pixels(size_t(w) * size_t(h) * 4, 0x80);
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
-    std::string out(size, '\0');
-    png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr);
-    out.resize(size);
-    return out;
-}
 
 namespace {
 
@@ -46,7 +29,7 @@ protected:
         server = nullptr;
     }
     void SetUp() override {
-        ASSERT_TRUE(server && server->up());
+        ASSERT_TRUE(server && server->up()) << (server ? server->start_error : "");
         log.sink = nullptr;
         http = eng::make_curl_http(log);
         options.ca_file = server->ca_file();
