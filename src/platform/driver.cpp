@@ -148,7 +148,7 @@ bool read_script_field(World& world, const std::string& spec, std::string& value
                                    in_quotes(field);
         return false;
     }
-    json j = info->dump(*script);
+    json j = info->secret ? json("(hidden)") : info->dump(*script);
     if (index >= 0) {
         if (!j.is_array() || size_t(index) >= j.size()) {
             error = in_quotes(spec) + ": index " + std::to_string(index) + " is out of range (" +
@@ -183,7 +183,7 @@ json dump_script_fields(const World& world) {
         for (const auto& s : o->scripts()) {
             if (!s->type()) continue;
             json fields = json::object();
-            for (const auto& f : s->type()->fields) fields[f.name] = f.dump(*s);
+            for (const auto& f : s->type()->fields) fields[f.name] = f.secret ? json("(hidden)") : f.dump(*s);
             scripts[s->type()->name] = std::move(fields);
         }
         if (!scripts.empty()) all[o->path()] = std::move(scripts);

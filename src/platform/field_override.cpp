@@ -82,8 +82,8 @@ bool apply_field_override(World& world, const std::string& spec, std::string& er
     if (!info->parse(*script, j, ctx) || !ctx.message_.empty()) {
         OverrideContext restore(world);
         info->parse(*script, before, restore);
-        error = where + ": \"" + value + "\" is not a " + info->kind +
-                (ctx.message_.empty() ? std::string() : " (" + ctx.message_ + ")");
+        error = where + ": \"" + (info->secret ? std::string("(hidden)") : value) + "\" is not a " +
+                info->kind + (ctx.message_.empty() ? std::string() : " (" + ctx.message_ + ")");
         return false;
     }
     return true;

@@ -12,7 +12,7 @@ void Feed_Settings::describe(eng::TypeBuilder<Feed_Settings>& t) {
     t.field("maker_host", &Feed_Settings::maker_host);
     t.field("popup_sheet_id", &Feed_Settings::popup_sheet_id);
     t.field("myad_sheet_id", &Feed_Settings::myad_sheet_id);
-    t.field("api_key", &Feed_Settings::api_key);
+    t.field("api_key", &Feed_Settings::api_key).secret();
     t.field("popup_folder", &Feed_Settings::popup_folder);
     t.field("complete_folder", &Feed_Settings::complete_folder);
     t.field("ad_folder", &Feed_Settings::ad_folder);

@@ -3,7 +3,11 @@
 #include <filesystem>
 
 #include "game_test_support.h"
+#include "platform/driver.h"
 #include "platform/field_override.h"
+
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -82,6 +86,33 @@ TEST(FieldOverride, ProgramOptionsAndTheirErrors) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(code, 2);
     EXPECT_NE(err.find("--set Canvas:Global.popup_number: \"x\" is not a"), std::string::npos) << err;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FieldOverride, ASecretFieldIsNeverReadBack) {
+    PlayOptions o;
+    o.overrides = {"Canvas/Feeds:Feed_Settings.api_key=SECRET-KEY-123"};
+    PlayedGame game(temp_dir("escape-set-secret"), o);
+    ASSERT_TRUE(game.loaded);
+    std::string script = temp_dir("escape-secret-script") + ".txt";
+    std::ofstream(script) << "expect state Canvas/Feeds:Feed_Settings.api_key nothing\n";
+    eng::GameHooks hooks = game::hooks(ESCAPE_ASSET_DIR);
+    hooks.dump_state = nullptr;  // the plain dump of every script field
+    eng::Driver driver(*game.world, hooks, [&] { return game.engine.frame(); });
+    eng::DriverResult r = driver.run_file(script);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message.find("SECRET-KEY-123"), std::string::npos) << r.message;
+    EXPECT_NE(r.message.find("(hidden)"), std::string::npos) << r.message;
+    std::string dump = script + ".json";
+    std::ofstream(script) << "dump " << dump << "\n";
+    EXPECT_TRUE(driver.run_file(script).ok);
+    std::ifstream in(dump);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("api_key"), std::string::npos);
+    EXPECT_EQ(text.find("SECRET-KEY-123"), std::string::npos);
 }
 
 }  // namespace
