@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "desktop.h"
+#include "platform/http.h"
 
 namespace eng::desktop {
 
@@ -183,6 +184,8 @@ bool DesktopBackend::open(Services& services, const BackendOptions& options) {
 
     services.audio = audio_.get();
     services.dialogs = dialogs_.get();
+    if (services.http)
+        services.http->decode_image = decode_image;  // downloads decode as the painter reads them
     Services* s = &services;
     services.open_url = [this, s](const std::string& url) {
         if (!is_web_address(url)) {
