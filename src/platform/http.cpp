@@ -12,7 +12,9 @@ void Http::add_secret(const std::string& secret) {
     if (std::find(secrets_.begin(), secrets_.end(), secret) == secrets_.end()) secrets_.push_back(secret);
 }
 
-std::string Http::hide(const std::string& text) const {
+std::string Http::hide(const std::string& text) const { return hide_secrets(text, secrets_); }
+
+std::string hide_secrets(const std::string& text, const std::vector<std::string>& secrets) {
     std::string out = text;
     // Any query value named "key" is hidden, whatever its length.
     for (size_t at = out.find("key="); at != std::string::npos; at = out.find("key=", at + 4)) {
@@ -24,7 +26,7 @@ std::string Http::hide(const std::string& text) const {
     }
     // Registered secrets wherever they appear; very short ones only in the
     // query above, as hiding them everywhere would garble every line.
-    for (const auto& s : secrets_) {
+    for (const auto& s : secrets) {
         if (s.size() < 6) continue;
         for (size_t at = out.find(s); at != std::string::npos; at = out.find(s, at + 5))
             out.replace(at, s.size(), "(key)");

@@ -70,8 +70,6 @@ public:
     // hide() also hides the value of every "key=" query parameter.
     void add_secret(const std::string& secret);
     std::string hide(const std::string& text) const;
-    // The same hiding for code that has no service at hand.
-    struct Hider;
 
     // Test runs reach only 127.0.0.1 and localhost.
     bool loopback_only = false;
@@ -83,13 +81,9 @@ private:
     std::vector<std::string> secrets_;
 };
 
-struct Http::Hider : Http {
-    std::shared_ptr<HttpRequest> get(const std::string&, const HttpOptions&) override { return nullptr; }
-    void poll() override {}
-    void wait(double) override {}
-    size_t in_flight() const override { return 0; }
-    std::vector<std::string> pending() const override { return {}; }
-};
+// Http::hide for code that has no service at hand: every "key=" query value,
+// and each secret of six characters or more wherever it appears.
+std::string hide_secrets(const std::string& text, const std::vector<std::string>& secrets);
 
 // The host of an https address ("127.0.0.1" of "https://127.0.0.1:8443/a"), or "".
 std::string url_host(const std::string& url);

@@ -145,9 +145,7 @@ std::string shown(eng::World& world, const std::string& url) {
         return http->hide(url);
     }
     // Without a service the key is hidden the same way.
-    eng::Http::Hider hider;
-    hider.add_secret(settings(world).api_key);
-    return hider.hide(url);
+    return eng::hide_secrets(url, {settings(world).api_key});
 }
 
 IconSprite make_sprite(eng::World& world, const eng::HttpRequest& done) {
