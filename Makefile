@@ -12,8 +12,9 @@ configure   = cmake -S . -B $(1) $(if $(wildcard $(1)/CMakeCache.txt),,$(GENERAT
 
 PLAY_PACKAGES := cmake ninja-build g++ pkg-config nlohmann-json3-dev libgtest-dev libgmock-dev \
                  libbenchmark-dev libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev \
-                 fonts-dejavu-core xdg-utils
-TEST_PACKAGES := $(PLAY_PACKAGES) xvfb xauth emscripten chromium
+                 fonts-dejavu-core xdg-utils \
+                 libcurl4-openssl-dev libpng-dev
+TEST_PACKAGES := $(PLAY_PACKAGES) xvfb xauth emscripten chromium openssl python3
 
 .PHONY: fuzz play test build build-game build-san deps-play deps-test web serve-web test-web format bench clean
 

@@ -1,5 +1,7 @@
 #include "game.h"
 
+#include "platform/net/curl_http.h"
+
 namespace game {
 
 namespace {
@@ -17,6 +19,8 @@ constexpr void (*kScriptSets[])(eng::ScriptRegistry&) = {
     register_promo_scripts,         // promo/
 };
 
+std::unique_ptr<eng::Http> make_http(eng::Services& services) { return eng::make_curl_http(services.log); }
+
 }  // namespace
 
 void register_scripts(eng::ScriptRegistry& r) {
@@ -29,6 +33,7 @@ eng::GameHooks hooks(const std::string& asset_dir) {
     h.read_state = read_global_state;
     h.dump_state = dump_global_state;
     h.default_scene = asset_dir + "/scene.json";
+    h.make_http = make_http;
     return h;
 }
 
@@ -36,6 +41,7 @@ eng::EngineSetup setup(const std::string& scene) {
     eng::EngineSetup s;
     s.scene = scene;
     s.register_scripts = register_scripts;
+    s.make_http = make_http;
     return s;
 }
 

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "game.h"
 #include "platform/backend.h"
@@ -33,6 +34,9 @@ struct PlayOptions {
     std::optional<bool> test_mode;
     // Changes to the loaded scene before its first frame.
     std::function<void(eng::World&)> before_begin;
+    // Script settings for the run, as the program's --set takes them, and its --app-id.
+    std::vector<std::string> overrides;
+    std::string app_id;
 
     PlayOptions with_test_mode(bool on = true) const {
         PlayOptions o = *this;
@@ -57,6 +61,9 @@ struct PlayedGame {
         setup.seed = options.seed;
         setup.data_dir = data_dir;
         setup.backend = options.backend;
+        setup.overrides = options.overrides;
+        setup.app_id = options.app_id;
+        setup.loopback_only = true;  // tests reach only their own servers
         loaded = engine.start(setup, eng::make_headless_backend());
         for (auto& e : engine.loaded.errors) ADD_FAILURE() << e.text();
         if (!loaded) {

@@ -25,14 +25,42 @@ void Global::zelmo_call(const std::string& domain) {
     website_name = domain;
 }
 
-void Global::check_website(int val) {
-    // The ad-network list is fetched from the portal (val 0) or the maker (val 1).
-    // This build makes no web requests, so the fetch fails as an unreachable
-    // server would: the portal's copy falls back to the maker's, then the
-    // list stays unloaded and every advertisement takes the portal's own.
-    world().log().info("not_load_json");
-    if (val == 0) check_website(1);
-    ad_json = false;
+void Global::check_website(int val) { start_routine(check_website_routine(val)); }
+
+eng::Routine Global::check_website_routine(int val) {
+    // The ad-network list: the portal's copy (val 0), else the maker's (val 1).
+    eng::World& w = world();
+    std::string url = feeds::address(w, val == 0 ? feeds::Feed::AdPortal : feeds::Feed::AdMaker);
+    auto req = feeds::fetch(w, url);
+    co_await feeds::until_done(req);
+    if (!req->ok) {
+        w.log().info("not_load_json");
+        if (val == 0) check_website(1);
+        ad_json = false;
+        co_return;
+    }
+    std::string problem;
+    std::vector<WebNames> names = JsonHelper::GetArray<WebNames>(req->body, &problem);
+    if (!problem.empty() || names.empty()) {
+        // Not a list: as good as no list; every advertisement takes the portal's own.
+        w.log().warning("ad-network list: " + req->hidden_url + ": " +
+                        (problem.empty() ? std::string("the list is empty") : problem));
+        ad_json = false;
+        co_return;
+    }
+    ad_json = true;
+    web_names = std::move(names);
+    w.log().info("json_loaded");
+    const WebNames& n = web_names[0];
+    auto has = [&](const std::string& list) { return list.find(website_name) != std::string::npos; };
+    if (has(n.gd_websites))
+        w.log().info("apply_run_gd_ad");
+    else if (has(n.cpm_websites))
+        w.log().info("apply_run_cpm");
+    else if (has(n.a4g_websites))
+        w.log().info("apply_run_a4g_ad");
+    else if (has(n.adinplay_websites))
+        w.log().info("apply_run_adinplay_ad");
 }
 
 namespace {

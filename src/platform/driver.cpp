@@ -4,6 +4,10 @@
 #include "driver.h"
 #include "driver_ads.h"
 
+#include <chrono>
+
+#include "http.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -145,7 +149,7 @@ bool read_script_field(World& world, const std::string& field_path, std::string&
                                    in_quotes(field);
         return false;
     }
-    json j = info->dump(*script);
+    json j = info->secret ? json("(hidden)") : info->dump(*script);
     if (index >= 0) {
         if (!j.is_array() || size_t(index) >= j.size()) {
             error = in_quotes(field_path) + ": index " + std::to_string(index) + " is out of range (" +
@@ -180,7 +184,7 @@ json dump_script_fields(const World& world) {
         for (const auto& s : o->scripts()) {
             if (!s->type()) continue;
             json fields = json::object();
-            for (const auto& f : s->type()->fields) fields[f.name] = f.dump(*s);
+            for (const auto& f : s->type()->fields) fields[f.name] = f.secret ? json("(hidden)") : f.dump(*s);
             scripts[s->type()->name] = std::move(fields);
         }
         if (!scripts.empty()) all[o->path()] = std::move(scripts);
@@ -257,6 +261,33 @@ DriverResult Driver::run_text(const std::string& text) {
         return {false, line_, "line " + std::to_string(line_) + ": " + error};
     }
     return {};
+}
+
+bool Driver::settle_network(double limit, std::string& error) {
+    Http* http = world_.services().http;
+    if (!http) return true;
+    // The game clock stands still while the driver waits in real time; each
+    // time requests end, one frame hands their results over, which may start
+    // the next request of a chain.
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
+    for (int quiet = 0; quiet < 3 && !ended();) {
+        size_t before = http->in_flight();
+        while (before > 0 && http->in_flight() >= before) {
+            double left = std::chrono::duration<double>(until - std::chrono::steady_clock::now()).count();
+            if (left <= 0) {
+                error = "net settle: still waiting after " + value_text(json(limit)) + " s for";
+                for (const auto& u : http->pending()) error += " " + u;
+                return false;
+            }
+            http->wait(std::min(left, 0.05));
+        }
+        // Settled once three frames in a row end with nothing in flight and
+        // nothing new asked for (a routine may take a frame to make its request).
+        size_t asked = http->requested.size();
+        run_frames(1);
+        quiet = http->in_flight() == 0 && http->requested.size() == asked ? quiet + 1 : 0;
+    }
+    return true;
 }
 
 void Driver::run_frames(int n) {
@@ -531,6 +562,20 @@ bool Driver::command(const std::vector<std::string>& words, std::string& error) 
 
     // --- services ----------------------------------------------------------------------
     if (cmd == "sdk") return sdk_command(world_, words, error);
+    if (cmd == "net") {
+        if (argc < 1 || words[1] != "settle" || argc > 2) {
+            error = "usage: net settle [SECONDS]";
+            return false;
+        }
+        double limit = 20;
+        if (argc == 2 && (!parse_number(words[2], limit) || limit <= 0 || limit > 600)) {
+            error =
+                "net settle: SECONDS must be a number above 0 and at most 600, not " + in_quotes(words[2]);
+            return false;
+        }
+        if (!can_play()) return false;
+        return settle_network(limit, error);
+    }
     if (cmd == "answer") {
         if (!need_args(1, "answer LABEL")) return false;
         Dialogs* dialogs = world_.services().dialogs;

@@ -34,6 +34,8 @@ private:
     bool command(const std::vector<std::string>& words, std::string& error);
     // Runs n frames; stops early, for good, once the game has quit.
     void run_frames(int n);
+    // `net settle`: waits in real time for web requests, a frame after each end.
+    bool settle_network(double limit, std::string& error);
     bool ended() const { return ended_line_ != 0; }
     World& world_;
     const GameHooks& hooks_;

@@ -1,5 +1,7 @@
 #include "engine.h"
 
+#include "field_override.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -7,6 +9,8 @@ namespace eng {
 
 bool Runner::frame() {
     if (!backend_.poll(world_)) return false;
+    // Web requests move on once a frame and never hold the frame up.
+    if (Http* http = world_.services().http) http->poll();
     if (world_.services().quit_requested) return false;
     world_.step(backend_.frame_time());
     if (draw_headless || !backend_.headless()) world_.build_draw_list(list_);
@@ -19,12 +23,19 @@ Engine::~Engine() {
     runner.reset();
     world.reset();
     backend.reset();
+    http.reset();
 }
 
 bool Engine::start(const EngineSetup& setup, std::unique_ptr<Backend> made) {
     services.platform = setup.platform;
     services.seed = setup.seed;
     services.data_dir = setup.data_dir;
+    if (!setup.app_id.empty()) services.app_id = setup.app_id;
+    if (setup.make_http) {
+        http = setup.make_http(services);
+        services.http = http.get();
+        if (http) http->loopback_only = setup.loopback_only || setup.backend.scripted;
+    }
     if (!setup.data_dir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(setup.data_dir, ec);
@@ -52,6 +63,10 @@ bool Engine::start(const EngineSetup& setup, std::unique_ptr<Backend> made) {
                                           : loaded.errors.front().text();
             return false;
         }
+    }
+    if (!apply_field_overrides(*world, setup.overrides, error)) {
+        failure = StartFailure::Override;
+        return false;
     }
     return true;
 }

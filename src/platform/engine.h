@@ -21,8 +21,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "backend.h"
+#include "http.h"
 #include "scene_loader.h"
 #include "script.h"
 #include "services.h"
@@ -56,10 +58,19 @@ struct EngineSetup {
     uint32_t seed = 1;  // 0 asks for the clock
     BackendOptions backend;
     std::function<void(ScriptRegistry&)> register_scripts;
+    // Makes the HTTP service; empty: the run makes no web requests.
+    std::function<std::unique_ptr<Http>(Services&)> make_http;
+    // Requests may reach only the loopback address (tests; scripted runs always).
+    bool loopback_only = false;
+    // The application identifier the platform reports; empty: the default.
+    std::string app_id;
+    // Script settings changed for this run ("PATH:Script.field=VALUE"),
+    // applied after the scene loads (see field_override.h).
+    std::vector<std::string> overrides;
 };
 
 // How far start() got.
-enum class StartFailure { None, Backend, Scene };
+enum class StartFailure { None, Backend, Scene, Override };
 
 class Engine {
 public:
@@ -71,6 +82,7 @@ public:
     // Declared in this order so that the runner and the World go first, then
     // the backend, and the services the backend filled go last.
     Services services;
+    std::unique_ptr<Http> http;
     std::unique_ptr<Backend> backend;
     ScriptRegistry registry;
     std::unique_ptr<World> world;

@@ -49,6 +49,16 @@ bool parse_uint32(const std::string& s, uint32_t& out) {
     return true;
 }
 
+// An application identifier as the platforms write them: com.example.game_2.
+bool valid_app_id(const std::string& s) {
+    if (s.empty() || s.size() > 255) return false;
+    for (char c : s)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+              c == '_' || c == '-'))
+            return false;
+    return true;
+}
+
 constexpr uint32_t kMaxSide = 16384;  // pixels, either side of the window or virtual screen
 
 // "1280x720" (or "1280X720"), each side 1..16384 pixels.
@@ -185,6 +195,23 @@ bool parse_options(int argc, char** argv, ProgramOptions& out, std::string& erro
                         value + "\"";
                 return false;
             }
+        } else if (is("--set")) {
+            if (!take_value(argc, argv, i, arg, "--set", value, error)) return false;
+            if (value.find(':') == std::string::npos || value.find('=') == std::string::npos) {
+                error = "--set needs PATH:Script.field=VALUE, not \"" + value + "\"";
+                return false;
+            }
+            out.overrides.push_back(value);
+        } else if (is("--app-id")) {
+            if (!take_value(argc, argv, i, arg, "--app-id", value, error)) return false;
+            if (!valid_app_id(value)) {
+                error =
+                    "--app-id needs an identifier of letters, digits, '.', '_' and '-' (at most 255), not "
+                    "\"" +
+                    value + "\"";
+                return false;
+            }
+            out.app_id = value;
         } else if (is("--size")) {
             if (!take_value(argc, argv, i, arg, "--size", value, error)) return false;
             if (!parse_size(value, out.width, out.height)) {
@@ -215,6 +242,10 @@ std::string usage_text() {
            "  --width N            window or virtual screen width in pixels (default 1280)\n"
            "  --height N           window or virtual screen height in pixels (default 720)\n"
            "  --size WxH           both at once, such as 1280x720\n"
+           "  --set PATH:Script.field=VALUE\n"
+           "                       change a script setting of the scene for this run (repeatable),\n"
+           "                       such as --set Canvas:Global.web_package=Q7B_game\n"
+           "  --app-id ID          the application identifier the platform reports\n"
            "  --quiet              write no log lines to stderr\n"
            "  --verbose            write every log line to stderr (default: warnings and errors)\n"
            "  --help               show this text\n"
@@ -266,6 +297,9 @@ int run_program(int argc, char** argv, const GameHooks& hooks) {
     setup.backend.width = options.width;
     setup.backend.height = options.height;
     setup.backend.scripted = !options.script.empty();
+    setup.make_http = hooks.make_http;
+    setup.overrides = options.overrides;
+    setup.app_id = options.app_id;
 
     const char* headless_hint = "run with --headless to play without a window";
     std::unique_ptr<Backend> backend;
@@ -290,6 +324,10 @@ int run_program(int argc, char** argv, const GameHooks& hooks) {
             std::fprintf(stderr, "escape-room: no display: cannot open a window: %s (%s)\n",
                          engine.error.c_str(), headless_hint);
             return 1;
+        }
+        if (engine.failure == StartFailure::Override) {
+            std::fprintf(stderr, "escape-room: --set %s\n", engine.error.c_str());
+            return 2;
         }
         for (const auto& e : engine.loaded.errors) std::fprintf(stderr, "%s\n", e.text().c_str());
         if (engine.loaded.errors.empty()) std::fprintf(stderr, "%s\n", engine.error.c_str());

@@ -25,8 +25,10 @@ struct ProgramOptions {
     bool has_seed = false;
     uint32_t seed = 0;  // 0: from the clock; headless runs without --seed use a fixed one
     int width = 1280, height = 720;
-    bool quiet = false;    // no log lines on stderr
-    bool verbose = false;  // every log line on stderr, not only warnings and errors
+    bool quiet = false;                  // no log lines on stderr
+    bool verbose = false;                // every log line on stderr, not only warnings and errors
+    std::vector<std::string> overrides;  // --set PATH:Script.field=VALUE, in order
+    std::string app_id;                  // --app-id; empty: the platform's default
 };
 
 // Parses argv; on a bad option returns false with the message in `error`.
@@ -44,6 +46,8 @@ struct GameHooks {
     // Makes the window backend (the desktop one when it is compiled in);
     // empty when the build has no window.
     std::function<std::unique_ptr<Backend>()> make_window_backend;
+    // Makes the HTTP service; empty: the build makes no web requests.
+    std::function<std::unique_ptr<Http>(Services&)> make_http;
 };
 
 // Runs the program; returns the process exit code.

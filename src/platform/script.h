@@ -261,6 +261,7 @@ struct FieldInfo {
     std::function<bool(Script&, const json&, LoadContext&)> parse;
     std::function<json(const Script&)> dump;
     std::function<void(Script& dst, const Script& src, const CopyContext&)> copy;
+    bool secret = false;  // never shown: the driver reads and dumps it as "(hidden)"
 };
 
 struct TypeInfo {
@@ -324,6 +325,12 @@ public:
             static_cast<T&>(dst).*member = static_cast<const T&>(src).*member;
         };
         info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    // Marks the field added last as a secret (an API key, say).
+    TypeBuilder& secret() {
+        if (!info_.fields.empty()) info_.fields.back().secret = true;
         return *this;
     }
 

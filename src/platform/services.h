@@ -25,6 +25,7 @@ class PushSdk;
 namespace shots {
 class ScreenshotManager;
 }
+class Http;
 
 // --- log -----------------------------------------------------------------------
 enum class LogLevel { Info, Warning, Error };
@@ -170,6 +171,7 @@ struct Services {
     ads::SimulatedAds* simulated_ads = nullptr;  // the same SDK, for the driver; null for a real one
     shots::ScreenshotManager* screenshots = nullptr;
     push::PushSdk* push = nullptr;
+    Http* http = nullptr;  // web requests; none in a run that makes no requests
 
     // Opens an address for the player; backends refuse what they cannot open safely.
     std::function<void(const std::string& url)> open_url;

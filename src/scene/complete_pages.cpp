@@ -17,14 +17,13 @@ void set_score(eng::Object* page, int score) {
 
 }  // namespace
 
-void GameComplete::describe(eng::TypeBuilder<GameComplete>&) {}
-
 void GameComplete::on_start() {
     Global = ::Global::of(object());
     if (!Global) return;
     set_score(object(), Global->Score);
     Global->resume = false;
     Global->SaveGame();
+    start_routine(GetGames());
     scene::show(scene::canvas_child(*Global, "Menu"), false);
     Global->invoke("popup_open", 2);
 }

@@ -7,6 +7,7 @@
 
 #include "platform/script.h"
 #include "platform/world.h"
+#include "promo/feeds.h"
 #include "scene/MyScreenShot.h"
 #include "scene/Zoom_Touch.h"
 #include "state/Property.h"
@@ -90,10 +91,18 @@ private:
 };
 
 // The game-complete page of every build but Android ("GameComplete").
+// Its game list and icon buttons are in promo/game_complete.cpp.
 class GameComplete : public eng::Script {
 public:
+    using Game = promo::Game;
+    std::vector<Game> allGames;
     ::Global* Global = nullptr;
     void on_start() override;
+    eng::Routine GetGames();
+    eng::Routine GetGamesIcones();
+    void ItemClicked(int itemIndex);
+    void more_game();
+    void fb_fun();
     static void describe(eng::TypeBuilder<GameComplete>& t);
 };
 

@@ -390,6 +390,7 @@ void Global::Stop_Sound(const std::string& snd_name) {
 
 void Global::describe(eng::TypeBuilder<Global>& t) {
     t.field("website_name", &Global::website_name);
+    t.field("web_package", &Global::web_package);
     t.field("walkthrough", &Global::walkthrough);
     t.field("youtube", &Global::youtube);
     t.field("android", &Global::android);

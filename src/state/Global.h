@@ -26,6 +26,7 @@
 #include "Progress.h"
 #include "platform/script.h"
 #include "platform/world.h"
+#include "promo/feeds.h"
 
 class Zoom_Touch;
 class box_add;
@@ -120,8 +121,7 @@ public:
     eng::Object* testing_mc = nullptr;
     eng::Object* Prefab_Move_effect = nullptr;
     int popup_number = 1;
-    // Popup_allGames (the downloaded game list) joins the game-list records of
-    // the more-games popup.
+    std::vector<Popup_Game> Popup_allGames;  // the more-games list, once loaded
     std::vector<std::string> game_type = {"Popular Game", "Latest Game", "Today Game", "Yesterday Game",
                                           "Popular Game"};
 
@@ -167,6 +167,7 @@ public:
 
     // ---- web build: portal advertisements and the skip alert (ads/web_ads.cpp) ----------
     void check_website(int val);
+    eng::Routine check_website_routine(int val);  // the fetch behind check_website
     void play_web_ad();
     void gd_ads_calling();
     void skip_adfun();

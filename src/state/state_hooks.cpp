@@ -72,8 +72,9 @@ json state_of(eng::World& world, Global& g) {
     s["my_ads_approved"] = g.my_ads_approved;
     s["my_Ita_ads_loaded"] = g.my_Ita_ads_loaded;
     s["my_Bta_ads_loaded"] = g.my_Bta_ads_loaded;
-    s["myad_json_url"] = g.myad_json_url;
-    s["popup_json_url"] = g.popup_json_url;
+    // Feed addresses may carry the API key: shown hidden.
+    s["myad_json_url"] = feeds::shown(world, g.myad_json_url);
+    s["popup_json_url"] = feeds::shown(world, g.popup_json_url);
 
     s["testing"] = g.testing;
     s["walkthrough"] = g.walkthrough;

@@ -23,6 +23,10 @@ namespace eng::desktop {
 // The texture handle that raw images use to show the latest screen capture.
 constexpr int kCaptureTexture = 1;
 
+// Checks a downloaded image (PNG or JPEG) with SDL2_image: the Http
+// service's image decoder on the desktop.
+bool decode_image(const std::string& bytes, int max_side, int& width, int& height, std::string& why);
+
 // --- painter -----------------------------------------------------------------------
 
 // Renders draw lists with an SDL renderer. Images become textures (SVG ones

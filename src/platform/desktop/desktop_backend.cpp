@@ -18,6 +18,7 @@
 #include "platform/push.h"
 #include "platform/screenshot.h"
 #include "threaded_ads.h"
+#include "platform/http.h"
 
 namespace eng::desktop {
 
@@ -219,6 +220,8 @@ bool DesktopBackend::open(Services& services, const BackendOptions& options) {
     services.simulated_ads = ads_.get();
     services.screenshots = screenshots_.get();
     services.push = push_.get();
+    if (services.http)
+        services.http->decode_image = decode_image;  // downloads decode as the painter reads them
     Services* s = &services;
     services.open_url = [this, s](const std::string& url) {
         if (!is_web_address(url)) {
