@@ -2,7 +2,7 @@
 // the panels' buttons.
 #include "promo/My_Ads.h"
 
-#include "scene/scene_util.h"
+#include "state/scene_util.h"
 #include "state/Global.h"
 
 void My_Ads::describe(eng::TypeBuilder<My_Ads>& t) {

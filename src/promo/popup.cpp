@@ -2,8 +2,8 @@
 // pressing a page.
 #include "promo/popup.h"
 
-#include "scene/Property.h"
-#include "scene/scene_util.h"
+#include "state/Property.h"
+#include "state/scene_util.h"
 #include "state/Global.h"
 
 namespace {

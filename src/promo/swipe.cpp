@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "promo/popup.h"
-#include "scene/scene_util.h"
+#include "state/scene_util.h"
 #include "state/Global.h"
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include "Custom_Script.h"
 #include "Global.h"
+#include "promo/popup.h"
 
 Title_statics& Title::statics() const { return world().statics<Title_statics>(); }
 
@@ -34,8 +35,7 @@ void Title::on_start() {
         world().tweens().kill_target(popup);
         popup->local_position.y = 800;
         if (eng::Object* content = popup->find("Scroll View/Viewport/Content"))
-            for (auto& s : content->scripts())
-                if (s->type() && s->type()->name == "swipe") s->call("pos_set");
+            if (swipe* carousel = content->get<swipe>()) carousel->pos_set();
     }
 }
 

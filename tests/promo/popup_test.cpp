@@ -2,7 +2,7 @@
 // the fallback chain, list mode, accounts, faults, opening and the carousel.
 #include "promo/popup.h"
 #include "feed_support.h"
-#include "scene/Property.h"
+#include "state/Property.h"
 
 namespace feedtest {
 namespace {
