@@ -1,6 +1,10 @@
 #include "game.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/web/web.h"
+#else
 #include "platform/net/curl_http.h"
+#endif
 
 namespace game {
 
@@ -19,7 +23,14 @@ constexpr void (*kScriptSets[])(eng::ScriptRegistry&) = {
     register_promo_scripts,         // promo/
 };
 
-std::unique_ptr<eng::Http> make_http(eng::Services& services) { return eng::make_curl_http(services.log); }
+// The browser's fetch in the web build, libcurl elsewhere.
+std::unique_ptr<eng::Http> make_http(eng::Services& services) {
+#ifdef __EMSCRIPTEN__
+    return eng::make_web_http(services.log);
+#else
+    return eng::make_curl_http(services.log);
+#endif
+}
 
 }  // namespace
 

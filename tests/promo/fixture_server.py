@@ -78,6 +78,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def send(self, status, body, ctype="application/octet-stream"):
         self.send_response(status)
         self.send_header("Content-Type", ctype)
+        # The web build's tests fetch from a page of another loopback port.
+        self.send_header("Access-Control-Allow-Origin", "*")
         self.send_header("Content-Length", str(len(body)))
         self.send_header("Connection", "close")
         self.end_headers()

@@ -5,9 +5,9 @@
 //
 // Ends with the line "N passed, N failed" and exit code 0 when all passed.
 import { chromium } from "playwright-core";
-import { spawnSync } from "node:child_process";
+import { spawn, spawnSync } from "node:child_process";
 import { createServer } from "node:http";
-import { mkdtempSync, readFileSync, rmSync, existsSync, statSync, writeFileSync } from "node:fs";
+import { mkdtempSync, mkdirSync, readFileSync, rmSync, existsSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, extname, resolve, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -55,6 +55,7 @@ async function openBrowser(profile, options = {}) {
     headless: true,
     viewport: options.viewport || { width: 1280, height: 720 },
     hasTouch: !!options.touch,
+    ignoreHTTPSErrors: !!options.ignoreHTTPSErrors,
     args: ["--no-sandbox", "--autoplay-policy=no-user-gesture-required"],
   });
   // Nothing but the loopback server is ever asked for.
@@ -107,6 +108,17 @@ function runHeadless(script, extra = []) {
   if (r.status !== 0) throw new Error(`headless script failed: ${r.stderr}`);
   const save = existsSync(join(data, saveName)) ? Array.from(readFileSync(join(data, saveName))) : [];
   return { stderr: r.stderr, save };
+}
+// Where each object of `steps` ([path, seconds to wait first]) is, in the
+// virtual screen's pixels, as the headless game plays the steps.
+function positionsOf(steps) {
+  const pos = {};
+  const script = steps.map(([p, w]) => `wait ${w}\nwhere ${p}\nclick ${p}\n`).join("");
+  runHeadless(script, ["--verbose"]).stderr.split("\n").forEach((l) => {
+    const m = /^where (\S+) (-?\d+) (-?\d+)$/.exec(l);
+    if (m) pos[m[1]] = [Number(m[2]), Number(m[3])];
+  });
+  return pos;
 }
 function expect(cond, what) {
   if (!cond) throw new Error(what);
@@ -164,12 +176,7 @@ test("saves survive a browser restart and match the desktop file byte for byte",
 test("mouse clicks and a touch tap at objects' screen positions hit what the headless game hits", async () => {
   // Where the objects are, from the headless game, in the virtual screen's pixels.
   const steps = [["Canvas/Title/Play_Page/Play", 0.5], ["Canvas/Title/inst/Start", 0.4], ["Canvas/Bg1/obj1", 0.5]];
-  const pos = {};
-  const whereScript = steps.map(([p, w]) => `wait ${w}\nwhere ${p}\nclick ${p}\n`).join("");
-  runHeadless(whereScript, ["--verbose"]).stderr.split("\n").forEach((l) => {
-    const m = /^where (\S+) (-?\d+) (-?\d+)$/.exec(l);
-    if (m) pos[m[1]] = [Number(m[2]), Number(m[3])];
-  });
+  const pos = positionsOf(steps);
   expect(Object.keys(pos).length === 3, "no positions from the headless game");
   // The same presses in the headless game, by position: its save file is the reference.
   const reference = runHeadless(steps.map(([p, w]) => `wait ${w}\ntap ${pos[p][0]} ${pos[p][1]}\n`).join("") + "wait 1.5\n");
@@ -224,6 +231,60 @@ test("the page's domain reaches the game and the page's functions are called", a
     expect(!calls.some((c) => c === "a4g_ad_fun" || c === "cpm_ad_fun" || c === "adinplay_ad_fun"), "another network was asked: " + calls.join(","));
   } finally {
     await context.close();
+  }
+});
+
+// The feeds' HTTPS fixture server (tests/promo/fixture_server.py) on loopback,
+// serving `files` ({path: text}); resolves to {port, stop}.
+async function httpsServer(files) {
+  const rootDir = mkdtempSync(join(tmpdir(), "escape-room-feeds-"));
+  const work = mkdtempSync(join(tmpdir(), "escape-room-feeds-work-"));
+  profiles.push(rootDir, work);
+  for (const [p, text] of Object.entries(files)) {
+    mkdirSync(dirname(join(rootDir, p)), { recursive: true });
+    writeFileSync(join(rootDir, p), text);
+  }
+  const child = spawn("python3", [join(root, "tests/promo/fixture_server.py"), "--root", rootDir, "--work", work, "--lifetime", "120"], { stdio: ["pipe", "pipe", "inherit"] });
+  const port = await new Promise((ok, fail) => {
+    let out = "";
+    const timer = setTimeout(() => fail(new Error("the HTTPS fixture server did not start")), 30000);
+    child.stdout.on("data", (d) => {
+      out += d;
+      const m = /ports (\d+)/.exec(out);
+      if (m) {
+        clearTimeout(timer);
+        ok(Number(m[1]));
+      }
+    });
+  });
+  return { port, stop: () => child.stdin.end() };
+}
+
+test("the browser's fetch reads the ad-network list over HTTPS and the game asks the listed network", async () => {
+  const list = JSON.stringify([{ gd_websites: "x", a4g_websites: "x", adinplay_websites: "portal.example", cpm_websites: "x", others_ad: "" }]);
+  const server = await httpsServer({ "ads/Ad_Controller.json": list });
+  // The test browser takes the fixture's throw-away certificate; the game's
+  // own checks (https only, status, size, loopback in scripted runs) still apply.
+  const { context, page } = await openBrowser(newProfile(), { ignoreHTTPSErrors: true });
+  try {
+    const f = "Canvas/Feeds:Feed_Settings.";
+    const sets = [`portal_host=127.0.0.1:${server.port}`, "ad_folder=ads"].map((c) => "set=" + encodeURIComponent(f + c)).join("&");
+    // A player's run (not scripted): the fetch completes between frames.
+    await load(page, "domain=portal.example&verbose=1&" + sets);
+    await page.waitForFunction(() => window.escapeRoom.log.some((l) => l.includes("apply_run_adinplay_ad")), null, { timeout: 20000 }).catch(() => {});
+    const log = await page.evaluate(() => window.escapeRoom.log);
+    expect(log.some((l) => l.includes("json_loaded")), "the list did not load: " + log.slice(-15).join("\n"));
+    const pos = positionsOf([["Canvas/Title/Play_Page/Play", 0.5], ["Canvas/Title/inst/Start", 0.4]]);
+    for (const [path, w] of [["Canvas/Title/Play_Page/Play", 0.2], ["Canvas/Title/inst/Start", 0.7]]) {
+      await page.waitForTimeout(w * 1000);
+      await page.mouse.click(pos[path][0], pos[path][1]);
+    }
+    await page.waitForFunction(() => window.escapeRoom.calls.includes("adinplay_ad_fun"), null, { timeout: 5000 }).catch(() => {});
+    const calls = await page.evaluate(() => window.escapeRoom.calls);
+    expect(calls.includes("adinplay_ad_fun"), "the listed network was not asked: " + calls.join(","));
+  } finally {
+    await context.close();
+    server.stop();
   }
 });
 

@@ -363,6 +363,90 @@ Module.er = (function () {
     return e[0];
   };
 
+  // ---- HTTP GET through fetch ---------------------------------------------------------------
+  const requests = new Map();
+  let nextRequest = 1;
+  er.httpStart = function (url, connectS, totalS, maxBytes, image, maxSide) {
+    const id = nextRequest++;
+    const r = { done: false, status: 0, body: new Uint8Array(0), why: "", width: 0, height: 0 };
+    requests.set(id, r);
+    const abort = new AbortController();
+    let reason = "";
+    const stop = (why) => {
+      reason = why;
+      abort.abort();
+    };
+    const total = setTimeout(() => stop("timed out after " + totalS + " s"), totalS * 1000);
+    const connect = setTimeout(() => stop("no answer within " + connectS + " s"), connectS * 1000);
+    (async () => {
+      try {
+        const res = await fetch(url, { signal: abort.signal, redirect: "error", credentials: "omit", cache: "no-store" });
+        clearTimeout(connect);
+        r.status = res.status;
+        if (res.status < 200 || res.status > 299) throw new Error("HTTP status " + res.status);
+        const length = Number(res.headers.get("content-length") || 0);
+        if (length > maxBytes) throw new Error("the answer is longer than " + maxBytes + " bytes");
+        const reader = res.body.getReader();
+        const parts = [];
+        let size = 0;
+        for (;;) {
+          const { done, value } = await reader.read();
+          if (done) break;
+          size += value.length;
+          if (size > maxBytes) {
+            abort.abort();
+            throw new Error("the answer is longer than " + maxBytes + " bytes");
+          }
+          parts.push(value);
+        }
+        const body = new Uint8Array(size);
+        let at = 0;
+        for (const p of parts) {
+          body.set(p, at);
+          at += p.length;
+        }
+        if (image) {
+          let bitmap;
+          try {
+            bitmap = await createImageBitmap(new Blob([body]));
+          } catch (e) {
+            throw new Error("the image does not decode");
+          }
+          if (bitmap.width > maxSide || bitmap.height > maxSide)
+            throw new Error("the image is " + bitmap.width + " x " + bitmap.height + " pixels, more than " + maxSide + " a side");
+          r.width = bitmap.width;
+          r.height = bitmap.height;
+          bitmap.close();
+        }
+        r.body = body;
+      } catch (e) {
+        r.why = reason || (e && e.message) || String(e);
+        r.body = new Uint8Array(0);
+      } finally {
+        clearTimeout(total);
+        clearTimeout(connect);
+        r.done = true;
+      }
+    })();
+    return id;
+  };
+  er.httpPoll = function (id, out) {
+    const r = requests.get(id);
+    if (!r || !r.done) return 0;
+    HEAP32[(out >> 2) + 0] = r.status;
+    HEAP32[(out >> 2) + 1] = r.body.length;
+    HEAP32[(out >> 2) + 2] = r.width;
+    HEAP32[(out >> 2) + 3] = r.height;
+    return 1;
+  };
+  er.httpTake = function (id, buf, why, whyCap) {
+    const r = requests.get(id);
+    requests.delete(id);
+    if (!r) return;
+    HEAPU8.set(r.body, buf);
+    stringToUTF8(r.why, why, whyCap);
+  };
+
   // ---- the hosting page -----------------------------------------------------------------------
   // The page calls into the game: er.send("Canvas", "zelmo_call", "example.com").
   er.send = function (object, method, argument) {
