@@ -39,6 +39,11 @@ foreach(kind ${_rooms_kinds})
     TIMEOUT 300 SKIP_RETURN_CODE 77)
 endforeach()
 
+# The same game with every puzzle that offers its skip button skipped.
+add_test(NAME rooms_walkthrough_skips_headless
+  COMMAND sh -c "${_rooms_runner}" $<TARGET_FILE:escape-room> headless ${_rooms_dir}/headless-skips ${_walk}-skips.txt)
+set_tests_properties(rooms_walkthrough_skips_headless PROPERTIES TIMEOUT 300)
+
 # Progress saved at the moment it changes: a run that ends with the letter's
 # inner view open, and the next run's title reading back the clue it showed.
 add_test(NAME rooms_inner_clue_saved
