@@ -23,7 +23,7 @@ set(_rooms_runner [=[
 ]=])
 
 set(_rooms_kinds headless)
-# The window runs draw every frame with the software renderer, about 45 s
+# The window runs draw every frame with the software renderer, about 70 s
 # each: the plain build plays them; the sanitizer build keeps the headless
 # ones and the desktop backend's own tests.
 if(HAVE_DESKTOP AND NOT ESCAPE_SANITIZE)
