@@ -10,3 +10,10 @@ foreach(_name play skip)
       $<TARGET_FILE:escape-room> ${CMAKE_SOURCE_DIR}/tests/puzzles/puzzles_scene.json
       ${CMAKE_SOURCE_DIR}/tests/puzzles/${_name}.txt ${_puzzles_dir}/${_name})
 endforeach()
+
+# The ending through the last zoom spot (the bundled game ends through its
+# final use): the same fixture with the rotation dial's spot made the last.
+add_test(NAME puzzles_final_spot
+  COMMAND sh -c [=[rm -rf "$3" && exec "$0" --headless --quiet --scene "$1" --data-dir "$3" --script "$2"]=]
+    $<TARGET_FILE:escape-room> ${CMAKE_SOURCE_DIR}/tests/puzzles/final_spot_scene.json
+    ${CMAKE_SOURCE_DIR}/tests/puzzles/final_spot.txt ${_puzzles_dir}/final_spot)

@@ -23,7 +23,7 @@ set(_rooms_runner [=[
 ]=])
 
 set(_rooms_kinds headless)
-# The window runs draw every frame with the software renderer, about 45 s
+# The window runs draw every frame with the software renderer, about 70 s
 # each: the plain build plays them; the sanitizer build keeps the headless
 # ones and the desktop backend's own tests.
 if(HAVE_DESKTOP AND NOT ESCAPE_SANITIZE)
@@ -38,6 +38,11 @@ foreach(kind ${_rooms_kinds})
   set_tests_properties(rooms_walkthrough_${kind} rooms_walkthrough_resumed_${kind} PROPERTIES
     TIMEOUT 300 SKIP_RETURN_CODE 77)
 endforeach()
+
+# The same game with every puzzle that offers its skip button skipped.
+add_test(NAME rooms_walkthrough_skips_headless
+  COMMAND sh -c "${_rooms_runner}" $<TARGET_FILE:escape-room> headless ${_rooms_dir}/headless-skips ${_walk}-skips.txt)
+set_tests_properties(rooms_walkthrough_skips_headless PROPERTIES TIMEOUT 300)
 
 # Progress saved at the moment it changes: a run that ends with the letter's
 # inner view open, and the next run's title reading back the clue it showed.

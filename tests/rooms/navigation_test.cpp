@@ -53,13 +53,13 @@ TEST(Rooms, APassageLeadsToTheRoomInItsName) {
 }
 
 TEST(Rooms, APassageToAMissingRoomIsRefusedAndThePlayerStays) {
-    Room r([](eng::World& w) { add_object(w, "Canvas/Bg1", "pas9")->add<Bgmove>(); });
+    Room r([](eng::World& w) { add_object(w, "Canvas/Bg1", "pas60")->add<Bgmove>(); });
     r.enter();
-    r.click("Canvas/Bg1/pas9");
+    r.click("Canvas/Bg1/pas60");
     EXPECT_EQ(r.g().current_bg, 1);
     EXPECT_TRUE(r.active("Canvas/Bg1"));
-    EXPECT_TRUE(r.logged("room \"Bg9\" does not exist"));
-    EXPECT_TRUE(r.logged("Canvas/Bg1/pas9"));
+    EXPECT_TRUE(r.logged("room \"Bg60\" does not exist"));
+    EXPECT_TRUE(r.logged("Canvas/Bg1/pas60"));
     EXPECT_EQ(r.plays("Bgmove_snd"), 0);
     // The controls answer again after the usual pause.
     r.wait(0.25);

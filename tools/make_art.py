@@ -1,0 +1,176 @@
+#!/usr/bin/env python3
+# Writes the SVG art of the house's new wing (the workshop, gallery,
+# observatory, music room and clock tower, their close-ups, puzzle parts and
+# gems) into assets/art/, in the flat style of the first rooms: dark outlines,
+# a warm palette, no text (labels are scene text). Run from anywhere:
+#     python3 tools/make_art.py
+import os
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "art")
+INK = "#141821"
+ROT = 'transform="rotate(-18 14 80)"'
+def w(path, wd, ht, body):
+    full = os.path.join(ROOT, path)
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    open(full, "w").write(f'<svg xmlns="http://www.w3.org/2000/svg" width="{wd}" height="{ht}" viewBox="0 0 {wd} {ht}">\n{body}\n</svg>\n')
+S = f'stroke="{INK}" stroke-width="4" stroke-linejoin="round"'
+
+def room(name, wall, trim, floor, deco):
+    b = f'<rect width="1280" height="720" fill="{wall}"/>'
+    for x in range(0, 1280, 160):
+        b += f'<rect x="{x+20}" y="60" width="120" height="300" rx="8" fill="none" stroke="{trim}" stroke-width="3"/>'
+    b += f'<rect y="420" width="1280" height="40" fill="{trim}"/>'
+    b += f'<rect y="460" width="1280" height="260" fill="{floor}"/>'
+    for x in range(0, 1280, 128):
+        b += f'<path d="M {x} 460 L {x-60} 720" stroke="{INK}" stroke-opacity="0.25" stroke-width="3"/>'
+    b += f'<path d="M 0 460 L 1280 460" stroke="{INK}" stroke-width="4"/>'
+    w(f"rooms/{name}.svg", 1280, 720, b + deco)
+
+room("room_workshop", "#7d9a8c", "#5e7a6c", "#8a6446",
+     f'<rect x="980" y="110" width="160" height="200" rx="10" fill="#cfe3f2" {S}/><path d="M 1060 110 L 1060 310 M 980 210 L 1140 210" stroke="{INK}" stroke-width="4"/>')
+room("room_gallery", "#a9768a", "#8a5a6e", "#6b4a3a",
+     f'<rect x="170" y="90" width="150" height="110" fill="#e9c46a" {S}/><rect x="190" y="110" width="110" height="70" fill="#5fb3a1" {S}/>'
+     f'<rect x="980" y="90" width="150" height="110" fill="#e9c46a" {S}/><circle cx="1055" cy="145" r="32" fill="#e07a5f" {S}/>')
+room("room_observatory", "#34406a", "#28325a", "#4b4f63",
+     ''.join(f'<circle cx="{x}" cy="{y}" r="5" fill="#f4efe6"/>' for x, y in [(150,90),(260,160),(420,80),(610,130),(800,70),(930,170),(1100,100),(1200,200),(340,250),(720,230)]))
+room("room_music", "#b08a5a", "#8f6c40", "#5d4030",
+     f'<path d="M 1010 300 L 1010 120 M 1050 300 L 1050 90 M 1090 300 L 1090 130 M 1130 300 L 1130 100" stroke="#e9c46a" stroke-width="22" stroke-linecap="round"/>')
+
+# Zoom backdrops.
+def back(name, fill, panel, extra=""):
+    b = f'<rect x="4" y="4" width="892" height="592" rx="30" fill="{fill}" {S}/>'
+    b += f'<rect x="60" y="60" width="780" height="480" rx="18" fill="{panel}" {S}/>'
+    w(f"rooms/{name}.svg", 900, 600, b + extra)
+back("zoom_wood", "#8a6446", "#b58a62")
+back("zoom_green", "#5e7a6c", "#9cbcac")
+back("zoom_rose", "#8a5a6e", "#c99aab")
+back("zoom_night", "#28325a", "#4a5a8a")
+back("zoom_brass", "#8f6c40", "#d2b07c")
+back("zoom_stone", "#545866", "#8d91a0")
+# The clue-piece board: silhouettes where each piece belongs.
+shapes_pos = [(-3.75, 1.2), (-2.25, 1.2), (-0.75, 1.2), (0.75, 1.2), (2.25, 1.2), (3.75, 1.2)]
+
+# Symbols (80 x 80): the pieces of the wheels, cards and clue board.
+def sym_body(kind, fill):
+    if kind == "circle": return f'<circle cx="40" cy="40" r="28" fill="{fill}" {S}/>'
+    if kind == "square": return f'<rect x="12" y="12" width="56" height="56" rx="6" fill="{fill}" {S}/>'
+    if kind == "triangle": return f'<path d="M 40 8 L 72 68 L 8 68 Z" fill="{fill}" {S}/>'
+    if kind == "star": return f'<path d="M 40 6 L 49 30 L 75 31 L 55 47 L 62 72 L 40 58 L 18 72 L 25 47 L 5 31 L 31 30 Z" fill="{fill}" {S}/>'
+    if kind == "diamond": return f'<path d="M 40 6 L 72 40 L 40 74 L 8 40 Z" fill="{fill}" {S}/>'
+    if kind == "moon": return f'<path d="M 52 8 A 32 32 0 1 0 72 52 A 26 26 0 1 1 52 8 Z" fill="{fill}" {S}/>'
+SYMS = {"circle": "#e07a5f", "square": "#5fb3a1", "triangle": "#e9c46a", "star": "#f2a541", "diamond": "#7aa5d8", "moon": "#c99aab"}
+for k, f in SYMS.items():
+    w(f"puzzles/sym_{k}.svg", 80, 80, sym_body(k, f))
+silh = ""
+for (x, y), k in zip(shapes_pos, ["circle", "square", "triangle", "star", "diamond", "moon"]):
+    px, py = 450 + x * 100 - 50, 300 - y * 100 - 50
+    silh += f'<g transform="translate({px:.0f} {py:.0f}) scale(1.25)" opacity="0.45">{sym_body(k, "#2a2f3d")}</g>'
+back("zoom_mosaic", "#8a5a6e", "#c99aab", silh)
+
+# Keys, tiles, dial, cards, buttons.
+w("puzzles/key_up.svg", 100, 100, f'<rect x="6" y="6" width="88" height="88" rx="16" fill="#f4efe6" {S}/><rect x="14" y="12" width="72" height="64" rx="10" fill="#ffffff" stroke="none"/>')
+w("puzzles/key_down.svg", 100, 100, f'<rect x="6" y="6" width="88" height="88" rx="16" fill="#e9c46a" {S}/>')
+w("puzzles/bell.svg", 100, 100, f'<path d="M 50 10 C 24 10 22 40 20 66 L 10 80 L 90 80 L 80 66 C 78 40 76 10 50 10 Z" fill="#e9c46a" {S}/><circle cx="50" cy="86" r="9" fill="#8a6446" {S}/>')
+w("puzzles/bell_bar.svg", 420, 140, f'<rect x="4" y="54" width="412" height="30" rx="12" fill="#8a6446" {S}/>')
+w("puzzles/dial.svg", 120, 120, f'<circle cx="60" cy="60" r="54" fill="#f4efe6" {S}/><path d="M 60 60 L 60 14" stroke="{INK}" stroke-width="10" stroke-linecap="round"/><path d="M 48 26 L 60 8 L 72 26 Z" fill="#e07a5f" {S}/><circle cx="60" cy="60" r="9" fill="#e9c46a" {S}/>')
+w("puzzles/wheel.svg", 100, 100, f'<circle cx="50" cy="50" r="46" fill="#f4efe6" {S}/>')
+w("puzzles/tile.svg", 100, 100, f'<rect x="5" y="5" width="90" height="90" rx="14" fill="#f4efe6" {S}/><rect x="14" y="14" width="72" height="72" rx="8" fill="none" stroke="#e9c46a" stroke-width="3"/>')
+w("puzzles/tile_gap.svg", 100, 100, f'<rect x="5" y="5" width="90" height="90" rx="14" fill="#2a2f3d" fill-opacity="0.35" stroke="{INK}" stroke-width="3" stroke-dasharray="10 8"/>')
+w("puzzles/weight.svg", 100, 100, f'<path d="M 30 14 L 70 14 L 90 90 L 10 90 Z" fill="#8d91a0" {S}/><circle cx="50" cy="14" r="9" fill="none" {S}/>')
+w("puzzles/scale_pan.svg", 120, 120, f'<rect x="6" y="76" width="108" height="34" rx="10" fill="#e9c46a" {S}/><path d="M 20 76 L 60 20 L 100 76" fill="none" stroke="{INK}" stroke-width="3"/>')
+w("puzzles/compass.svg", 220, 220, f'<circle cx="110" cy="110" r="104" fill="#cfe3f2" {S}/><circle cx="110" cy="110" r="80" fill="none" stroke="{INK}" stroke-width="3"/>'
+  f'<path d="M 110 110 L 110 30" stroke="{INK}" stroke-width="12" stroke-linecap="round"/><path d="M 92 46 L 110 14 L 128 46 Z" fill="#e07a5f" {S}/><circle cx="110" cy="110" r="14" fill="#e9c46a" {S}/>')
+w("puzzles/button.svg", 200, 80, f'<rect x="4" y="4" width="192" height="72" rx="20" fill="#5fb3a1" {S}/>')
+# Gems and the doors of the cellar.
+def gem(name, fill, shine):
+    w(f"items/{name}.svg", 80, 80, f'<path d="M 20 28 L 32 14 L 48 14 L 60 28 L 40 66 Z" fill="{fill}" {S}/>'
+      f'<path d="M 20 28 L 60 28 M 32 14 L 40 28 L 48 14" fill="none" stroke="{INK}" stroke-width="3"/><path d="M 34 20 L 44 20" stroke="{shine}" stroke-width="3" stroke-linecap="round"/>')
+gem("gem_red", "#e07a5f", "#f6c9bb")
+gem("gem_blue", "#7aa5d8", "#d3e4f6")
+gem("gem_amber", "#f2a541", "#fbe0b4")
+w("rooms/workshop_door.svg", 240, 400, f'<rect x="10" y="10" width="220" height="380" rx="12" fill="#8a6446" {S}/><rect x="36" y="40" width="168" height="140" rx="8" fill="none" {S}/><rect x="36" y="210" width="168" height="150" rx="8" fill="none" {S}/>')
+w("rooms/door_lock.svg", 80, 100, f'<rect x="8" y="8" width="64" height="84" rx="10" fill="#e9c46a" {S}/><circle cx="40" cy="40" r="10" fill="{INK}"/><rect x="35" y="44" width="10" height="26" fill="{INK}"/>')
+
+# The tower.
+room("room_tower", "#6b6f7d", "#545866", "#3f3a36", "")
+w("rooms/tower_clock.svg", 440, 440, f'<circle cx="220" cy="220" r="210" fill="#f4efe6" {S}/><circle cx="220" cy="220" r="170" fill="none" stroke="#e9c46a" stroke-width="6"/>'
+  + ''.join(f'<circle cx="{cx}" cy="{cy}" r="44" fill="{col}" {S}/><circle cx="{cx}" cy="{cy}" r="30" fill="#2a2f3d" {S}/>'
+            for (cx, cy), col in zip([(220, 90), (350, 220), (220, 350), (90, 220)], ["#e07a5f", "#5fb3a1", "#7aa5d8", "#f2a541"]))
+  + f'<circle cx="220" cy="220" r="20" fill="#e9c46a" {S}/>')
+w("puzzles/card_back.svg", 120, 160, f'<rect x="5" y="5" width="110" height="150" rx="14" fill="#3b4a6b" {S}/><circle cx="60" cy="80" r="30" fill="none" stroke="#e9c46a" stroke-width="8"/><circle cx="60" cy="80" r="10" fill="#e9c46a"/>')
+# A painting of the house, cut into the twelve tiles of the picture puzzle.
+w("puzzles/house_picture.svg", 400, 300,
+  '<rect width="400" height="300" fill="#cfe3f2"/><circle cx="330" cy="60" r="34" fill="#f2a541" stroke="#141821" stroke-width="4"/>'
+  '<rect y="230" width="400" height="70" fill="#5fb3a1" stroke="#141821" stroke-width="4"/>'
+  '<rect x="90" y="120" width="170" height="120" fill="#e07a5f" stroke="#141821" stroke-width="4"/>'
+  '<path d="M 70 124 L 175 40 L 280 124 Z" fill="#8a5a6e" stroke="#141821" stroke-width="4" stroke-linejoin="round"/>'
+  '<rect x="155" y="170" width="40" height="70" fill="#8a6446" stroke="#141821" stroke-width="4"/>'
+  '<rect x="105" y="145" width="36" height="36" fill="#f4efe6" stroke="#141821" stroke-width="4"/><rect x="208" y="145" width="36" height="36" fill="#f4efe6" stroke="#141821" stroke-width="4"/>'
+  '<rect x="300" y="110" width="44" height="130" fill="#6b6f7d" stroke="#141821" stroke-width="4"/><circle cx="322" cy="140" r="14" fill="#f4efe6" stroke="#141821" stroke-width="3"/>')
+for name, col in [("tile_red", "#e07a5f"), ("tile_teal", "#5fb3a1"), ("tile_blue", "#7aa5d8"), ("tile_amber", "#f2a541")]:
+    w(f"puzzles/{name}.svg", 100, 100, f'<rect x="5" y="5" width="90" height="90" rx="14" fill="{col}" {S}/>')
+    w(f"puzzles/dot_{name[5:]}.svg", 40, 40, f'<rect x="3" y="3" width="34" height="34" rx="6" fill="{col}" stroke="{INK}" stroke-width="3"/>')
+w("puzzles/round_btn.svg", 60, 60, f'<circle cx="30" cy="30" r="26" fill="#e9c46a" {S}/>')
+w("puzzles/goal_card.svg", 300, 240, f'<rect x="4" y="4" width="292" height="232" rx="16" fill="#f4efe6" {S}/>')
+
+# Close-up spots drawn after what they hold (220 x 220; the solved look adds a tick).
+TICK = '<path d="M 70 112 L 100 142 L 152 84" fill="none" stroke="#5fb3a1" stroke-width="14" stroke-linecap="round" stroke-linejoin="round"/>'
+def spot_art(name, body, opened=None):
+    w(f"rooms/{name}.svg", 220, 220, body)
+    w(f"rooms/{name}_open.svg", 220, 220, (opened if opened is not None else body) + TICK)
+def grid3(x0, y0, cell, fill, labels=None):
+    out = ""
+    for r in range(3):
+        for c in range(3):
+            out += f'<rect x="{x0 + c * cell}" y="{y0 + r * cell}" width="{cell - 6}" height="{cell - 6}" rx="5" fill="{fill}" stroke="{INK}" stroke-width="3"/>'
+    return out
+bench = (f'<rect x="10" y="120" width="200" height="30" rx="6" fill="#8a6446" {S}/><rect x="24" y="150" width="18" height="60" fill="#8a6446" {S}/><rect x="178" y="150" width="18" height="60" fill="#8a6446" {S}/>'
+         f'<rect x="40" y="30" width="140" height="90" rx="10" fill="#f4efe6" {S}/>' + ''.join(f'<rect x="{52 + 24 * i}" y="62" width="18" height="26" rx="4" fill="#e9c46a" stroke="{INK}" stroke-width="3"/>' for i in range(5)))
+spot_art("spot_bench", bench)
+bells = f'<path d="M 20 40 L 200 40" stroke="#8a6446" stroke-width="12" stroke-linecap="round"/>' + ''.join(
+    f'<path d="M {x} 48 C {x - 26} 48 {x - 28} 90 {x - 30} 120 L {x - 38} 134 L {x + 38} 134 L {x + 30} 120 C {x + 28} 90 {x + 26} 48 {x} 48 Z" fill="#e9c46a" {S}/><circle cx="{x}" cy="144" r="8" fill="#8a6446" {S}/>'
+    for x in (52, 110, 168))
+spot_art("spot_bells", bells)
+clockface = (f'<rect x="14" y="14" width="192" height="192" rx="16" fill="#3b4a6b" {S}/>'
+             f'<circle cx="70" cy="110" r="46" fill="#f4efe6" {S}/><circle cx="150" cy="110" r="46" fill="#f4efe6" {S}/>'
+             f'<path d="M 70 110 L 70 74 M 150 110 L 150 74" stroke="{INK}" stroke-width="8" stroke-linecap="round"/>')
+spot_art("spot_clockface", clockface)
+wheels = (f'<rect x="14" y="40" width="192" height="140" rx="16" fill="#8a5a6e" {S}/>'
+          f'<circle cx="70" cy="110" r="44" fill="#f4efe6" {S}/><circle cx="150" cy="110" r="44" fill="#f4efe6" {S}/>'
+          f'<g transform="translate(40 80) scale(0.75)">{sym_body("circle", "#e07a5f")}</g><g transform="translate(120 80) scale(0.75)">{sym_body("circle", "#e07a5f")}</g>')
+spot_art("spot_wheels", wheels)
+scale = (f'<path d="M 110 40 L 110 190 M 60 200 L 160 200" stroke="{INK}" stroke-width="8" stroke-linecap="round"/>'
+         f'<path d="M 30 70 L 190 70" stroke="#8a6446" stroke-width="10" stroke-linecap="round"/>'
+         f'<path d="M 14 130 L 74 130 L 60 150 L 28 150 Z" fill="#e9c46a" {S}/><path d="M 146 130 L 206 130 L 192 150 L 160 150 Z" fill="#e9c46a" {S}/>'
+         f'<path d="M 44 70 L 22 130 M 44 70 L 66 130 M 176 70 L 154 130 M 176 70 L 198 130" stroke="{INK}" stroke-width="3"/>')
+spot_art("spot_scale", scale)
+mosaic = (f'<rect x="14" y="14" width="192" height="192" fill="#e9c46a" {S}/><rect x="34" y="34" width="152" height="152" fill="#c99aab" {S}/>'
+          + ''.join(f'<g transform="translate({x} {y}) scale(0.6)" opacity="0.55">{sym_body(k, "#2a2f3d")}</g>' for (x, y), k in zip([(44, 44), (116, 44), (44, 116), (116, 116)], ["circle", "star", "moon", "diamond"])))
+spot_art("spot_mosaic", mosaic)
+cards = (f'<rect x="14" y="90" width="192" height="110" rx="10" fill="#6b4a3a" {S}/>'
+         + ''.join(f'<rect x="{x}" y="{y}" width="54" height="72" rx="8" fill="#3b4a6b" {S} transform="rotate({r} {x + 27} {y + 36})"/>' for x, y, r in [(40, 30, -12), (84, 22, 0), (128, 30, 12)]))
+spot_art("spot_cards", cards)
+spot_art("spot_grid", f'<rect x="14" y="14" width="192" height="192" rx="16" fill="#4b4f63" {S}/>' + grid3(40, 40, 50, "#f4efe6"))
+spot_art("spot_magic", f'<rect x="14" y="14" width="192" height="192" rx="16" fill="#8f6c40" {S}/>' + grid3(40, 40, 50, "#e9c46a"))
+spot_art("spot_chart", f'<rect x="14" y="14" width="192" height="192" fill="#e9c46a" {S}/><rect x="34" y="34" width="152" height="152" fill="#28325a" {S}/>'
+         + ''.join(f'<circle cx="{x}" cy="{y}" r="6" fill="#f4efe6"/>' for x, y in [(60, 60), (110, 80), (160, 60), (70, 130), (140, 120), (100, 160), (160, 160)])
+         + f'<path d="M 60 60 L 110 80 L 160 60 M 110 80 L 140 120 L 100 160" fill="none" stroke="#f4efe6" stroke-width="2"/>')
+spot_art("spot_stops", f'<rect x="14" y="100" width="192" height="100" rx="10" fill="#5d4030" {S}/>'
+         + ''.join(f'<rect x="{x}" y="{70 - h}" width="26" height="{h + 40}" rx="10" fill="#e9c46a" {S}/>' for x, h in [(30, 40), (66, 60), (102, 30), (138, 55), (174, 20)])
+         + ''.join(f'<circle cx="{x}" cy="150" r="12" fill="#f4efe6" {S}/>' for x in (60, 110, 160)))
+spot_art("spot_pipes", f'<rect x="14" y="14" width="192" height="192" rx="16" fill="#b08a5a" {S}/>'
+         f'<rect x="56" y="34" width="36" height="150" rx="16" fill="#5fb3a1" {S}/><rect x="128" y="34" width="36" height="150" rx="16" fill="#5fb3a1" {S}/>')
+spot_art("spot_painting", f'<rect x="14" y="34" width="192" height="152" fill="#e9c46a" {S}/><rect x="30" y="50" width="160" height="120" fill="#cfe3f2" {S}/>'
+         f'<rect x="30" y="140" width="160" height="30" fill="#5fb3a1"/><rect x="70" y="100" width="60" height="40" fill="#e07a5f" {S}/><path d="M 60 102 L 100 70 L 140 102 Z" fill="#8a5a6e" {S}/>'
+         f'<path d="M 30 50 L 190 170 M 110 50 L 30 130" stroke="{INK}" stroke-width="3" stroke-dasharray="8 6"/>',
+         f'<rect x="14" y="34" width="192" height="152" fill="#e9c46a" {S}/><rect x="30" y="50" width="160" height="120" fill="#cfe3f2" {S}/>'
+         f'<rect x="30" y="140" width="160" height="30" fill="#5fb3a1"/><rect x="70" y="100" width="60" height="40" fill="#e07a5f" {S}/><path d="M 60 102 L 100 70 L 140 102 Z" fill="#8a5a6e" {S}/>')
+def gear(cx, cy, r, fill):
+    teeth = "".join(f'<rect x="{cx - 8}" y="{cy - r - 12}" width="16" height="24" fill="{fill}" {S} transform="rotate({a} {cx} {cy})"/>' for a in range(0, 360, 45))
+    return teeth + f'<circle cx="{cx}" cy="{cy}" r="{r}" fill="{fill}" {S}/><circle cx="{cx}" cy="{cy}" r="{r // 3}" fill="#2a2f3d" {S}/>'
+spot_art("spot_gears", f'<rect x="14" y="14" width="192" height="192" rx="16" fill="#545866" {S}/>' + gear(80, 90, 36, "#e9c46a") + gear(150, 150, 28, "#8d91a0"))
+spot_art("spot_switches", f'<rect x="14" y="14" width="192" height="192" rx="16" fill="#3f3a36" {S}/>'
+         + "".join(f'<rect x="{40 + 40 * (i % 4)}" y="{40 + 40 * (i // 4)}" width="30" height="30" rx="6" fill="{["#e07a5f", "#5fb3a1", "#7aa5d8", "#f2a541"][i // 4]}" stroke="{INK}" stroke-width="3"/>' for i in range(16)))
+spot_art("spot_drawers", f'<rect x="14" y="14" width="192" height="192" rx="10" fill="#8a6446" {S}/>'
+         + "".join(f'<rect x="{30 + 82 * c}" y="{30 + 58 * r}" width="74" height="48" rx="6" fill="#b58a62" {S}/><circle cx="{67 + 82 * c}" cy="{54 + 58 * r}" r="6" fill="#e9c46a" {S}/>' for r in range(3) for c in range(2)))
+spot_art("spot_scope", f'<path d="M 50 200 L 110 120 L 170 200" fill="none" stroke="{INK}" stroke-width="8" stroke-linecap="round"/>'
+         f'<rect x="40" y="60" width="150" height="46" rx="20" transform="rotate(-25 115 83)" fill="#e9c46a" {S}/><circle cx="110" cy="120" r="14" fill="#e07a5f" {S}/>')
