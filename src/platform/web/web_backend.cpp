@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -251,6 +252,7 @@ public:
             return Capture{kCaptureTexture, viewport_[2], viewport_[3]};
         };
         services.save_capture_png = [this, s](const std::string& path) {
+            if (world_ && last_list_) draw(*world_, *last_list_);  // the latest frame, drawn
             if (!er_save_png(path.c_str(), int(virtual_.x), int(virtual_.y))) {
                 s->log.error("screenshot: cannot write " + path);
                 return false;
@@ -305,6 +307,14 @@ public:
 
     void present(World& world, const DrawList& list) override {
         world_ = &world;
+        last_list_ = &list;
+        // A script plays its frames without the page showing them: it draws
+        // every tenth, and every frame a capture or screenshot needs.
+        if (scripted_ && !capture_wanted_ && ++scripted_frames_ % 10 != 0) return;
+        draw(world, list);
+    }
+
+    void draw(World& world, const DrawList& list) {
         update_layout();
         Camera view = world.camera();
         view.screen = {float(viewport_[2]), float(viewport_[3])};
@@ -444,6 +454,8 @@ private:
     bool edge_waiting_ = false;
     double last_frame_at_ = 0;
     double frame_started_ = 0;
+    const DrawList* last_list_ = nullptr;  // the runner's list, alive for the run
+    uint64_t scripted_frames_ = 0;
     std::unique_ptr<WebAudio> audio_;
     float last_step_ = kScriptedFrameTime;
     std::unique_ptr<ads::SimulatedAds> ads_;
