@@ -1,5 +1,9 @@
 #include "game.h"
 
+#include <iostream>
+
+#include "checker/check.h"
+
 namespace game {
 
 namespace {
@@ -29,6 +33,9 @@ eng::GameHooks hooks(const std::string& asset_dir) {
     h.read_state = read_global_state;
     h.dump_state = dump_global_state;
     h.default_scene = asset_dir + "/scene.json";
+    h.check = [](const std::string& scene, const std::string& plan) {
+        return checker::run_check(scene, plan, register_scripts, std::cout);
+    };
     return h;
 }
 

@@ -27,6 +27,8 @@ struct ProgramOptions {
     int width = 1280, height = 720;
     bool quiet = false;    // no log lines on stderr
     bool verbose = false;  // every log line on stderr, not only warnings and errors
+    bool check = false;    // check the scene instead of playing it
+    std::string plan;      // with check: where to write the shortest plan
 };
 
 // Parses argv; on a bad option returns false with the message in `error`.
@@ -44,6 +46,9 @@ struct GameHooks {
     // Makes the window backend (the desktop one when it is compiled in);
     // empty when the build has no window.
     std::function<std::unique_ptr<Backend>()> make_window_backend;
+    // `--check [SCENE] [--plan FILE]`: checks the scene file and returns the
+    // exit status; empty when the game offers no checker.
+    std::function<int(const std::string& scene, const std::string& plan)> check;
 };
 
 // Runs the program; returns the process exit code.
