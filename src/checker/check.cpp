@@ -156,8 +156,8 @@ void static_checks(const eng::World& world, const Model& m, std::vector<Finding>
             if (!a.exhausted.never) check_condition(o, "Zoom_Touch.zoom_end_conditions", a.exhausted);
         }
         for (const Removal& r : a.removals) {
-            check_condition(o, "iobj_conditions", r.when);
-            check_removal(o, "iobj_remove", r.items);
+            check_condition(o, r.script + ".iobj_conditions", r.when);
+            check_removal(o, r.script + ".iobj_remove", r.items);
         }
         if (a.kind == ActionKind::Door) check_removal(o, "Door_script.iobj_remove", a.takes);
         if (a.kind == ActionKind::Inner && !items.count(a.item))

@@ -432,8 +432,8 @@ struct Builder {
                     std::vector<int> items = removal(o, "Object_Collect.iobj_remove", oc->iobj_remove);
                     if (!items.empty())
                         a.removals.push_back(
-                            {condition(o, "Object_Collect.iobj_conditions", oc->iobj_conditions, true),
-                             items});
+                            {condition(o, "Object_Collect.iobj_conditions", oc->iobj_conditions, true), items,
+                             "Object_Collect"});
                     m.actions.push_back(a);
                 } else if (it != m.collectable.end()) {
                     warn(o, "a collectable outside every room and zoom view cannot be reached");
@@ -518,7 +518,7 @@ struct Builder {
                 if (f.info.gated) a.need.push_back({kSeen, z});
                 a.sets.push_back({kCode, z});
                 int hint = 0;
-                std::string remove, conditions;
+                std::string remove, conditions, type = f.info.kind;
                 for (const auto& s : f.object->scripts()) {
                     if (auto* l = dynamic_cast<const NumberLock*>(s.get())) {
                         hint = l->saw_another_hint;
@@ -535,9 +535,10 @@ struct Builder {
                 else if (hint != 0)
                     fail(f.object,
                          "saw_another_hint: clue " + std::to_string(hint) + " lies outside the seen flags");
-                std::vector<int> items = removal(f.object, "iobj_remove", remove);
+                std::vector<int> items = removal(f.object, type + ".iobj_remove", remove);
                 if (!items.empty())
-                    a.removals.push_back({condition(f.object, "iobj_conditions", conditions, true), items});
+                    a.removals.push_back(
+                        {condition(f.object, type + ".iobj_conditions", conditions, true), items, type});
                 a.ends = view_ends[z];
                 a.label = f.info.kind + " " + f.object->path();
                 if (!f.info.solvable) fail(f.object, f.info.kind + ": cannot be solved: " + f.info.why);

@@ -66,6 +66,7 @@ struct Condition {
 struct Removal {
     Condition when;
     std::vector<int> items;
+    std::string script;  // the script type whose iobj_remove and iobj_conditions these are
 };
 
 enum class ActionKind { Arrow, Passage, OpenZoom, CloseZoom, Collect, Inner, Use, Door, Puzzle };

@@ -1,0 +1,22 @@
+# The scene checker on the bundled scene and on the checker's fixture game:
+# the check passes, and the shortest plan it writes, played headless from the
+# title screen, finishes the game.
+set(_checker_dir ${CMAKE_BINARY_DIR}/checker-tests)
+file(MAKE_DIRECTORY ${_checker_dir})
+add_test(NAME checker_bundled_scene COMMAND $<TARGET_FILE:escape-room> --check)
+
+# $0 program, $1 scene, $2 work folder.
+set(_checker_plan [=[
+  prog="$0"; scene="$1"; work="$2"
+  rm -rf "$work"; mkdir -p "$work"
+  "$prog" --check "$scene" --plan "$work/plan.txt" || exit 1
+  "$prog" --headless --quiet --scene "$scene" --data-dir "$work/data" --script "$work/plan.txt"
+]=])
+add_test(NAME checker_bundled_plan_played
+  COMMAND sh -c "${_checker_plan}" $<TARGET_FILE:escape-room> ${CMAKE_SOURCE_DIR}/assets/scene.json
+          ${_checker_dir}/bundled)
+add_test(NAME checker_fixture_plan_played
+  COMMAND sh -c "${_checker_plan}" $<TARGET_FILE:escape-room> ${CMAKE_SOURCE_DIR}/tests/checker/fixtures/game.json
+          ${_checker_dir}/fixture)
+set_tests_properties(checker_bundled_scene checker_bundled_plan_played checker_fixture_plan_played
+  PROPERTIES TIMEOUT 120)

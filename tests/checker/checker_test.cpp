@@ -1,0 +1,240 @@
+// The scene checker on small broken scenes: each case changes one thing in
+// the fixture game (tests/checker/fixtures/game.json: two rooms, a lock in a
+// zoom view whose clue is in the second room, the key it reveals and the
+// final board) and names the finding it must produce.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "checker/check.h"
+#include "game.h"
+#include "platform/backend.h"
+#include "platform/engine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const std::string kFixtures = std::string(ESCAPE_SOURCE_DIR) + "/tests/checker/fixtures";
+
+json fixture() {
+    std::ifstream in(kFixtures + "/game.json");
+    return json::parse(in);
+}
+
+// The object at a path ("Canvas/Bg1/zoom1") of a scene's JSON.
+json& at(json& scene, const std::string& path) {
+    json* list = &scene["objects"];
+    json* found = nullptr;
+    std::stringstream parts(path);
+    std::string name;
+    while (std::getline(parts, name, '/')) {
+        if (!list) throw std::runtime_error("no object " + path);
+        found = nullptr;
+        for (json& o : *list)
+            if (o.at("name") == name) found = &o;
+        if (!found) throw std::runtime_error("no object " + path);
+        list = found->contains("children") ? &(*found)["children"] : nullptr;
+    }
+    return *found;
+}
+
+json& script(json& scene, const std::string& path) { return at(scene, path)["scripts"][0]; }
+
+// A scene written next to the fixture's sound and image.
+std::string write_scene(const json& scene, const std::string& name) {
+    fs::path dir = fs::temp_directory_path() / ("checker_test_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    for (const char* f : {"click.wav", "box.png"})
+        fs::copy_file(kFixtures + "/" + f, dir / f, fs::copy_options::overwrite_existing);
+    fs::path file = dir / (name + ".json");
+    std::ofstream(file) << scene.dump(1);
+    return file.string();
+}
+
+struct Checked {
+    int status = -1;
+    std::string output;
+};
+
+Checked check(const json& scene, const std::string& name, const std::string& plan = "") {
+    std::ostringstream out;
+    Checked c;
+    c.status = checker::run_check(write_scene(scene, name), plan, game::register_scripts, out);
+    c.output = out.str();
+    return c;
+}
+
+struct Case {
+    const char* name;
+    std::function<void(json&)> change;
+    int status;            // the exit status
+    const char* expected;  // a line of the output holds this
+};
+
+const Case kCases[] = {
+    {"the fixture as it is", [](json&) {}, 0, "the end is 6 steps away; 0 errors, 0 warnings"},
+    {"a missing view", [](json& s) { at(s, "Canvas/Zoom/zoom1")["name"] = "zoom9"; }, 1,
+     "Canvas/Bg1/zoom1: Zoom_Touch: its view \"zoom1\" does not exist in the zoom container"},
+    {"a view without its spot", [](json& s) { at(s, "Canvas/Zoom/zoom1")["name"] = "zoom9"; }, 1,
+     "warning: TMP: Canvas/Zoom/zoom9: no zoom spot opens this view"},
+    {"a lock whose clue is unreachable", [](json& s) { script(s, "Canvas/Bg2").erase("seen_true"); }, 1,
+     "Canvas/Zoom/zoom1/lock: this puzzle can never be solved: its clue (seen1) is never shown"},
+    {"the same lock blocks the end", [](json& s) { script(s, "Canvas/Bg2").erase("seen_true"); }, 1,
+     "the game cannot be finished: no way from a new game reaches the end"},
+    {"a soft-lock by a used-up item",
+     [](json& s) {
+         // A second board in the second room takes the key before the door.
+         json board = at(s, "Canvas/Bg1/board2");
+         board["name"] = "board3";
+         board["scripts"][0].erase("char_scale");
+         at(s, "Canvas/Bg2")["children"].push_back(board);
+     },
+     1, "soft-lock: the end can no longer be reached after these steps (room 2, carrying nothing):"},
+    {"an unsolvable grid puzzle",
+     [](json& s) {
+         // Three pieces; the third may not move, and the answer wants it moved.
+         json pieces = json::array();
+         for (int i = 1; i <= 3; ++i)
+             pieces.push_back({{"name", "b" + std::to_string(i)},
+                               {"position", {i - 2, 0, 0}},
+                               {"sprite", {{"order", 22}, {"size", {0.9, 0.9}}}},
+                               {"collider", {{"size", {0.9, 0.9}}}}});
+         json puzzle = {{"name", "swap"},
+                        {"children", pieces},
+                        {"scripts",
+                         {{{"type", "Swap_All_in_One"},
+                           {"self_puzzle", true},
+                           {"path_arr", {"2", "1", ""}},
+                           {"answer", "3,2,1"}}}}};
+         at(s, "Canvas/Zoom")["children"].push_back(
+             {{"name", "zoom2"}, {"active", false}, {"scale", {100, 100, 1}}, {"children", {puzzle}}});
+         json spot = at(s, "Canvas/Bg1/zoom1");
+         spot["name"] = "zoom2";
+         spot["position"] = {0, -2, 0};
+         spot["children"] = {spot["children"][0]};
+         at(s, "Canvas/Bg2")["children"].push_back(spot);
+     },
+     1, "Canvas/Zoom/zoom2/swap: Swap_All_in_One: cannot be solved: solver: unsolvable"},
+    {"rooms with a gap",
+     [](json& s) {
+         at(s, "Canvas/Bg2")["name"] = "Bg3";
+         script(s, "Canvas/Bg1")["right_bg_num"] = 3;
+     },
+     1, "rooms are not numbered without gaps: there is no \"Bg2\""},
+    {"an arrow into no room", [](json& s) { script(s, "Canvas/Bg1")["right_bg_num"] = 5; }, 1,
+     "Canvas/Bg1: Bg_Enter.right_bg_num: room 5 does not exist"},
+    {"two collectables of one number",
+     [](json& s) {
+         json twin = at(s, "Canvas/Bg1/zoom1/object/obj1");
+         at(s, "Canvas/Bg2")["children"].push_back(twin);
+     },
+     1, "Canvas/Bg2/obj1: Object_Collect: item 1 is also carried by Canvas/Bg1/zoom1/object/obj1"},
+    {"an item without bar graphics or use",
+     [](json& s) {
+         json extra = at(s, "Canvas/Bg1/zoom1/object/obj1");
+         extra["name"] = "obj2";
+         at(s, "Canvas/Bg2")["children"].push_back(extra);
+     },
+     1, "Canvas/Bg2/obj2: item 2 has no bar graphic"},
+    {"the same item has no use (a warning)",
+     [](json& s) {
+         json extra = at(s, "Canvas/Bg1/zoom1/object/obj1");
+         extra["name"] = "obj2";
+         at(s, "Canvas/Bg2")["children"].push_back(extra);
+     },
+     1, "warning: TMP: Canvas/Bg2/obj2: item 2 has no use"},
+    {"a condition naming no item",
+     [](json& s) { script(s, "Canvas/Bg1/zoom1")["zoom_end_conditions"] = "obj9"; }, 1,
+     "Canvas/Bg1/zoom1: Zoom_Touch.zoom_end_conditions: \"obj9\" names an item no collectable carries"},
+    {"a condition of no known kind",
+     [](json& s) { script(s, "Canvas/Bg1/zoom1")["zoom_end_conditions"] = "key1"; }, 1,
+     "token \"key1\" of \"key1\" names no flag kind"},
+    {"a condition that never holds is only a warning",
+     [](json& s) { script(s, "Canvas/Bg1/zoom1")["zoom_end_conditions"] = "seen7"; }, 0,
+     "warning: TMP: Canvas/Bg1/zoom1: Zoom_Touch.zoom_end_conditions: \"seen7\" is never set"},
+    {"a clue past the flag arrays", [](json& s) { script(s, "Canvas/Bg2")["seen_true"] = "1,105"; }, 1,
+     "Canvas/Bg2: Bg_Enter.seen_true: clue 105 lies outside the seen flags 1..104"},
+    {"a lock answer no key enters", [](json& s) { script(s, "Canvas/Zoom/zoom1/lock")["answer"] = "1,3,"; },
+     1, "NumberLock: cannot be solved: no key enters \"3\" of the answer \"1,3,\""},
+    {"a removal list naming no item",
+     [](json& s) { script(s, "Canvas/Bg1/zoom1/object/obj1")["iobj_remove"] = "8"; }, 1,
+     "Object_Collect.iobj_remove: item 8 is carried by no collectable"},
+};
+
+class CheckerCases : public testing::TestWithParam<Case> {};
+
+TEST_P(CheckerCases, ReportTheFinding) {
+    const Case& c = GetParam();
+    json scene = fixture();
+    c.change(scene);
+    Checked r = check(scene, "case");
+    std::string expected = c.expected;
+    size_t tmp = expected.find("TMP");
+    if (tmp != std::string::npos) expected.replace(tmp, 3, write_scene(scene, "case"));
+    EXPECT_EQ(r.status, c.status) << r.output;
+    EXPECT_NE(r.output.find(expected), std::string::npos) << "expected: " << expected << "\nfound:\n"
+                                                          << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, CheckerCases, testing::ValuesIn(kCases), [](const auto& info) {
+    std::string n;
+    for (char ch : std::string(info.param.name)) n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return n;
+});
+
+TEST(Checker, AnUnreadableSceneIsStatusTwo) {
+    Checked r;
+    std::ostringstream out;
+    fs::path file = fs::temp_directory_path() / "checker_test_broken.json";
+    std::ofstream(file) << "{\"format\": 1, \"objects\": [";
+    EXPECT_EQ(checker::run_check(file.string(), "", game::register_scripts, out), 2);
+    EXPECT_NE(out.str().find("the scene cannot be read"), std::string::npos) << out.str();
+}
+
+TEST(Checker, TheSoftLockPathIsTheShortestIntoIt) {
+    json scene = fixture();
+    json board = at(scene, "Canvas/Bg1/board2");
+    board["name"] = "board3";
+    board["scripts"][0].erase("char_scale");
+    at(scene, "Canvas/Bg2")["children"].push_back(board);
+    Checked r = check(scene, "softlock");
+    // Up to the lock, back to room 2 with the key, and the key used up there.
+    EXPECT_NE(r.output.find("1. arrow right_arw from room 1 to room 2\n"
+                            "    2. arrow left_arw from room 2 to room 1\n"
+                            "    3. zoom spot Canvas/Bg1/zoom1 (view 1)\n"
+                            "    4. NumberLock Canvas/Zoom/zoom1/lock\n"
+                            "    5. collect Canvas/Bg1/zoom1/object/obj1\n"
+                            "    6. arrow right_arw from room 1 to room 2\n"
+                            "    7. use item 1 on Canvas/Bg2/board3"),
+              std::string::npos)
+        << r.output;
+}
+
+// Every puzzle of the puzzle test scenes is found, proved solvable by its
+// rules and given the lines that solve it.
+TEST(Checker, ThePuzzleScenesPuzzlesAreAllSolvable) {
+    for (const char* file : {"/tests/puzzles/puzzles_scene.json", "/tests/grid/fixture/grid_scene.json"}) {
+        eng::Engine engine;
+        engine.services.log.sink = nullptr;
+        eng::EngineSetup setup = game::setup(std::string(ESCAPE_SOURCE_DIR) + file);
+        ASSERT_TRUE(engine.start(setup, eng::make_headless_backend())) << file << ": " << engine.error;
+        checker::Report r = checker::check_world(*engine.world, 200'000);
+        EXPECT_GE(r.model.puzzles.size(), 6u) << file;
+        for (const checker::PuzzleInfo& p : r.model.puzzles) {
+            EXPECT_TRUE(p.solvable) << file << ": " << p.kind << ": " << p.why;
+            if (p.kind != "count_puzzle") {
+                EXPECT_FALSE(p.lines.empty()) << file << ": " << p.kind << ": " << p.lines_error;
+            }
+        }
+    }
+}
+
+}  // namespace
