@@ -464,7 +464,7 @@ int run_check(const std::string& scene, const std::string& plan_file,
         out << scene << ": the scene cannot be read\n";
         return 2;
     }
-    constexpr size_t kBound = 2'000'000;
+    constexpr size_t kBound = 1'000'000;
     Report r = check_world(*engine.world, kBound);
     auto took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     int errors = 0, warnings = 0;

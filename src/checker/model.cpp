@@ -124,7 +124,8 @@ void remove_items(State& t, const std::vector<Removal>& removals) {
 
 State Model::apply(const Action& a, const State& s) const {
     State t = s;
-    for (const FlagRef& f : a.sets) t.set(f);
+    for (const FlagRef& f : a.sets)
+        if (f.kind != kSeen || relevant_seen.test(f.index)) t.set(f);
     switch (a.kind) {
         case ActionKind::Arrow:
         case ActionKind::Passage:
@@ -147,7 +148,8 @@ State Model::apply(const Action& a, const State& s) const {
             bool complete = std::all_of(a.completes_when.begin(), a.completes_when.end(),
                                         [&t](const FlagRef& f) { return t.has(f); });
             if (complete) {
-                for (const FlagRef& f : a.on_complete) t.set(f);
+                for (const FlagRef& f : a.on_complete)
+                    if (f.kind != kSeen || relevant_seen.test(f.index)) t.set(f);
                 if (a.ends) t.ended = true;
             }
             bool keep = a.keep_item || (a.return_unless && !complete) || (a.ends && complete);
@@ -673,6 +675,23 @@ struct Builder {
 Model build_model(const eng::World& world, std::vector<Finding>& findings) {
     Builder b(world, findings);
     b.build();
+    Model& m = b.m;
+    auto read = [&m](const FlagRef& f) {
+        if (f.kind == kSeen) m.relevant_seen.set(f.index);
+    };
+    for (const Action& a : m.actions) {
+        for (const FlagRef& f : a.need) read(f);
+        for (const FlagRef& f : a.need_clear) read(f);
+        for (const FlagRef& f : a.exhausted.all) read(f);
+        for (const FlagRef& f : a.completes_when) read(f);
+        for (const Removal& r : a.removals)
+            for (const FlagRef& f : r.when.all) read(f);
+    }
+    for (const auto& [o, list] : m.overrides)
+        for (const Override& x : list)
+            for (const FlagRef& f : x.when) read(f);
+    m.start.flags[kSeen].w[0] &= m.relevant_seen.w[0];
+    m.start.flags[kSeen].w[1] &= m.relevant_seen.w[1];
     return std::move(b.m);
 }
 

@@ -122,6 +122,9 @@ struct Model {
     std::unordered_map<const eng::Object*, std::vector<Override>> overrides;
     std::unordered_map<const eng::Object*, int> collectable;  // object -> item number
     std::unordered_map<const eng::Object*, const eng::Object*> location_root;
+    // The clues some precondition reads; the others are left out of the
+    // states, so marking them does not multiply the states.
+    Bits relevant_seen;
 
     // Whether the object and its ancestors up to its room or view are shown in `s`.
     bool visible(const eng::Object* o, const State& s) const;
