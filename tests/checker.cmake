@@ -18,5 +18,11 @@ add_test(NAME checker_bundled_plan_played
 add_test(NAME checker_fixture_plan_played
   COMMAND sh -c "${_checker_plan}" $<TARGET_FILE:escape-room> ${CMAKE_SOURCE_DIR}/tests/checker/fixtures/game.json
           ${_checker_dir}/fixture)
+# Every kind of small and grid puzzle on the way out, each solved by the
+# lines the checker writes from its rules.
+add_test(NAME checker_puzzles_plan_played
+  COMMAND sh -c "${_checker_plan}" $<TARGET_FILE:escape-room> ${CMAKE_SOURCE_DIR}/tests/checker/fixtures/puzzles_game.json
+          ${_checker_dir}/puzzles)
 set_tests_properties(checker_bundled_scene checker_bundled_plan_played checker_fixture_plan_played
+  checker_puzzles_plan_played
   PROPERTIES TIMEOUT 120)

@@ -1,5 +1,6 @@
 #include "checker/check.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -37,8 +38,8 @@ std::string state_text(const State& s) {
     std::string inv;
     for (int i = 1; i < kFlagCount; ++i)
         if (s.flags[kInv].test(i)) inv += (inv.empty() ? "" : ",") + std::to_string(i);
-    std::string where = "room " + std::to_string(s.room) + (s.zoom ? ", view " + std::to_string(s.zoom) : "");
-    return where + ", carrying " + (inv.empty() ? std::string("nothing") : "items " + inv);
+    return "among the rooms of room " + std::to_string(s.room) + ", carrying " +
+           (inv.empty() ? std::string("nothing") : "items " + inv);
 }
 
 // Checks that do not need the search: names, numbers, graphics, references.
@@ -219,7 +220,7 @@ void progress_findings(const Model& m, const Exploration& e, size_t bound, std::
             if (!p.solvable) continue;  // said already
             bool opened = false, clue = false;
             for (const State& s : e.states) {
-                if (s.zoom == act.zoom) opened = true;
+                if (m.place(act, s, m.reachable_rooms(s)) >= 0) opened = true;
                 if (s.has({kSeen, act.zoom})) clue = true;
             }
             std::string why = !opened ? "its view " + std::to_string(act.zoom) + " never opens"
@@ -317,6 +318,29 @@ struct Bar {
     }
 };
 
+// The arrows and passages from room `from` to room `to` in the progress `s`, fewest first.
+bool way_between(const Model& m, const State& s, int from, int to, std::vector<int>& out) {
+    std::map<int, std::pair<int, int>> came;  // room -> (previous room, action)
+    std::vector<int> todo{from};
+    came[from] = {0, -1};
+    for (size_t k = 0; k < todo.size(); ++k) {
+        int r = todo[k];
+        if (r == to) break;
+        for (int i : m.nav) {
+            const Action& a = m.actions[static_cast<size_t>(i)];
+            if (a.room != r || came.count(a.target)) continue;
+            if (a.kind == ActionKind::Passage && !m.visible(a.object, s)) continue;
+            came[a.target] = {r, i};
+            todo.push_back(a.target);
+        }
+    }
+    if (!came.count(to)) return false;
+    out.clear();
+    for (int r = to; r != from; r = came[r].first) out.push_back(came[r].second);
+    std::reverse(out.begin(), out.end());
+    return true;
+}
+
 std::string slot_path(const eng::Object* boxes, int item) {
     return boxes->path() + "/slot" + std::to_string(item) + "/" + std::to_string(item);
 }
@@ -361,21 +385,58 @@ bool plan_script(const eng::World& world, const Report& r, std::vector<std::stri
     if (inst) lines.push_back("click " + inst->path() + "\nwait 0.4");
     lines.push_back("click " + play->path() + "\nwait 0.5");
 
+    const eng::Object* close = global->zoom_container ? global->zoom_container->find("zoom_close") : nullptr;
     State s = m.start;
+    int room = 1, zoom = 0;  // where the player really is
     std::vector<int> path = e.path_to(e.first_end);
     for (size_t step = 0; step < path.size(); ++step) {
         const Action& a = m.actions[static_cast<size_t>(path[step])];
         State t = m.apply(a, s);
         lines.push_back("# " + std::to_string(step + 1) + ". " + a.label);
+        // Out of the open view, over to the room, into the action's view.
+        int spot = -1;
+        const int there = a.kind == ActionKind::Arrow || a.kind == ActionKind::Passage
+                              ? a.room
+                              : m.place(a, s, m.reachable_rooms(s), &spot);
+        if (zoom != 0 && a.kind != ActionKind::Inner && (a.zoom != zoom || a.zoom == 0)) {
+            if (!close) {
+                error = "no zoom_close button";
+                return false;
+            }
+            lines.push_back("click " + close->path() + "\nwait 0.3");
+            zoom = 0;
+        }
+        if (a.kind != ActionKind::Inner && there != room) {
+            std::vector<int> walk;
+            if (!way_between(m, s, room, there, walk)) {
+                error = "step " + std::to_string(step + 1) + ": no way from room " + std::to_string(room) +
+                        " to room " + std::to_string(there);
+                return false;
+            }
+            for (int i : walk)
+                lines.push_back("click " + m.actions[static_cast<size_t>(i)].object->path() + "\nwait 0.3");
+            room = there;
+        }
+        if (a.zoom != 0 && zoom != a.zoom) {
+            if (spot < 0) {
+                error = "step " + std::to_string(step + 1) + ": no spot opens view " + std::to_string(a.zoom);
+                return false;
+            }
+            lines.push_back("click " + m.actions[static_cast<size_t>(spot)].object->path() + "\nwait 0.3");
+            zoom = a.zoom;
+        }
         switch (a.kind) {
             case ActionKind::Arrow:
             case ActionKind::Passage:
                 lines.push_back("click " + a.object->path() + "\nwait 0.3");
+                room = a.target;
                 break;
             case ActionKind::OpenZoom:
-            case ActionKind::CloseZoom:
+            case ActionKind::CloseZoom: {
                 lines.push_back("click " + a.object->path() + "\nwait 0.3");
+                if (a.kind == ActionKind::OpenZoom && !holds(a.exhausted, t)) zoom = a.target;
                 break;
+            }
             case ActionKind::Collect: {
                 const Object_Collect* oc = a.object->get<Object_Collect>();
                 if (oc && oc->appear_effect == Object_Collect::effectz::Thunder1) lines.push_back("wait 3.4");
@@ -434,7 +495,8 @@ bool plan_script(const eng::World& world, const Report& r, std::vector<std::stri
                     if (o.kind == ActionKind::OpenZoom && o.target == a.zoom && o.room == s.room)
                         if (const Zoom_Touch* zt = o.object->get<Zoom_Touch>())
                             extra = std::max(extra, zt->hide_show_time);
-                lines.push_back("wait " + num(extra + 0.5f));
+                lines.push_back("wait " + num(extra + 1.5f));
+                zoom = 0;
                 break;
             }
         }

@@ -86,29 +86,68 @@ bool Model::visible(const eng::Object* o, const State& s) const {
     return true;
 }
 
-bool Model::enabled(const Action& a, const State& s) const {
-    if (s.ended) return false;
-    switch (a.kind) {
-        case ActionKind::Inner:
-            break;  // the bar is there in rooms and views alike
-        case ActionKind::CloseZoom:
-            if (s.zoom != a.zoom) return false;
-            break;
-        default:
-            if (a.zoom != 0) {
-                if (s.zoom != a.zoom) return false;
-            } else if (s.zoom != 0 || s.room != a.room) {
-                return false;
-            }
+std::vector<bool> Model::reachable_rooms(const State& s) const {
+    std::vector<bool> reach(static_cast<size_t>(rooms) + 1, false);
+    if (s.room < 1 || s.room > rooms) return reach;
+    std::vector<int> todo{s.room};
+    reach[static_cast<size_t>(s.room)] = true;
+    while (!todo.empty()) {
+        int r = todo.back();
+        todo.pop_back();
+        for (int i : nav) {
+            const Action& a = actions[static_cast<size_t>(i)];
+            if (a.room != r || a.target < 1 || a.target > rooms || reach[static_cast<size_t>(a.target)])
+                continue;
+            if (a.kind == ActionKind::Passage && !visible(a.object, s)) continue;
+            reach[static_cast<size_t>(a.target)] = true;
+            todo.push_back(a.target);
+        }
     }
+    return reach;
+}
+
+int Model::canonical(const State& s, int room) const {
+    State at = s;
+    at.room = static_cast<int16_t>(room);
+    std::vector<bool> ahead = reachable_rooms(at);
+    for (int r = 1; r <= rooms; ++r) {
+        if (!ahead[static_cast<size_t>(r)]) continue;
+        if (r == room) return r;
+        at.room = static_cast<int16_t>(r);
+        if (reachable_rooms(at)[static_cast<size_t>(room)]) return r;
+    }
+    return room;
+}
+
+int Model::place(const Action& a, const State& s, const std::vector<bool>& reach, int* spot) const {
+    auto reached = [&](int r) { return r >= 1 && r <= rooms && reach[static_cast<size_t>(r)]; };
+    if (a.kind == ActionKind::Inner) return s.room;
+    if (a.zoom == 0) return reached(a.room) ? a.room : -1;
+    auto it = spots_of_view.find(a.zoom);
+    if (it == spots_of_view.end()) return -1;
+    for (int i : it->second) {
+        const Action& sp = actions[static_cast<size_t>(i)];
+        if (!reached(sp.room) || s.has({kCode, a.zoom}) || holds(sp.exhausted, s) || !visible(sp.object, s))
+            continue;
+        if (spot) *spot = i;
+        return sp.room;
+    }
+    return -1;
+}
+
+bool Model::enabled(const Action& a, const State& s) const { return enabled(a, s, reachable_rooms(s)); }
+
+bool Model::enabled(const Action& a, const State& s, const std::vector<bool>& reach) const {
+    if (s.ended) return false;
     for (const FlagRef& f : a.need)
         if (!s.has(f)) return false;
     for (const FlagRef& f : a.need_clear)
         if (s.has(f)) return false;
-    for (const eng::Object* o : a.visible)
-        if (!visible(o, s)) return false;
     if (a.kind == ActionKind::Puzzle && (a.puzzle < 0 || !puzzles[static_cast<size_t>(a.puzzle)].solvable))
         return false;
+    if (place(a, s, reach) < 0) return false;
+    for (const eng::Object* o : a.visible)
+        if (!visible(o, s)) return false;
     return true;
 }
 
@@ -124,32 +163,35 @@ void remove_items(State& t, const std::vector<Removal>& removals) {
 
 State Model::apply(const Action& a, const State& s) const {
     State t = s;
-    for (const FlagRef& f : a.sets)
-        if (f.kind != kSeen || relevant_seen.test(f.index)) t.set(f);
+    int spot = -1;
+    const int room = place(a, s, reachable_rooms(s), &spot);
+    auto mark = [&](const std::vector<FlagRef>& flags) {
+        for (const FlagRef& f : flags)
+            if (f.kind != kSeen || relevant_seen.test(f.index)) t.set(f);
+    };
+    // Opening the view marks the spot's clues first.
+    if (spot >= 0) mark(actions[static_cast<size_t>(spot)].sets);
+    mark(a.sets);
+    int now = room;
     switch (a.kind) {
         case ActionKind::Arrow:
         case ActionKind::Passage:
-            t.room = static_cast<int16_t>(a.target);
+            now = a.target;
             break;
         case ActionKind::OpenZoom:
-            if (!holds(a.exhausted, t)) t.zoom = static_cast<int16_t>(a.target);
-            break;
         case ActionKind::CloseZoom:
-            t.zoom = 0;
+        case ActionKind::Inner:
             break;
         case ActionKind::Collect:
             // The removal list runs before the new item reaches the bar.
             remove_items(t, a.removals);
             t.set({kInv, a.item});
             break;
-        case ActionKind::Inner:
-            break;
         case ActionKind::Use: {
             bool complete = std::all_of(a.completes_when.begin(), a.completes_when.end(),
                                         [&t](const FlagRef& f) { return t.has(f); });
             if (complete) {
-                for (const FlagRef& f : a.on_complete)
-                    if (f.kind != kSeen || relevant_seen.test(f.index)) t.set(f);
+                mark(a.on_complete);
                 if (a.ends) t.ended = true;
             }
             bool keep = a.keep_item || (a.return_unless && !complete) || (a.ends && complete);
@@ -161,10 +203,11 @@ State Model::apply(const Action& a, const State& s) const {
             break;
         case ActionKind::Puzzle:
             remove_items(t, a.removals);
-            t.zoom = 0;
             if (a.ends) t.ended = true;
             break;
     }
+    t.zoom = 0;
+    if (now > 0) t.room = static_cast<int16_t>(canonical(t, now));
     return t;
 }
 
@@ -548,18 +591,8 @@ struct Builder {
                 m.actions.push_back(a);
             }
         }
-        for (auto& [z, view] : views) {
-            Action a;
-            a.kind = ActionKind::CloseZoom;
-            a.object = zoom_container->find("zoom_close");
-            a.zoom = z;
-            a.label = "close view " + std::to_string(z);
-            if (!a.object) {
-                fail(zoom_container, "there is no \"zoom_close\" button: an open view never closes");
-                break;
-            }
-            m.actions.push_back(a);
-        }
+        if (zoom_container && !zoom_container->find("zoom_close"))
+            fail(zoom_container, "there is no \"zoom_close\" button: an open view never closes");
     }
 
     void board(const eng::Object* o, const HitScript& hs, bool placed, int room, int zoom,
@@ -672,6 +705,94 @@ struct Builder {
 
 }  // namespace
 
+namespace {
+
+// The ancestors of an object up to its room or view, each with the flags of
+// the overrides that hide it.
+void hiding_flags(const Model& m, const eng::Object* o, std::vector<FlagRef>& out) {
+    auto root = m.location_root.find(o);
+    const eng::Object* stop = root == m.location_root.end() ? nullptr : root->second;
+    for (const eng::Object* n = o; n && n != stop; n = n->parent()) {
+        auto ov = m.overrides.find(n);
+        if (ov == m.overrides.end()) continue;
+        for (const Override& x : ov->second)
+            if (!x.active) out.insert(out.end(), x.when.begin(), x.when.end());
+    }
+}
+
+bool meet(const std::vector<FlagRef>& a, const std::vector<FlagRef>& b) {
+    for (const FlagRef& x : a)
+        for (const FlagRef& y : b)
+            if (x == y) return true;
+    return false;
+}
+
+void finish_model(Model& m) {
+    // A look at a spot marks only clues; one whose clues no precondition reads changes nothing.
+    std::vector<Action> kept;
+    for (Action& a : m.actions) {
+        if (a.kind == ActionKind::OpenZoom) {
+            std::vector<FlagRef> sets;
+            for (const FlagRef& f : a.sets)
+                if (m.relevant_seen.test(f.index)) sets.push_back(f);
+            a.sets = sets;
+        }
+        kept.push_back(std::move(a));
+    }
+    m.actions = std::move(kept);
+    for (size_t i = 0; i < m.actions.size(); ++i) {
+        const Action& a = m.actions[i];
+        if (a.kind == ActionKind::Arrow || a.kind == ActionKind::Passage)
+            m.nav.push_back(static_cast<int>(i));
+        if (a.kind == ActionKind::OpenZoom) m.spots_of_view[a.target].push_back(static_cast<int>(i));
+    }
+    // What each action reads and writes.
+    const size_t n = m.actions.size();
+    std::vector<std::vector<FlagRef>> pos(n), neg(n), adds(n), dels(n);
+    for (size_t i = 0; i < n; ++i) {
+        const Action& a = m.actions[i];
+        pos[i] = a.need;
+        neg[i] = a.need_clear;
+        for (const eng::Object* o : a.visible) hiding_flags(m, o, neg[i]);
+        if (a.zoom != 0) {
+            neg[i].push_back({kCode, a.zoom});
+            for (int s : m.spots_of_view[a.zoom]) {
+                const Action& sp = m.actions[static_cast<size_t>(s)];
+                neg[i].insert(neg[i].end(), sp.exhausted.all.begin(), sp.exhausted.all.end());
+                hiding_flags(m, sp.object, neg[i]);
+            }
+        }
+        adds[i] = a.sets;
+        adds[i].insert(adds[i].end(), a.on_complete.begin(), a.on_complete.end());
+        if (a.kind == ActionKind::Collect) adds[i].push_back({kInv, a.item});
+        for (int item : a.takes) dels[i].push_back({kInv, item});
+        for (const Removal& r : a.removals)
+            for (int item : r.items) dels[i].push_back({kInv, item});
+        if (a.kind == ActionKind::Use) dels[i].push_back({kInv, a.item});
+    }
+    // A way that a shown passage or spot can close makes the rooms' sets change
+    // under the search: no action is then taken alone.
+    for (int i : m.nav) {
+        std::vector<FlagRef> h;
+        hiding_flags(m, m.actions[static_cast<size_t>(i)].object, h);
+        if (!h.empty()) m.reduce = false;
+    }
+    m.safe.assign(n, false);
+    for (size_t i = 0; i < n; ++i) {
+        const Action& a = m.actions[i];
+        if (a.kind == ActionKind::Use || a.ends || !dels[i].empty()) continue;
+        bool ok = true;
+        for (size_t j = 0; j < n && ok; ++j) {
+            // A look at a spot that marks no clue never changes a state.
+            if (j == i || (m.actions[j].kind == ActionKind::OpenZoom && m.actions[j].sets.empty())) continue;
+            if (meet(adds[i], neg[j]) || meet(dels[j], pos[i]) || meet(adds[j], neg[i])) ok = false;
+        }
+        m.safe[i] = ok;
+    }
+}
+
+}  // namespace
+
 Model build_model(const eng::World& world, std::vector<Finding>& findings) {
     Builder b(world, findings);
     b.build();
@@ -692,6 +813,8 @@ Model build_model(const eng::World& world, std::vector<Finding>& findings) {
             for (const FlagRef& f : x.when) read(f);
     m.start.flags[kSeen].w[0] &= m.relevant_seen.w[0];
     m.start.flags[kSeen].w[1] &= m.relevant_seen.w[1];
+    finish_model(m);
+    m.start.room = static_cast<int16_t>(m.canonical(m.start, 1));
     return std::move(b.m);
 }
 
@@ -705,7 +828,7 @@ std::vector<int> Exploration::path_to(int state) const {
     return out;
 }
 
-Exploration explore(const Model& m, size_t bound) {
+Exploration explore(const Model& m, size_t bound, const State* from) {
     Exploration e;
     e.action_taken.assign(m.actions.size(), false);
     std::unordered_map<State, int, StateHash> index;
@@ -721,7 +844,7 @@ Exploration explore(const Model& m, size_t bound) {
         }
         return it->second;
     };
-    add(m.start, -1, -1);
+    add(from ? *from : m.start, -1, -1);
     for (size_t i = 0; i < e.states.size(); ++i) {
         if (e.states.size() >= bound) {
             e.bound_hit = true;
@@ -733,11 +856,22 @@ Exploration explore(const Model& m, size_t bound) {
             if (e.first_end < 0) e.first_end = static_cast<int>(i);
             continue;
         }
+        const std::vector<bool> reach = m.reachable_rooms(s);
+        std::vector<std::pair<size_t, State>> moves;
         for (size_t a = 0; a < m.actions.size(); ++a) {
             const Action& act = m.actions[a];
-            if (!m.enabled(act, s)) continue;
+            if (!m.enabled(act, s, reach)) continue;
             State t = m.apply(act, s);
             if (t == s) continue;
+            // A safe action that keeps the player among the same rooms is taken alone.
+            if (m.reduce && m.safe[a] && t.room == s.room) {
+                moves.clear();
+                moves.emplace_back(a, t);
+                break;
+            }
+            moves.emplace_back(a, t);
+        }
+        for (auto& [a, t] : moves) {
             e.action_taken[a] = true;
             int j = add(t, static_cast<int>(i), static_cast<int>(a));
             e.next[i].push_back(j);

@@ -128,9 +128,28 @@ struct Model {
 
     // Whether the object and its ancestors up to its room or view are shown in `s`.
     bool visible(const eng::Object* o, const State& s) const;
+
+    // Where the player stands is folded: a state keeps one room of the set of
+    // rooms that reach each other (the lowest), and a zoom view is opened for
+    // each action inside it and left after it. The arrow and passage actions
+    // change the state only when they lead out of that set or mark clues.
+    std::vector<int> nav;                                     // the arrow and passage actions
+    std::unordered_map<int, std::vector<int>> spots_of_view;  // view -> its zoom spot actions
+    std::vector<bool> reachable_rooms(const State& s) const;  // index: room number
+    int canonical(const State& s, int room) const;
+    // The room where `a` would happen in `s` (for an action in a view, the
+    // room of a spot that opens it; `spot` is that spot's action), or -1.
+    int place(const Action& a, const State& s, const std::vector<bool>& reach, int* spot = nullptr) const;
     bool enabled(const Action& a, const State& s) const;
+    bool enabled(const Action& a, const State& s, const std::vector<bool>& reach) const;
     // The state after `a` (which must be enabled).
     State apply(const Action& a, const State& s) const;
+
+    // Actions that, once enabled, stay enabled whatever else happens, and
+    // disable nothing: taking one of them first loses no way to the end and
+    // no way into a soft-lock, so the search takes only that one.
+    std::vector<bool> safe;
+    bool reduce = true;
 };
 
 struct Finding {
@@ -159,6 +178,7 @@ struct Exploration {
     std::vector<int> path_to(int state) const;  // the actions from the start
 };
 
-Exploration explore(const Model& m, size_t bound);
+// Breadth-first from `from` (the model's start when null).
+Exploration explore(const Model& m, size_t bound, const State* from = nullptr);
 
 }  // namespace checker

@@ -199,26 +199,36 @@ void count_blocks(const eng::Object& o, const count_puzzle& c, PuzzleInfo& p) {
         if (blocks[i].y == 0) row.push_back(static_cast<int>(i));
         if (blocks[i].x == 0) col.push_back(static_cast<int>(i));
     }
-    // Swaps reach every arrangement: look for numbers to put on the cells.
+    // Swaps reach every arrangement: look for blocks to put on the row and
+    // column cells.
     const size_t n = blocks.size();
+    std::vector<int> cells = row;
+    for (int ci : col)
+        if (std::find(cells.begin(), cells.end(), ci) == cells.end()) cells.push_back(ci);
     bool found = false;
     std::vector<small_puzzles::Block> moved = blocks;
-    // Only the numbers on the row and column cells matter: try each choice.
+    std::vector<size_t> chosen(cells.size(), 0);  // the block for each of `cells`
     std::function<void(size_t, std::vector<bool>&)> place = [&](size_t k, std::vector<bool>& used) {
         if (found) return;
-        std::vector<int> cells = row;
-        for (int ci : col)
-            if (std::find(cells.begin(), cells.end(), ci) == cells.end()) cells.push_back(ci);
         if (k == cells.size()) {
-            if (small_puzzles::count_puzzle_solved(moved)) found = true;
+            // The blocks not chosen fill the other cells in some order.
+            std::vector<small_puzzles::Block> trial = moved;
+            size_t next = 0;
+            for (size_t c = 0; c < n; ++c) {
+                if (std::find(cells.begin(), cells.end(), static_cast<int>(c)) != cells.end()) continue;
+                while (used[next]) ++next;
+                trial[c].number = blocks[next++].number;
+            }
+            if (small_puzzles::count_puzzle_solved(trial)) found = true;
             return;
         }
         for (size_t b = 0; b < n && !found; ++b) {
             if (used[b]) continue;
             used[b] = true;
+            chosen[k] = b;
             moved[static_cast<size_t>(cells[k])].number = blocks[b].number;
             place(k + 1, used);
-            used[b] = false;
+            if (!found) used[b] = false;
         }
     };
     std::vector<bool> used(n, false);
@@ -226,7 +236,31 @@ void count_blocks(const eng::Object& o, const count_puzzle& c, PuzzleInfo& p) {
     p.solvable = found;
     p.why = found ? "its numbers can add up to 11 on the middle row and column"
                   : "no swap of its numbers makes the middle row and column add up to 11";
-    p.lines_error = "no driver lines for the count puzzle yet";
+    if (!found) return;
+    if (small_puzzles::count_puzzle_solved(blocks)) {
+        p.lines_error = "the blocks already add up at the start, so no swap can check them";
+        return;
+    }
+    // Swap the chosen blocks onto their cells, one tap on each of the two,
+    // until the sums hold (the puzzle closes at once then).
+    std::vector<size_t> at_cell(n), cell_of(n);  // cell -> block, block -> cell
+    for (size_t i = 0; i < n; ++i) at_cell[i] = cell_of[i] = i;
+    std::vector<small_puzzles::Block> now = blocks;
+    for (size_t k = 0; k < cells.size(); ++k) {
+        size_t c = static_cast<size_t>(cells[k]), want = chosen[k];
+        size_t here = at_cell[c];
+        if (here == want) continue;
+        size_t other = cell_of[want];
+        p.lines.push_back(click(o.find("b" + std::to_string(here + 1)), 0.3f));
+        p.lines.push_back(click(o.find("b" + std::to_string(want + 1)), 0.6f));
+        std::swap(now[c].number, now[other].number);
+        at_cell[c] = want;
+        at_cell[other] = here;
+        cell_of[want] = c;
+        cell_of[here] = other;
+        if (small_puzzles::count_puzzle_solved(now)) break;
+    }
+    p.lines.push_back("wait 1");
 }
 
 }  // namespace

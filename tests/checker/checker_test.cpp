@@ -80,7 +80,7 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"the fixture as it is", [](json&) {}, 0, "the end is 6 steps away; 0 errors, 0 warnings"},
+    {"the fixture as it is", [](json&) {}, 0, "the end is 4 steps away; 0 errors, 0 warnings"},
     {"a missing view", [](json& s) { at(s, "Canvas/Zoom/zoom1")["name"] = "zoom9"; }, 1,
      "Canvas/Bg1/zoom1: Zoom_Touch: its view \"zoom1\" does not exist in the zoom container"},
     {"a view without its spot", [](json& s) { at(s, "Canvas/Zoom/zoom1")["name"] = "zoom9"; }, 1,
@@ -97,7 +97,9 @@ const Case kCases[] = {
          board["scripts"][0].erase("char_scale");
          at(s, "Canvas/Bg2")["children"].push_back(board);
      },
-     1, "soft-lock: the end can no longer be reached after these steps (room 2, carrying nothing):"},
+     1,
+     "soft-lock: the end can no longer be reached after these steps (among the rooms of room 1, carrying "
+     "nothing):"},
     {"an unsolvable grid puzzle",
      [](json& s) {
          // Three pieces; the third may not move, and the answer wants it moved.
@@ -206,14 +208,11 @@ TEST(Checker, TheSoftLockPathIsTheShortestIntoIt) {
     board["scripts"][0].erase("char_scale");
     at(scene, "Canvas/Bg2")["children"].push_back(board);
     Checked r = check(scene, "softlock");
-    // Up to the lock, back to room 2 with the key, and the key used up there.
+    // The clue of room 2, the lock, the key, and the key used up in room 2.
     EXPECT_NE(r.output.find("1. arrow right_arw from room 1 to room 2\n"
-                            "    2. arrow left_arw from room 2 to room 1\n"
-                            "    3. zoom spot Canvas/Bg1/zoom1 (view 1)\n"
-                            "    4. NumberLock Canvas/Zoom/zoom1/lock\n"
-                            "    5. collect Canvas/Bg1/zoom1/object/obj1\n"
-                            "    6. arrow right_arw from room 1 to room 2\n"
-                            "    7. use item 1 on Canvas/Bg2/board3"),
+                            "    2. NumberLock Canvas/Zoom/zoom1/lock\n"
+                            "    3. collect Canvas/Bg1/zoom1/object/obj1\n"
+                            "    4. use item 1 on Canvas/Bg2/board3\n"),
               std::string::npos)
         << r.output;
 }
