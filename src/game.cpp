@@ -19,6 +19,7 @@ constexpr void (*kScriptSets[])(eng::ScriptRegistry&) = {
     register_device_scripts,        // device/
     register_ads_scripts,           // ads/
     register_promo_scripts,         // promo/
+    register_checker_scripts,       // checker/
 };
 
 }  // namespace

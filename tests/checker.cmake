@@ -26,3 +26,10 @@ add_test(NAME checker_puzzles_plan_played
 set_tests_properties(checker_bundled_scene checker_bundled_plan_played checker_fixture_plan_played
   checker_puzzles_plan_played
   PROPERTIES TIMEOUT 120)
+
+# The hint button, pressed along the fixture game's way out.
+add_test(NAME checker_hints_played
+  COMMAND sh -c "rm -rf \"$1\" && \"$0\" --headless --quiet --scene \"$2\" --data-dir \"$1\" --script \"$3\""
+          $<TARGET_FILE:escape-room> ${_checker_dir}/hints ${CMAKE_SOURCE_DIR}/tests/checker/fixtures/game.json
+          ${CMAKE_SOURCE_DIR}/tests/checker/hints.txt)
+set_tests_properties(checker_hints_played PROPERTIES TIMEOUT 120)

@@ -25,6 +25,7 @@ bool Engine::start(const EngineSetup& setup, std::unique_ptr<Backend> made) {
     services.platform = setup.platform;
     services.seed = setup.seed;
     services.data_dir = setup.data_dir;
+    services.scene_file = setup.scene;
     if (!setup.data_dir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(setup.data_dir, ec);

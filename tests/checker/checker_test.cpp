@@ -13,6 +13,7 @@
 #include <string>
 
 #include "checker/check.h"
+#include "checker/hints.h"
 #include "game.h"
 #include "platform/backend.h"
 #include "platform/engine.h"
@@ -234,6 +235,40 @@ TEST(Checker, ThePuzzleScenesPuzzlesAreAllSolvable) {
             }
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Along the shortest way through the bundled scene, the hint for each
+// state is a step not yet done that brings the end one step nearer, and its
+// three grades tell more and more.
+TEST(Hints, FollowTheWayThroughTheBundledScene) {
+    eng::Engine engine;
+    engine.services.log.sink = nullptr;
+    ASSERT_TRUE(engine.start(game::setup(std::string(ESCAPE_ASSET_DIR) + "/scene.json"),
+                             eng::make_headless_backend()));
+    checker::Report r = checker::check_world(*engine.world);
+    ASSERT_GE(r.exploration.first_end, 0);
+    checker::State s = r.model.start;
+    size_t left = r.exploration.path_to(r.exploration.first_end).size();
+    for (size_t step = 0; left > 0; ++step) {
+        checker::Hint h = checker::hint_for(r.model, s);
+        ASSERT_TRUE(h.found) << "step " << step;
+        const checker::Action& a = r.model.actions[static_cast<size_t>(h.action)];
+        ASSERT_TRUE(r.model.enabled(a, s)) << a.label;
+        checker::State t = r.model.apply(a, s);
+        EXPECT_FALSE(t == s) << "a hint for a step already done: " << a.label;
+        EXPECT_NE(h.where, h.what);
+        EXPECT_NE(h.what, h.step);
+        checker::Exploration rest = checker::explore(r.model, 100'000, &t);
+        ASSERT_GE(rest.first_end, 0) << a.label;
+        EXPECT_EQ(rest.path_to(rest.first_end).size(), left - 1) << a.label;
+        left = rest.path_to(rest.first_end).size();
+        s = t;
+    }
+    EXPECT_TRUE(s.ended);
 }
 
 }  // namespace
