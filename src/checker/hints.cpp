@@ -1,5 +1,8 @@
 #include "checker/hints.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "checker/scene_text.h"
 #include "game.h"
 #include "items/items_scripts.h"
@@ -135,36 +138,44 @@ void Hint_Button::describe(eng::TypeBuilder<Hint_Button>& t) {
     t.field("grade", &Hint_Button::grade);
     t.field("step", &Hint_Button::step);
     t.field("shown", &Hint_Button::shown);
+    t.field("reveal_seconds", &Hint_Button::reveal_seconds);
+    t.field("long_press", &Hint_Button::long_press);
+    t.field("revealed", &Hint_Button::revealed);
     t.method("hint_fun", &Hint_Button::hint_fun);
+    t.method("reveal_fun", &Hint_Button::reveal_fun);
 }
 
 void Hint_Button::on_release() { hint_fun(); }
 
-void Hint_Button::hint_fun() {
+::Global* Hint_Button::model_for(bool quiet) {
     Global* g = Global::of(object());
     if (!g) {
-        world().log().error("Hint_Button " + scene::where(object()) + ": the root has no Global script");
-        return;
+        if (!quiet)
+            world().log().error("Hint_Button " + scene::where(object()) + ": the root has no Global script");
+        return nullptr;
     }
-    if (g->menu_open || scene::ending_holds_input(*g)) return;
     if (!loaded_ && !load_failed_) {
         // The model is made from the scene as the file holds it, before any
         // script has changed it.
         const std::string& file = world().services().scene_file;
-        auto l = new Loaded;
+        auto l = std::make_unique<Loaded>();
         l->engine.services.log.sink = nullptr;
         eng::EngineSetup setup = game::setup(file);
         if (file.empty() || !l->engine.start(setup, eng::make_headless_backend())) {
             world().log().error("Hint_Button: cannot read the scene file \"" + file + "\" for hints");
-            delete l;
             load_failed_ = true;
-            return;
+            return nullptr;
         }
         std::vector<checker::Finding> findings;
         l->model = checker::build_model(*l->engine.world, findings);
-        loaded_ = l;
+        loaded_ = l.release();
     }
-    if (!loaded_) return;
+    return loaded_ ? g : nullptr;
+}
+
+void Hint_Button::hint_fun() {
+    Global* g = model_for(false);
+    if (!g || g->menu_open || scene::ending_holds_input(*g)) return;
     checker::State now = checker::state_of(loaded_->model, *g);
     checker::Hint h = checker::hint_for(loaded_->model, now);
     if (h.action != step) {
@@ -178,6 +189,64 @@ void Hint_Button::hint_fun() {
         if (!hint_text->active_self()) hint_text->set_active(true);
     }
     world().log().info("hint " + std::to_string(grade) + ": " + shown);
+}
+
+void Hint_Button::on_update() {
+    const eng::PointerState& p = world().pointer();
+    if (p.down) {
+        press_start_ = world().time();
+        press_at_ = p.screen;
+        long_done_ = false;
+    }
+    if (!p.held) long_done_ = true;
+    bool held_long = false;
+    if (!long_done_ && world().time() - press_start_ >= long_press) {
+        long_done_ = true;
+        const float dx = p.screen.x - press_at_.x, dy = p.screen.y - press_at_.y;
+        held_long = dx * dx + dy * dy < 16 * 16;  // a drag is no long press
+    }
+    if (world().key_down(eng::Key::Space) || held_long) reveal_fun();
+}
+
+void Hint_Button::reveal_fun() {
+    Global* g = model_for(true);
+    if (!g || g->menu_open || g->inner_open || scene::ending_holds_input(*g)) return;
+    const checker::Model& m = loaded_->model;
+    checker::State now = checker::state_of(m, *g);
+    const std::vector<bool> reach = m.reachable_rooms(now);
+    std::vector<eng::Rect> rects;
+    for (const checker::Action& a : m.actions) {
+        using checker::ActionKind;
+        if (a.kind == ActionKind::Arrow || a.kind == ActionKind::CloseZoom || a.kind == ActionKind::Inner)
+            continue;
+        if (g->zoom ? a.zoom != g->current_zoom : a.zoom != 0 || a.room != g->current_bg) continue;
+        if (!m.enabled(a, now, reach)) continue;
+        if (a.kind == ActionKind::OpenZoom && checker::holds(a.exhausted, now)) continue;
+        eng::Object* live = world().find(a.object->path());
+        if (!live || !live->active_in_hierarchy()) continue;
+        eng::Rect r = live->collider ? live->collider_bounds() : live->bounds();
+        if (r.width() <= 0 || r.height() <= 0) {
+            // A puzzle: the pieces and keys its object holds.
+            bool any = false;
+            for (const eng::Object* c : live->children()) {
+                if (!c->active_in_hierarchy() || !c->collider) continue;
+                eng::Rect b = c->collider_bounds();
+                r = any ? eng::Rect{std::min(r.min_x, b.min_x), std::min(r.min_y, b.min_y),
+                                    std::max(r.max_x, b.max_x), std::max(r.max_y, b.max_y)}
+                        : b;
+                any = true;
+            }
+            if (!any) continue;
+        }
+        bool again = false;  // a board of several slots is one action per item
+        for (const eng::Rect& q : rects)
+            if (q.min_x == r.min_x && q.min_y == r.min_y && q.max_x == r.max_x && q.max_y == r.max_y)
+                again = true;
+        if (!again) rects.push_back(r);
+    }
+    revealed = static_cast<int>(rects.size());
+    world().show_outlines(std::move(rects), world().time() + reveal_seconds);
+    world().log().info("hotspots shown: " + std::to_string(revealed));
 }
 
 namespace game {

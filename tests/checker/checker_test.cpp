@@ -272,3 +272,29 @@ TEST(Hints, FollowTheWayThroughTheBundledScene) {
 }
 
 }  // namespace
+
+namespace {
+
+// The hotspot reveal's outlines: four plain quads a rectangle, above
+// everything, until their time is up.
+TEST(Hints, OutlinesAreDrawnForAMoment) {
+    eng::Engine engine;
+    engine.services.log.sink = nullptr;
+    ASSERT_TRUE(engine.start(game::setup(kFixtures + "/game.json"), eng::make_headless_backend()));
+    engine.begin();
+    engine.runner->draw_headless = true;
+    eng::World& w = *engine.world;
+    w.show_outlines({{-1, -1, 1, 1}, {2, 2, 3, 3}}, w.time() + 0.5);
+    auto outline_quads = [&] {
+        engine.frame();
+        int n = 0;
+        for (const eng::DrawItem& d : engine.runner->draw_list().items)
+            if (d.kind == eng::DrawItem::RawImage && d.image == -1 && d.sorting_order == 1 << 30) ++n;
+        return n;
+    };
+    EXPECT_EQ(outline_quads(), 8);
+    for (int i = 0; i < 40; ++i) engine.frame();
+    EXPECT_EQ(outline_quads(), 0);
+}
+
+}  // namespace
