@@ -373,7 +373,9 @@ struct Builder {
 
         const eng::Object* left = canvas->find("inventory/left_arw");
         const eng::Object* right = canvas->find("inventory/right_arw");
-        for (auto& [n, room] : rooms) {
+        for (auto& entry : rooms) {
+            const int n = entry.first;
+            const eng::Object* room = entry.second;  // named, not bound: lambdas below use them
             const Bg_Enter* be = room->get<Bg_Enter>();
             if (!be) {
                 warn(room, "room has no Bg_Enter: its arrows stay as the last room left them");
