@@ -23,8 +23,12 @@ add_test(NAME checker_fixture_plan_played
 add_test(NAME checker_puzzles_plan_played
   COMMAND sh -c "${_checker_plan}" $<TARGET_FILE:escape-room> ${CMAKE_SOURCE_DIR}/tests/checker/fixtures/puzzles_game.json
           ${_checker_dir}/puzzles)
+# The game ended by the puzzle of the last zoom spot instead of a final use.
+add_test(NAME checker_spot_ending_plan_played
+  COMMAND sh -c "${_checker_plan}" $<TARGET_FILE:escape-room> ${CMAKE_SOURCE_DIR}/tests/checker/fixtures/spot_ending.json
+          ${_checker_dir}/spot-ending)
 set_tests_properties(checker_bundled_scene checker_bundled_plan_played checker_fixture_plan_played
-  checker_puzzles_plan_played
+  checker_puzzles_plan_played checker_spot_ending_plan_played
   PROPERTIES TIMEOUT 120)
 
 # The hint button, pressed along the fixture game's way out.
