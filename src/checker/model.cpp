@@ -779,6 +779,34 @@ void finish_model(Model& m) {
         hiding_flags(m, m.actions[static_cast<size_t>(i)].object, h);
         if (!h.empty()) m.reduce = false;
     }
+    // Taking an action alone is sound only while the player cannot leave it
+    // behind for good: every way between rooms needs a way back. The ways
+    // only ever appear (none is hidden, above), so a way back is there when
+    // it always is (an arrow, or a passage nothing shows), or when it is the
+    // only way into the room the player leaves from.
+    auto always_there = [&m](const Action& a) {
+        if (a.kind == ActionKind::Arrow) return true;
+        auto root = m.location_root.find(a.object);
+        const eng::Object* stop = root == m.location_root.end() ? nullptr : root->second;
+        for (const eng::Object* o = a.object; o && o != stop; o = o->parent()) {
+            auto b = m.base.find(o);
+            if (m.overrides.count(o) || !(b != m.base.end() ? b->second : o->active_self())) return false;
+        }
+        return true;
+    };
+    for (int i : m.nav) {
+        const Action& go = m.actions[static_cast<size_t>(i)];
+        bool back = false, only_way_in = go.room != 1;  // room 1 is also entered at the start
+        bool any_back = false;
+        for (int j : m.nav) {
+            const Action& other = m.actions[static_cast<size_t>(j)];
+            const bool reverse = other.room == go.target && other.target == go.room;
+            if (reverse && always_there(other)) back = true;
+            if (reverse) any_back = true;
+            if (other.target == go.room && !reverse) only_way_in = false;
+        }
+        if (!back && !(any_back && only_way_in)) m.reduce = false;
+    }
     m.safe.assign(n, false);
     for (size_t i = 0; i < n; ++i) {
         const Action& a = m.actions[i];

@@ -101,6 +101,26 @@ const Case kCases[] = {
      1,
      "soft-lock: the end can no longer be reached after these steps (among the rooms of room 1, carrying "
      "nothing):"},
+    {"a soft-lock by a one-way passage",
+     [](json& s) {
+         // The clue moves to room 1, room 2 is reached only by a passage
+         // without a way back, and the final board waits there.
+         script(s, "Canvas/Bg2").erase("seen_true");
+         script(s, "Canvas/Bg2").erase("left_bg_num");
+         script(s, "Canvas/Bg1")["seen_true"] = "1";
+         script(s, "Canvas/Bg1").erase("right_bg_num");
+         at(s, "Canvas/Bg1")["children"].push_back({{"name", "pas2"},
+                                                    {"position", {-4, -2, 0}},
+                                                    {"sprite", {{"order", 2}, {"size", {1, 1}}}},
+                                                    {"collider", {{"size", {1, 1}}}},
+                                                    {"scripts", {{{"type", "Bgmove"}}}}});
+         json board = at(s, "Canvas/Bg1/board2");
+         json& bg1 = at(s, "Canvas/Bg1")["children"];
+         for (size_t i = 0; i < bg1.size(); ++i)
+             if (bg1[i]["name"] == "board2") bg1.erase(i);
+         at(s, "Canvas/Bg2")["children"].push_back(board);
+     },
+     1, "carrying nothing):\n    1. passage Canvas/Bg1/pas2\n"},
     {"an unsolvable grid puzzle",
      [](json& s) {
          // Three pieces; the third may not move, and the answer wants it moved.
