@@ -167,7 +167,7 @@ void Hint_Button::on_release() { hint_fun(); }
             return nullptr;
         }
         std::vector<checker::Finding> findings;
-        l->model = checker::build_model(*l->engine.world, findings);
+        l->model = checker::build_model(*l->engine.world, findings, false);
         loaded_ = l.release();
     }
     return loaded_ ? g : nullptr;

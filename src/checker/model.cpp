@@ -216,9 +216,11 @@ State Model::apply(const Action& a, const State& s) const {
 namespace {
 
 struct Builder {
-    Builder(const eng::World& w, std::vector<Finding>& f) : world(w), findings(f) {}
+    Builder(const eng::World& w, std::vector<Finding>& f, bool lines)
+        : world(w), findings(f), with_lines(lines) {}
     const eng::World& world;
     std::vector<Finding>& findings;
+    bool with_lines = true;
     Model m;
     const ::Global* global = nullptr;
     const eng::Object* canvas = nullptr;
@@ -555,7 +557,7 @@ struct Builder {
 
         // Puzzles, one per view.
         for (auto& [z, view] : views) {
-            std::vector<FoundPuzzle> found = find_puzzles(*view, z);
+            std::vector<FoundPuzzle> found = find_puzzles(*view, z, with_lines);
             if (found.size() > 1)
                 warn(view, "holds " + std::to_string(found.size()) + " puzzles; they share one solved flag");
             for (FoundPuzzle& f : found) {
@@ -823,8 +825,8 @@ void finish_model(Model& m) {
 
 }  // namespace
 
-Model build_model(const eng::World& world, std::vector<Finding>& findings) {
-    Builder b(world, findings);
+Model build_model(const eng::World& world, std::vector<Finding>& findings, bool with_lines) {
+    Builder b(world, findings, with_lines);
     b.build();
     Model& m = b.m;
     auto read = [&m](const FlagRef& f) {

@@ -160,7 +160,9 @@ struct Finding {
 
 // Builds the model of a loaded World; problems that make an action
 // impossible to model are added to `findings`.
-Model build_model(const eng::World& world, std::vector<Finding>& findings);
+// `with_lines`: also work out the driver lines that solve each puzzle (for
+// plans; the grid puzzles' lines cost a second solver run).
+Model build_model(const eng::World& world, std::vector<Finding>& findings, bool with_lines = true);
 
 // The explored graph.
 struct Exploration {

@@ -265,7 +265,7 @@ void count_blocks(const eng::Object& o, const count_puzzle& c, PuzzleInfo& p) {
 
 }  // namespace
 
-std::vector<FoundPuzzle> find_puzzles(const eng::Object& view, int zoom) {
+std::vector<FoundPuzzle> find_puzzles(const eng::Object& view, int zoom, bool with_lines) {
     std::vector<FoundPuzzle> out;
     std::map<const eng::Object*, size_t> drag_parents;  // drag puzzles: one per pieces' parent
     std::function<void(const eng::Object&)> walk = [&](const eng::Object& o) {
@@ -356,7 +356,7 @@ std::vector<FoundPuzzle> find_puzzles(const eng::Object& view, int zoom) {
                     f.info.solvable = sol.status == grid::Solution::Status::Solved;
                     f.info.why = std::string("solver: ") + grid::status_name(sol.status) + " after " +
                                  std::to_string(sol.arrangements_seen) + " arrangements";
-                    if (f.info.solvable && !grid::walkthrough_lines(o, f.info.lines, error))
+                    if (f.info.solvable && with_lines && !grid::walkthrough_lines(o, f.info.lines, error))
                         f.info.lines_error = error;
                 }
             } else {

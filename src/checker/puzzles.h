@@ -16,6 +16,6 @@ struct FoundPuzzle {
 };
 
 // Every puzzle under the zoom view `view`. `zoom` is the view's number.
-std::vector<FoundPuzzle> find_puzzles(const eng::Object& view, int zoom);
+std::vector<FoundPuzzle> find_puzzles(const eng::Object& view, int zoom, bool with_lines = true);
 
 }  // namespace checker
