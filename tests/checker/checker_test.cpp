@@ -4,7 +4,10 @@
 // final board) and names the finding it must produce.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +20,7 @@
 #include "game.h"
 #include "platform/backend.h"
 #include "platform/engine.h"
+#include "platform/program.h"
 
 namespace {
 
@@ -315,6 +319,55 @@ TEST(Hints, OutlinesAreDrawnForAMoment) {
     EXPECT_EQ(outline_quads(), 8);
     for (int i = 0; i < 40; ++i) engine.frame();
     EXPECT_EQ(outline_quads(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+bool parse(std::vector<std::string> args, eng::ProgramOptions& o, std::string& error) {
+    args.insert(args.begin(), "escape-room");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    return eng::parse_options(static_cast<int>(argv.size()), argv.data(), o, error);
+}
+
+TEST(CheckOptions, SceneAndPlan) {
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+        std::string scene, plan, error;
+    };
+    const Case cases[] = {
+        {{"--check"}, true, "", "", ""},
+        {{"--check", "a.json"}, true, "a.json", "", ""},
+        {{"--check=a.json", "--plan", "p.txt"}, true, "a.json", "p.txt", ""},
+        {{"--check", "--plan=p.txt"}, true, "", "p.txt", ""},
+        {{"--check", "--scene", "b.json"}, true, "b.json", "", ""},
+        {{"--plan", "p.txt"}, false, "", "", "--plan needs --check"},
+        {{"--check", "--plan"}, false, "", "", "--plan needs a value"},
+    };
+    for (const Case& c : cases) {
+        eng::ProgramOptions o;
+        std::string error;
+        EXPECT_EQ(parse(c.args, o, error), c.ok) << c.args[0] << " " << error;
+        if (c.ok) {
+            EXPECT_TRUE(o.check);
+            EXPECT_EQ(o.scene, c.scene);
+            EXPECT_EQ(o.plan, c.plan);
+        } else {
+            EXPECT_EQ(error, c.error);
+        }
+    }
+}
+
+// The program's exit status: 0 for the bundled scene, 2 for a file that is not there.
+TEST(CheckOptions, TheProgramsExitStatus) {
+    EXPECT_EQ(std::system((std::string(ESCAPE_PROGRAM) + " --check >/dev/null").c_str()), 0);
+    int missing =
+        std::system((std::string(ESCAPE_PROGRAM) + " --check /nonexistent/scene.json >/dev/null").c_str());
+    ASSERT_TRUE(WIFEXITED(missing));
+    EXPECT_EQ(WEXITSTATUS(missing), 2);
 }
 
 }  // namespace
