@@ -55,7 +55,15 @@ json& script(json& scene, const std::string& path) { return at(scene, path)["scr
 
 // A scene written next to the fixture's sound and image.
 std::string write_scene(const json& scene, const std::string& name) {
-    fs::path dir = fs::temp_directory_path() / ("checker_test_" + std::to_string(::getpid()));
+    // One folder per test process, removed when the process ends.
+    static const struct Folder {
+        fs::path path = fs::temp_directory_path() / ("checker_test_" + std::to_string(::getpid()));
+        ~Folder() {
+            std::error_code ec;
+            fs::remove_all(path, ec);
+        }
+    } folder;
+    const fs::path& dir = folder.path;
     fs::create_directories(dir);
     for (const char* f : {"click.wav", "box.png"})
         fs::copy_file(kFixtures + "/" + f, dir / f, fs::copy_options::overwrite_existing);
