@@ -57,7 +57,7 @@ std::string puzzle_step(const Model& m, const Action& a) {
 
 }  // namespace
 
-Hint hint_for(const Model& m, const State& now, size_t bound) {
+Hint hint_for(const Model& m, const State& now, size_t bound, int here) {
     Hint h;
     Exploration e = explore(m, bound, &now);
     if (e.first_end < 0) {
@@ -74,13 +74,15 @@ Hint hint_for(const Model& m, const State& now, size_t bound) {
     int room = a.kind == ActionKind::Arrow || a.kind == ActionKind::Passage
                    ? a.room
                    : m.place(a, now, m.reachable_rooms(now), &spot);
-    const std::string in_room = room > 0 ? room_name(room) : "this room";
+    const std::string in_room = room > 0 && room != here ? room_name(room) : "this room";
     if (a.kind == ActionKind::Arrow || a.kind == ActionKind::Passage)
         h.where = "Go to " + room_name(a.target) + ".";
     else if (a.zoom != 0 && spot >= 0)
         h.where = "Look closer at a spot in " + in_room + ".";
     else if (a.kind == ActionKind::Inner)
         h.where = "Look at the items in your bar.";
+    else if (room > 0 && room == here)
+        h.where = "Look around this room.";
     else
         h.where = "Go to " + in_room + ".";
     switch (a.kind) {
@@ -177,7 +179,7 @@ void Hint_Button::hint_fun() {
     Global* g = model_for(false);
     if (!g || g->menu_open || scene::ending_holds_input(*g)) return;
     checker::State now = checker::state_of(loaded_->model, *g);
-    checker::Hint h = checker::hint_for(loaded_->model, now);
+    checker::Hint h = checker::hint_for(loaded_->model, now, 200'000, g->current_bg);
     if (h.action != step) {
         step = h.action;
         grade = 0;

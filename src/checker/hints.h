@@ -24,7 +24,9 @@ struct Hint {
 // The model's state for the progress of a running game.
 State state_of(const Model& m, const Global& g);
 
-Hint hint_for(const Model& m, const State& now, size_t bound = 200'000);
+// `here`: the room the player stands in (0: unknown), so that a step in it
+// is told as "here".
+Hint hint_for(const Model& m, const State& now, size_t bound = 200'000, int here = 0);
 
 }  // namespace checker
 
