@@ -19,8 +19,11 @@
 #include "checker/hints.h"
 #include "game.h"
 #include "platform/backend.h"
+#include "platform/driver.h"
 #include "platform/engine.h"
 #include "platform/program.h"
+#include "state/Global.h"
+#include "state/scene_util.h"
 
 namespace {
 
@@ -376,6 +379,80 @@ TEST(CheckOptions, TheProgramsExitStatus) {
         std::system((std::string(ESCAPE_PROGRAM) + " --check /nonexistent/scene.json >/dev/null").c_str());
     ASSERT_TRUE(WIFEXITED(missing));
     EXPECT_EQ(WEXITSTATUS(missing), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The bundled walkthrough played line by line with a hint button added to
+// the bar: after every step of the player the button answers, and what it
+// tells is a step not yet done that the progress allows; pressed three
+// times it goes from where to what to the exact step.
+TEST(Hints, AlongTheWalkthrough) {
+    const std::string scene = std::string(ESCAPE_ASSET_DIR) + "/scene.json";
+    fs::path data = fs::temp_directory_path() / ("checker_hints_" + std::to_string(::getpid()));
+    fs::remove_all(data);
+    eng::Engine engine;
+    engine.services.log.sink = nullptr;
+    eng::EngineSetup setup = game::setup(scene);
+    setup.data_dir = data.string();
+    ASSERT_TRUE(engine.start(setup, eng::make_headless_backend()));
+    eng::World& w = *engine.world;
+    eng::Object* bar = w.find("Canvas/inventory");
+    ASSERT_NE(bar, nullptr);
+    Hint_Button* button = w.create("hint_btn", bar)->add<Hint_Button>();
+    engine.begin();
+
+    // The checker's own model of the same file, to judge the hints by.
+    eng::Engine judge;
+    judge.services.log.sink = nullptr;
+    ASSERT_TRUE(judge.start(game::setup(scene), eng::make_headless_backend()));
+    std::vector<checker::Finding> findings;
+    checker::Model m = checker::build_model(*judge.world, findings, false);
+
+    eng::GameHooks hooks = game::hooks(ESCAPE_ASSET_DIR);
+    eng::Driver driver(w, hooks, [&engine] { return engine.frame(); });
+    std::ifstream in(std::string(ESCAPE_ASSET_DIR) + "/walkthrough.txt");
+    std::string line;
+    int hints = 0, steps = 0;
+    while (std::getline(in, line)) {
+        // Before each step of the player, with the game at rest.
+        auto run = [&] {
+            eng::DriverResult r = driver.run_text(line);
+            ASSERT_TRUE(r.ok) << line << ": " << r.message;
+        };
+        if (line.rfind("click", 0) != 0 && line.rfind("drag", 0) != 0) {
+            run();
+            continue;
+        }
+        ++steps;
+        Global* g = w.find_script<Global>();
+        const bool at_rest = g && !g->inner_open && !g->menu_open && g->mouse_enabled && g->tween_val == 0 &&
+                             !scene::ending_holds_input(*g) &&
+                             w.find("Canvas/inventory")->active_in_hierarchy();
+        if (!at_rest) {
+            run();
+            continue;
+        }
+        checker::State now = checker::state_of(m, *g);
+        checker::Hint h = checker::hint_for(m, now, 200'000, g->current_bg);
+        ASSERT_TRUE(h.found) << "before " << line;
+        const checker::Action& a = m.actions[static_cast<size_t>(h.action)];
+        EXPECT_TRUE(m.enabled(a, now)) << a.label;
+        EXPECT_FALSE(m.apply(a, now) == now) << "before " << line << ": a step already done: " << a.label;
+        button->grade = 0;
+        button->step = -1;
+        for (int grade = 1; grade <= 3; ++grade) {
+            button->hint_fun();
+            EXPECT_EQ(button->grade, grade);
+            EXPECT_EQ(button->shown, h.grade(grade)) << "before " << line;
+        }
+        ++hints;
+        run();
+    }
+    EXPECT_GE(hints, steps / 2) << "of " << steps << " steps";
+    fs::remove_all(data);
 }
 
 }  // namespace
