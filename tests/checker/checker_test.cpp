@@ -315,7 +315,10 @@ namespace {
 TEST(Hints, OutlinesAreDrawnForAMoment) {
     eng::Engine engine;
     engine.services.log.sink = nullptr;
-    ASSERT_TRUE(engine.start(game::setup(kFixtures + "/game.json"), eng::make_headless_backend()));
+    eng::EngineSetup setup = game::setup(kFixtures + "/game.json");
+    fs::path data = fs::temp_directory_path() / ("checker_outlines_" + std::to_string(::getpid()));
+    setup.data_dir = data.string();  // the game saves as it starts
+    ASSERT_TRUE(engine.start(setup, eng::make_headless_backend()));
     engine.begin();
     engine.runner->draw_headless = true;
     eng::World& w = *engine.world;
@@ -330,6 +333,7 @@ TEST(Hints, OutlinesAreDrawnForAMoment) {
     EXPECT_EQ(outline_quads(), 8);
     for (int i = 0; i < 40; ++i) engine.frame();
     EXPECT_EQ(outline_quads(), 0);
+    fs::remove_all(data);
 }
 
 }  // namespace
