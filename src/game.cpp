@@ -1,5 +1,8 @@
 #include "game.h"
 
+#include <iostream>
+
+#include "checker/check.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/web/web.h"
 #else
@@ -21,6 +24,7 @@ constexpr void (*kScriptSets[])(eng::ScriptRegistry&) = {
     register_device_scripts,        // device/
     register_ads_scripts,           // ads/
     register_promo_scripts,         // promo/
+    register_checker_scripts,       // checker/
 };
 
 // The browser's fetch in the web build, libcurl elsewhere.
@@ -45,6 +49,9 @@ eng::GameHooks hooks(const std::string& asset_dir) {
     h.dump_state = dump_global_state;
     h.default_scene = asset_dir + "/scene.json";
     h.make_http = make_http;
+    h.check = [](const std::string& scene, const std::string& plan) {
+        return checker::run_check(scene, plan, register_scripts, std::cout);
+    };
     return h;
 }
 

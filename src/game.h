@@ -25,6 +25,7 @@ void register_small_puzzle_scripts(eng::ScriptRegistry& r);  // puzzles/small/
 
 // puzzles/grid/
 void register_grid_puzzle_scripts(eng::ScriptRegistry& r);
+void register_checker_scripts(eng::ScriptRegistry& r);  // checker/: the hint button
 
 }  // namespace game
 

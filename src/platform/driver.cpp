@@ -447,12 +447,12 @@ bool Driver::command(const std::vector<std::string>& words, std::string& error) 
         return true;
     }
     if (cmd == "key") {
-        if (argc != 1 || (words[1] != "escape" && words[1] != "back")) {
-            error = "usage: key escape | key back";
+        if (argc != 1 || (words[1] != "escape" && words[1] != "back" && words[1] != "space")) {
+            error = "usage: key escape | key back | key space";
             return false;
         }
         if (!can_play()) return false;
-        world_.press_key(words[1] == "escape" ? Key::Escape : Key::Back);
+        world_.press_key(words[1] == "escape" ? Key::Escape : words[1] == "back" ? Key::Back : Key::Space);
         run_frames(1);
         return true;
     }

@@ -36,6 +36,7 @@ bool Engine::start(const EngineSetup& setup, std::unique_ptr<Backend> made) {
         services.http = http.get();
         if (http) http->loopback_only = setup.loopback_only || setup.backend.scripted;
     }
+    services.scene_file = setup.scene;
     if (!setup.data_dir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(setup.data_dir, ec);

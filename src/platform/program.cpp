@@ -166,6 +166,15 @@ bool parse_options(int argc, char** argv, ProgramOptions& out, std::string& erro
             out.quiet = true;
         } else if (arg == "--verbose") {
             out.verbose = true;
+        } else if (arg == "--check") {
+            out.check = true;
+            // An optional scene file follows: `--check assets/scene.json`.
+            if (i + 1 < argc && argv[i + 1][0] != '-') out.scene = argv[++i];
+        } else if (is("--check")) {
+            out.check = true;
+            out.scene = arg.substr(std::string("--check=").size());
+        } else if (is("--plan")) {
+            if (!take_value(argc, argv, i, arg, "--plan", out.plan, error)) return false;
         } else if (is("--scene")) {
             if (!take_value(argc, argv, i, arg, "--scene", out.scene, error)) return false;
         } else if (is("--data-dir")) {
@@ -223,6 +232,10 @@ bool parse_options(int argc, char** argv, ProgramOptions& out, std::string& erro
             return false;
         }
     }
+    if (!out.plan.empty() && !out.check) {
+        error = "--plan needs --check";
+        return false;
+    }
     return true;
 }
 
@@ -248,6 +261,10 @@ std::string usage_text() {
            "  --app-id ID          the application identifier the platform reports\n"
            "  --quiet              write no log lines to stderr\n"
            "  --verbose            write every log line to stderr (default: warnings and errors)\n"
+           "  --check [SCENE]      check the scene (default: the bundled one) and exit: 0 nothing\n"
+           "                       stands in a player's way, 1 a finding blocks progress, 2 the\n"
+           "                       scene cannot be read\n"
+           "  --plan FILE          with --check: write the shortest way through as a script\n"
            "  --help               show this text\n"
            "\n"
            "Exit codes: 0 success, 1 a failed script or no display, 2 a bad option or a broken scene.\n";
@@ -263,6 +280,13 @@ int run_program(int argc, char** argv, const GameHooks& hooks) {
     if (options.help) {
         std::fputs(usage_text().c_str(), stdout);
         return 0;
+    }
+    if (options.check) {
+        if (!hooks.check) {
+            std::fprintf(stderr, "escape-room: this build has no scene checker\n");
+            return 2;
+        }
+        return hooks.check(options.scene.empty() ? hooks.default_scene : options.scene, options.plan);
     }
 
     // On the heap: the web build's frame loop outlives this function's frame

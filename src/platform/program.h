@@ -29,6 +29,8 @@ struct ProgramOptions {
     bool verbose = false;                // every log line on stderr, not only warnings and errors
     std::vector<std::string> overrides;  // --set PATH:Script.field=VALUE, in order
     std::string app_id;                  // --app-id; empty: the platform's default
+    bool check = false;                  // check the scene instead of playing it
+    std::string plan;                    // with check: where to write the shortest plan
 };
 
 // Parses argv; on a bad option returns false with the message in `error`.
@@ -48,6 +50,9 @@ struct GameHooks {
     std::function<std::unique_ptr<Backend>()> make_window_backend;
     // Makes the HTTP service; empty: the build makes no web requests.
     std::function<std::unique_ptr<Http>(Services&)> make_http;
+    // `--check [SCENE] [--plan FILE]`: checks the scene file and returns the
+    // exit status; empty when the game offers no checker.
+    std::function<int(const std::string& scene, const std::string& plan)> check;
 };
 
 // Runs the program; returns the process exit code.

@@ -158,8 +158,9 @@ struct Services {
     Log log;
     PlatformKind platform = PlatformKind::Desktop;
     std::string app_id = "com.example.escaperoom";
-    std::string data_dir;  // persistent-data folder, created by the program
-    uint32_t seed = 0;     // 0: seeded from the clock
+    std::string data_dir;    // persistent-data folder, created by the program
+    std::string scene_file;  // the scene file the World was loaded from ("" when built in code)
+    uint32_t seed = 0;       // 0: seeded from the clock
 
     Audio* audio = nullptr;
     Dialogs* dialogs = nullptr;

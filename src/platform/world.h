@@ -62,7 +62,7 @@ struct Camera {
     Vec2 world_to_screen(Vec2 w) const;
 };
 
-enum class Key { Escape, Back };
+enum class Key { Escape, Back, Space };
 
 struct PointerState {
     Vec2 screen{};      // pixels
@@ -148,6 +148,11 @@ public:
 
     // --- drawing -----------------------------------------------------------------
     void build_draw_list(DrawList& out);
+    // Outlines of world rectangles drawn above everything until the World's
+    // time passes `until` (the hotspot reveal); an empty list draws none.
+    void show_outlines(std::vector<Rect> rects, double until, Color color = {1.0f, 0.85f, 0.2f, 1});
+    const std::vector<Rect>& outlines() const { return outlines_; }
+    double outlines_until() const { return outlines_until_; }
 
     // --- resources ---------------------------------------------------------------
     struct ImageResource {
@@ -282,8 +287,11 @@ private:
     PointerState pointer_;
     bool pointer_held_raw_ = false;
     Vec2 pointer_screen_raw_{};
-    bool keys_pending_[2] = {false, false};
-    bool keys_down_[2] = {false, false};
+    std::vector<Rect> outlines_;
+    double outlines_until_ = 0;
+    Color outline_color_{};
+    bool keys_pending_[3] = {false, false, false};
+    bool keys_down_[3] = {false, false, false};
     Object* pressed_ = nullptr;
     Object* body_pressed_ = nullptr;  // pressed_ when the in-body flags were worked out
     Object* hovered_ = nullptr;

@@ -255,7 +255,32 @@ void World::build_draw_list(DrawList& out) {
         }
         if (o->particles && o->particles->playing) emit_particles(o, out);
     }
+    // Each outline as four thin plain quads, above everything else.
+    if (time_ <= outlines_until_) {
+        const float t = 0.04f;  // world units
+        for (const Rect& r : outlines_) {
+            const Rect edges[4] = {{r.min_x - t, r.max_y - t, r.max_x + t, r.max_y + t},
+                                   {r.min_x - t, r.min_y - t, r.max_x + t, r.min_y + t},
+                                   {r.min_x - t, r.min_y, r.min_x + t, r.max_y},
+                                   {r.max_x - t, r.min_y, r.max_x + t, r.max_y}};
+            for (const Rect& e : edges) {
+                DrawItem d;
+                d.kind = DrawItem::RawImage;  // image -1: a plain quad of the colour
+                d.image = -1;
+                d.transform = {e.width(), 0, 0, e.height(), e.center().x, e.center().y};
+                d.color = outline_color_;
+                d.sorting_order = 1 << 30;
+                draw_scratch_.push_back(d);
+            }
+        }
+    }
     sort_draw_items(out);
+}
+
+void World::show_outlines(std::vector<Rect> rects, double until, Color color) {
+    outlines_ = std::move(rects);
+    outlines_until_ = until;
+    outline_color_ = color;
 }
 
 // --- resources ----------------------------------------------------------------------------

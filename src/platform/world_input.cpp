@@ -27,7 +27,7 @@ void World::sample_input() {
     pointer_.up = !pointer_held_raw_ && was_held;
     pointer_.screen = pointer_screen_raw_;
     pointer_.world = camera_.screen_to_world(pointer_screen_raw_);
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 3; ++i) {
         keys_down_[i] = keys_pending_[i];
         keys_pending_[i] = false;
     }

@@ -164,7 +164,7 @@ TEST_F(ProgramTest, FailingLinesReportTheirLineAndExitOne) {
         {"wait soon\n", 1, "usage: wait SECONDS"},
         {"frames -2\n", 1, "usage: frames N"},
         {"tap 10\n", 1, "usage: tap X Y"},
-        {"key space\n", 1, "usage: key escape"},
+        {"key tab\n", 1, "usage: key escape | key back | key space"},
         {"click\n", 1, "usage: click PATH"},
         {"drag Room/Switch\n", 1, "usage: drag FROM TO"},
         {"press 1281 10\n", 1, "press 1281 10: the position lies outside the 1280 x 720 screen"},

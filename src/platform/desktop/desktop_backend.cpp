@@ -392,6 +392,7 @@ void DesktopBackend::handle_event(const SDL_Event& e, World& world, bool& edge) 
         case SDL_KEYDOWN:
             if (e.key.repeat) return;
             if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) world.press_key(Key::Escape);
+            if (e.key.keysym.scancode == SDL_SCANCODE_SPACE) world.press_key(Key::Space);
             if (e.key.keysym.sym == SDLK_AC_BACK) {
                 // The platform back key is the game's escape key too.
                 world.press_key(Key::Back);

@@ -344,6 +344,7 @@ Module.er = (function () {
     });
     window.addEventListener("keydown", function (e) {
       if (e.key === "Escape" && !e.repeat) events.push([4, 0, 0]);
+      if (e.key === " " && !e.repeat) events.push([6, 0, 0]);
     });
     // The back gesture leaves a history entry the page put there: it is the
     // game's back key, and the entry is put back for the next one.

@@ -293,6 +293,7 @@ public:
                     edge_waiting_ = true;
                 }
                 if (kind == 4) world.press_key(Key::Escape);
+                if (kind == 6) world.press_key(Key::Space);
                 if (kind == 5) {
                     world.press_key(Key::Back);
                     world.press_key(Key::Escape);

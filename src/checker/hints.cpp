@@ -1,0 +1,258 @@
+#include "checker/hints.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "checker/scene_text.h"
+#include "game.h"
+#include "items/items_scripts.h"
+#include "platform/backend.h"
+#include "platform/engine.h"
+#include "puzzles/small/small_puzzles.h"
+#include "state/Global.h"
+#include "state/scene_util.h"
+
+namespace checker {
+
+State state_of(const Model& m, const Global& g) {
+    State s;
+    auto copy = [&s](FlagKind k, const Flags& f) {
+        for (int i = 0; i < kFlagCount && i < static_cast<int>(f.size()); ++i)
+            if (f[static_cast<size_t>(i)]) s.flags[k].set(i);
+    };
+    copy(kObj, g.obj_arr);
+    copy(kSeen, g.seen_arr);
+    copy(kCode, g.code_arr);
+    copy(kDoor, g.door_arr);
+    copy(kHit, g.hit_arr);
+    s.flags[kSeen].w[0] &= m.relevant_seen.w[0];
+    s.flags[kSeen].w[1] &= m.relevant_seen.w[1];
+    for (int item : g.inv_arr.items())
+        if (item > 0) s.flags[kInv].set(item);
+    int room = g.current_bg >= 1 && g.current_bg <= m.rooms ? g.current_bg : 1;
+    s.room = static_cast<int16_t>(m.canonical(s, room));
+    return s;
+}
+
+namespace {
+
+std::string room_name(int r) { return "room " + std::to_string(r); }
+
+std::string puzzle_step(const Model& m, const Action& a) {
+    const PuzzleInfo& p = m.puzzles[static_cast<size_t>(a.puzzle)];
+    if (const NumberLock* lock = a.object->get<NumberLock>()) {
+        std::string code;
+        for (char c : lock->answer) code += c == ',' ? ' ' : c;
+        while (!code.empty() && code.back() == ' ') code.pop_back();
+        return "The lock opens with " + code + ".";
+    }
+    if (p.kind == "rot_puzzle")
+        if (const rot_puzzle* r = a.object->get<rot_puzzle>()) {
+            std::string angles = r->answer;
+            if (!angles.empty() && angles.back() == ',') angles.pop_back();
+            return "Turn the dial to " + angles + " degrees and confirm each.";
+        }
+    return "Solve the puzzle in view " + std::to_string(a.zoom) + ": its clue is now in your hands.";
+}
+
+}  // namespace
+
+Hint hint_for(const Model& m, const State& now, size_t bound, int here) {
+    Hint h;
+    Exploration e = explore(m, bound, &now);
+    if (e.first_end < 0) {
+        h.where = h.what = h.step = e.bound_hit ? "Keep exploring: every room may hold something."
+                                                : "No way to the end is left from here.";
+        return h;
+    }
+    std::vector<int> path = e.path_to(e.first_end);
+    if (path.empty()) return h;
+    h.found = true;
+    h.action = path.front();
+    const Action& a = m.actions[static_cast<size_t>(h.action)];
+    int spot = -1;
+    int room = a.kind == ActionKind::Arrow || a.kind == ActionKind::Passage
+                   ? a.room
+                   : m.place(a, now, m.reachable_rooms(now), &spot);
+    const std::string in_room = room > 0 && room != here ? room_name(room) : "this room";
+    if (a.kind == ActionKind::Arrow || a.kind == ActionKind::Passage)
+        h.where = "Go to " + room_name(a.target) + ".";
+    else if (a.zoom != 0 && spot >= 0)
+        h.where = "Look closer at a spot in " + in_room + ".";
+    else if (a.kind == ActionKind::Inner)
+        h.where = "Look at the items in your bar.";
+    else if (room > 0 && room == here)
+        h.where = "Look around this room.";
+    else
+        h.where = "Go to " + in_room + ".";
+    switch (a.kind) {
+        case ActionKind::Collect:
+            h.what = "There is something to pick up there.";
+            h.step = "Pick up " + a.object->name +
+                     (a.zoom ? " in the close-up of " + in_room : " in " + in_room) + ".";
+            break;
+        case ActionKind::Use: {
+            const eng::Object* board = a.visible.size() > 1 ? a.visible[1] : a.object;
+            h.what = "An item from your bar is needed there.";
+            h.step = "Drag item " + std::to_string(a.item) + " from the bar onto " + board->name + ".";
+            break;
+        }
+        case ActionKind::Door:
+            h.what = "Something there opens.";
+            h.step = "Tap " + a.object->name + " to open it.";
+            break;
+        case ActionKind::Puzzle:
+            h.what = "A puzzle there can be solved now.";
+            h.step = puzzle_step(m, a);
+            break;
+        case ActionKind::Inner:
+            h.what = "One of them shows more when you tap it.";
+            h.step = "Tap item " + std::to_string(a.item) + " in the bar to look at it closely.";
+            break;
+        case ActionKind::Arrow:
+        case ActionKind::Passage:
+            h.what = "Something there is worth a look.";
+            h.step = "Take " + std::string(a.kind == ActionKind::Arrow ? "the arrow" : a.object->name) +
+                     " to " + room_name(a.target) + ".";
+            break;
+        case ActionKind::OpenZoom:
+        case ActionKind::CloseZoom:
+            h.what = "A spot there shows something new.";
+            h.step = "Tap " + a.object->name + " in " + in_room + " and read what it shows.";
+            break;
+    }
+    return h;
+}
+
+}  // namespace checker
+
+// ---- the button ----------------------------------------------------------------------------
+
+struct Hint_Button::Loaded {
+    eng::Engine engine;
+    checker::Model model;
+};
+
+Hint_Button::~Hint_Button() { delete loaded_; }
+
+void Hint_Button::describe(eng::TypeBuilder<Hint_Button>& t) {
+    t.field("hint_text", &Hint_Button::hint_text);
+    t.field("grade", &Hint_Button::grade);
+    t.field("step", &Hint_Button::step);
+    t.field("shown", &Hint_Button::shown);
+    t.field("reveal_seconds", &Hint_Button::reveal_seconds);
+    t.field("long_press", &Hint_Button::long_press);
+    t.field("revealed", &Hint_Button::revealed);
+    t.method("hint_fun", &Hint_Button::hint_fun);
+    t.method("reveal_fun", &Hint_Button::reveal_fun);
+}
+
+void Hint_Button::on_release() { hint_fun(); }
+
+::Global* Hint_Button::model_for(bool quiet) {
+    Global* g = Global::of(object());
+    if (!g) {
+        if (!quiet)
+            world().log().error("Hint_Button " + scene::where(object()) + ": the root has no Global script");
+        return nullptr;
+    }
+    if (!loaded_ && !load_failed_) {
+        // The model is made from the scene as the file holds it, before any
+        // script has changed it.
+        const std::string& file = world().services().scene_file;
+        auto l = std::make_unique<Loaded>();
+        l->engine.services.log.sink = nullptr;
+        eng::EngineSetup setup = game::setup(file);
+        if (file.empty() || !l->engine.start(setup, eng::make_headless_backend())) {
+            world().log().error("Hint_Button: cannot read the scene file \"" + file + "\" for hints");
+            load_failed_ = true;
+            return nullptr;
+        }
+        std::vector<checker::Finding> findings;
+        l->model = checker::build_model(*l->engine.world, findings, false);
+        loaded_ = l.release();
+    }
+    return loaded_ ? g : nullptr;
+}
+
+void Hint_Button::hint_fun() {
+    Global* g = model_for(false);
+    if (!g || g->menu_open || scene::ending_holds_input(*g)) return;
+    checker::State now = checker::state_of(loaded_->model, *g);
+    checker::Hint h = checker::hint_for(loaded_->model, now, 200'000, g->current_bg);
+    if (h.action != step) {
+        step = h.action;
+        grade = 0;
+    }
+    if (grade < 3) ++grade;
+    shown = h.grade(grade);
+    if (hint_text && hint_text->text) {
+        hint_text->text->text = shown;
+        if (!hint_text->active_self()) hint_text->set_active(true);
+    }
+    world().log().info("hint " + std::to_string(grade) + ": " + shown);
+}
+
+void Hint_Button::on_update() {
+    const eng::PointerState& p = world().pointer();
+    if (p.down) {
+        press_start_ = world().time();
+        press_at_ = p.screen;
+        long_done_ = false;
+    }
+    if (!p.held) long_done_ = true;
+    bool held_long = false;
+    if (!long_done_ && world().time() - press_start_ >= long_press) {
+        long_done_ = true;
+        const float dx = p.screen.x - press_at_.x, dy = p.screen.y - press_at_.y;
+        held_long = dx * dx + dy * dy < 16 * 16;  // a drag is no long press
+    }
+    if (world().key_down(eng::Key::Space) || held_long) reveal_fun();
+}
+
+void Hint_Button::reveal_fun() {
+    Global* g = model_for(true);
+    if (!g || g->menu_open || g->inner_open || scene::ending_holds_input(*g)) return;
+    const checker::Model& m = loaded_->model;
+    checker::State now = checker::state_of(m, *g);
+    const std::vector<bool> reach = m.reachable_rooms(now);
+    std::vector<eng::Rect> rects;
+    for (const checker::Action& a : m.actions) {
+        using checker::ActionKind;
+        if (a.kind == ActionKind::Arrow || a.kind == ActionKind::CloseZoom || a.kind == ActionKind::Inner)
+            continue;
+        if (g->zoom ? a.zoom != g->current_zoom : a.zoom != 0 || a.room != g->current_bg) continue;
+        if (!m.enabled(a, now, reach)) continue;
+        if (a.kind == ActionKind::OpenZoom && checker::holds(a.exhausted, now)) continue;
+        eng::Object* live = world().find(a.object->path());
+        if (!live || !live->active_in_hierarchy()) continue;
+        eng::Rect r = live->collider ? live->collider_bounds() : live->bounds();
+        if (r.width() <= 0 || r.height() <= 0) {
+            // A puzzle: the pieces and keys its object holds.
+            bool any = false;
+            for (const eng::Object* c : live->children()) {
+                if (!c->active_in_hierarchy() || !c->collider) continue;
+                eng::Rect b = c->collider_bounds();
+                r = any ? eng::Rect{std::min(r.min_x, b.min_x), std::min(r.min_y, b.min_y),
+                                    std::max(r.max_x, b.max_x), std::max(r.max_y, b.max_y)}
+                        : b;
+                any = true;
+            }
+            if (!any) continue;
+        }
+        bool again = false;  // a board of several slots is one action per item
+        for (const eng::Rect& q : rects)
+            if (q.min_x == r.min_x && q.min_y == r.min_y && q.max_x == r.max_x && q.max_y == r.max_y)
+                again = true;
+        if (!again) rects.push_back(r);
+    }
+    revealed = static_cast<int>(rects.size());
+    world().show_outlines(std::move(rects), world().time() + reveal_seconds);
+    world().log().info("hotspots shown: " + std::to_string(revealed));
+}
+
+namespace game {
+
+void register_checker_scripts(eng::ScriptRegistry& r) { r.add<Hint_Button>("Hint_Button"); }
+
+}  // namespace game

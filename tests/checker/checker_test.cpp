@@ -1,0 +1,462 @@
+// The scene checker on small broken scenes: each case changes one thing in
+// the fixture game (tests/checker/fixtures/game.json: two rooms, a lock in a
+// zoom view whose clue is in the second room, the key it reveals and the
+// final board) and names the finding it must produce.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "checker/check.h"
+#include "checker/hints.h"
+#include "game.h"
+#include "platform/backend.h"
+#include "platform/driver.h"
+#include "platform/engine.h"
+#include "platform/program.h"
+#include "state/Global.h"
+#include "state/scene_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const std::string kFixtures = std::string(ESCAPE_SOURCE_DIR) + "/tests/checker/fixtures";
+
+json fixture() {
+    std::ifstream in(kFixtures + "/game.json");
+    return json::parse(in);
+}
+
+// The object at a path ("Canvas/Bg1/zoom1") of a scene's JSON.
+json& at(json& scene, const std::string& path) {
+    json* list = &scene["objects"];
+    json* found = nullptr;
+    std::stringstream parts(path);
+    std::string name;
+    while (std::getline(parts, name, '/')) {
+        if (!list) throw std::runtime_error("no object " + path);
+        found = nullptr;
+        for (json& o : *list)
+            if (o.at("name") == name) found = &o;
+        if (!found) throw std::runtime_error("no object " + path);
+        list = found->contains("children") ? &(*found)["children"] : nullptr;
+    }
+    return *found;
+}
+
+json& script(json& scene, const std::string& path) { return at(scene, path)["scripts"][0]; }
+
+// A scene written next to the fixture's sound and image.
+std::string write_scene(const json& scene, const std::string& name) {
+    // One folder per test process, removed when the process ends.
+    static const struct Folder {
+        fs::path path = fs::temp_directory_path() / ("checker_test_" + std::to_string(::getpid()));
+        ~Folder() {
+            std::error_code ec;
+            fs::remove_all(path, ec);
+        }
+    } folder;
+    const fs::path& dir = folder.path;
+    fs::create_directories(dir);
+    for (const char* f : {"click.wav", "box.png"})
+        fs::copy_file(kFixtures + "/" + f, dir / f, fs::copy_options::overwrite_existing);
+    fs::path file = dir / (name + ".json");
+    std::ofstream(file) << scene.dump(1);
+    return file.string();
+}
+
+struct Checked {
+    int status = -1;
+    std::string output;
+};
+
+Checked check(const json& scene, const std::string& name, const std::string& plan = "") {
+    std::ostringstream out;
+    Checked c;
+    c.status = checker::run_check(write_scene(scene, name), plan, game::register_scripts, out);
+    c.output = out.str();
+    return c;
+}
+
+struct Case {
+    const char* name;
+    std::function<void(json&)> change;
+    int status;            // the exit status
+    const char* expected;  // a line of the output holds this
+};
+
+const Case kCases[] = {
+    {"the fixture as it is", [](json&) {}, 0, "the end is 4 steps away; 0 errors, 0 warnings"},
+    {"a missing view", [](json& s) { at(s, "Canvas/Zoom/zoom1")["name"] = "zoom9"; }, 1,
+     "Canvas/Bg1/zoom1: Zoom_Touch: its view \"zoom1\" does not exist in the zoom container"},
+    {"a view without its spot", [](json& s) { at(s, "Canvas/Zoom/zoom1")["name"] = "zoom9"; }, 1,
+     "warning: TMP: Canvas/Zoom/zoom9: no zoom spot opens this view"},
+    {"a lock whose clue is unreachable", [](json& s) { script(s, "Canvas/Bg2").erase("seen_true"); }, 1,
+     "Canvas/Zoom/zoom1/lock: this puzzle can never be solved: its clue (seen1) is never shown"},
+    {"the same lock blocks the end", [](json& s) { script(s, "Canvas/Bg2").erase("seen_true"); }, 1,
+     "the game cannot be finished: no way from a new game reaches the end"},
+    {"a soft-lock by a used-up item",
+     [](json& s) {
+         // A second board in the second room takes the key before the door.
+         json board = at(s, "Canvas/Bg1/board2");
+         board["name"] = "board3";
+         board["scripts"][0].erase("char_scale");
+         at(s, "Canvas/Bg2")["children"].push_back(board);
+     },
+     1,
+     "soft-lock: the end can no longer be reached after these steps (among the rooms of room 1, carrying "
+     "nothing):"},
+    {"a soft-lock by a one-way passage",
+     [](json& s) {
+         // The clue moves to room 1, room 2 is reached only by a passage
+         // without a way back, and the final board waits there.
+         script(s, "Canvas/Bg2").erase("seen_true");
+         script(s, "Canvas/Bg2").erase("left_bg_num");
+         script(s, "Canvas/Bg1")["seen_true"] = "1";
+         script(s, "Canvas/Bg1").erase("right_bg_num");
+         at(s, "Canvas/Bg1")["children"].push_back({{"name", "pas2"},
+                                                    {"position", {-4, -2, 0}},
+                                                    {"sprite", {{"order", 2}, {"size", {1, 1}}}},
+                                                    {"collider", {{"size", {1, 1}}}},
+                                                    {"scripts", {{{"type", "Bgmove"}}}}});
+         json board = at(s, "Canvas/Bg1/board2");
+         json& bg1 = at(s, "Canvas/Bg1")["children"];
+         for (size_t i = 0; i < bg1.size(); ++i)
+             if (bg1[i]["name"] == "board2") bg1.erase(i);
+         at(s, "Canvas/Bg2")["children"].push_back(board);
+     },
+     1, "carrying nothing):\n    1. passage Canvas/Bg1/pas2\n"},
+    {"an unsolvable grid puzzle",
+     [](json& s) {
+         // Three pieces; the third may not move, and the answer wants it moved.
+         json pieces = json::array();
+         for (int i = 1; i <= 3; ++i)
+             pieces.push_back({{"name", "b" + std::to_string(i)},
+                               {"position", {i - 2, 0, 0}},
+                               {"sprite", {{"order", 22}, {"size", {0.9, 0.9}}}},
+                               {"collider", {{"size", {0.9, 0.9}}}}});
+         json puzzle = {{"name", "swap"},
+                        {"children", pieces},
+                        {"scripts",
+                         {{{"type", "Swap_All_in_One"},
+                           {"self_puzzle", true},
+                           {"path_arr", {"2", "1", ""}},
+                           {"answer", "3,2,1"}}}}};
+         at(s, "Canvas/Zoom")["children"].push_back(
+             {{"name", "zoom2"}, {"active", false}, {"scale", {100, 100, 1}}, {"children", {puzzle}}});
+         json spot = at(s, "Canvas/Bg1/zoom1");
+         spot["name"] = "zoom2";
+         spot["position"] = {0, -2, 0};
+         spot["children"] = {spot["children"][0]};
+         at(s, "Canvas/Bg2")["children"].push_back(spot);
+     },
+     1, "Canvas/Zoom/zoom2/swap: Swap_All_in_One: cannot be solved: solver: unsolvable"},
+    {"rooms with a gap",
+     [](json& s) {
+         at(s, "Canvas/Bg2")["name"] = "Bg3";
+         script(s, "Canvas/Bg1")["right_bg_num"] = 3;
+     },
+     1, "rooms are not numbered without gaps: there is no \"Bg2\""},
+    {"an arrow into no room", [](json& s) { script(s, "Canvas/Bg1")["right_bg_num"] = 5; }, 1,
+     "Canvas/Bg1: Bg_Enter.right_bg_num: room 5 does not exist"},
+    {"two collectables of one number",
+     [](json& s) {
+         json twin = at(s, "Canvas/Bg1/zoom1/object/obj1");
+         at(s, "Canvas/Bg2")["children"].push_back(twin);
+     },
+     1, "Canvas/Bg2/obj1: Object_Collect: item 1 is also carried by Canvas/Bg1/zoom1/object/obj1"},
+    {"an item without bar graphics or use",
+     [](json& s) {
+         json extra = at(s, "Canvas/Bg1/zoom1/object/obj1");
+         extra["name"] = "obj2";
+         at(s, "Canvas/Bg2")["children"].push_back(extra);
+     },
+     1, "Canvas/Bg2/obj2: item 2 has no bar graphic"},
+    {"the same item has no use (a warning)",
+     [](json& s) {
+         json extra = at(s, "Canvas/Bg1/zoom1/object/obj1");
+         extra["name"] = "obj2";
+         at(s, "Canvas/Bg2")["children"].push_back(extra);
+     },
+     1, "warning: TMP: Canvas/Bg2/obj2: item 2 has no use"},
+    {"a condition naming no item",
+     [](json& s) { script(s, "Canvas/Bg1/zoom1")["zoom_end_conditions"] = "obj9"; }, 1,
+     "Canvas/Bg1/zoom1: Zoom_Touch.zoom_end_conditions: \"obj9\" names an item no collectable carries"},
+    {"a condition of no known kind",
+     [](json& s) { script(s, "Canvas/Bg1/zoom1")["zoom_end_conditions"] = "key1"; }, 1,
+     "token \"key1\" of \"key1\" names no flag kind"},
+    {"a condition that never holds is only a warning",
+     [](json& s) { script(s, "Canvas/Bg1/zoom1")["zoom_end_conditions"] = "seen7"; }, 0,
+     "warning: TMP: Canvas/Bg1/zoom1: Zoom_Touch.zoom_end_conditions: \"seen7\" is never set"},
+    {"a clue past the flag arrays", [](json& s) { script(s, "Canvas/Bg2")["seen_true"] = "1,105"; }, 1,
+     "Canvas/Bg2: Bg_Enter.seen_true: clue 105 lies outside the seen flags 1..104"},
+    {"a lock answer no key enters", [](json& s) { script(s, "Canvas/Zoom/zoom1/lock")["answer"] = "1,3,"; },
+     1, "NumberLock: cannot be solved: no key enters \"3\" of the answer \"1,3,\""},
+    {"a removal list naming no item",
+     [](json& s) { script(s, "Canvas/Bg1/zoom1/object/obj1")["iobj_remove"] = "8"; }, 1,
+     "Object_Collect.iobj_remove: item 8 is carried by no collectable"},
+};
+
+class CheckerCases : public testing::TestWithParam<Case> {};
+
+TEST_P(CheckerCases, ReportTheFinding) {
+    const Case& c = GetParam();
+    json scene = fixture();
+    c.change(scene);
+    Checked r = check(scene, "case");
+    std::string expected = c.expected;
+    size_t tmp = expected.find("TMP");
+    if (tmp != std::string::npos) expected.replace(tmp, 3, write_scene(scene, "case"));
+    EXPECT_EQ(r.status, c.status) << r.output;
+    EXPECT_NE(r.output.find(expected), std::string::npos) << "expected: " << expected << "\nfound:\n"
+                                                          << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, CheckerCases, testing::ValuesIn(kCases), [](const auto& info) {
+    std::string n;
+    for (char ch : std::string(info.param.name)) n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return n;
+});
+
+TEST(Checker, AnUnreadableSceneIsStatusTwo) {
+    Checked r;
+    std::ostringstream out;
+    fs::path file = fs::temp_directory_path() / "checker_test_broken.json";
+    std::ofstream(file) << "{\"format\": 1, \"objects\": [";
+    EXPECT_EQ(checker::run_check(file.string(), "", game::register_scripts, out), 2);
+    EXPECT_NE(out.str().find("the scene cannot be read"), std::string::npos) << out.str();
+}
+
+TEST(Checker, TheSoftLockPathIsTheShortestIntoIt) {
+    json scene = fixture();
+    json board = at(scene, "Canvas/Bg1/board2");
+    board["name"] = "board3";
+    board["scripts"][0].erase("char_scale");
+    at(scene, "Canvas/Bg2")["children"].push_back(board);
+    Checked r = check(scene, "softlock");
+    // The clue of room 2, the lock, the key, and the key used up in room 2.
+    EXPECT_NE(r.output.find("1. arrow right_arw from room 1 to room 2\n"
+                            "    2. NumberLock Canvas/Zoom/zoom1/lock\n"
+                            "    3. collect Canvas/Bg1/zoom1/object/obj1\n"
+                            "    4. use item 1 on Canvas/Bg2/board3\n"),
+              std::string::npos)
+        << r.output;
+}
+
+// Every puzzle of the puzzle test scenes is found, proved solvable by its
+// rules and given the lines that solve it.
+TEST(Checker, ThePuzzleScenesPuzzlesAreAllSolvable) {
+    for (const char* file : {"/tests/puzzles/puzzles_scene.json", "/tests/grid/fixture/grid_scene.json"}) {
+        eng::Engine engine;
+        engine.services.log.sink = nullptr;
+        eng::EngineSetup setup = game::setup(std::string(ESCAPE_SOURCE_DIR) + file);
+        ASSERT_TRUE(engine.start(setup, eng::make_headless_backend())) << file << ": " << engine.error;
+        checker::Report r = checker::check_world(*engine.world, 200'000);
+        EXPECT_GE(r.model.puzzles.size(), 6u) << file;
+        for (const checker::PuzzleInfo& p : r.model.puzzles) {
+            EXPECT_TRUE(p.solvable) << file << ": " << p.kind << ": " << p.why;
+            if (p.kind != "count_puzzle") {
+                EXPECT_FALSE(p.lines.empty()) << file << ": " << p.kind << ": " << p.lines_error;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Along the shortest way through the bundled scene, the hint for each
+// state is a step not yet done that brings the end one step nearer, and its
+// three grades tell more and more.
+TEST(Hints, FollowTheWayThroughTheBundledScene) {
+    eng::Engine engine;
+    engine.services.log.sink = nullptr;
+    ASSERT_TRUE(engine.start(game::setup(std::string(ESCAPE_ASSET_DIR) + "/scene.json"),
+                             eng::make_headless_backend()));
+    checker::Report r = checker::check_world(*engine.world);
+    ASSERT_GE(r.exploration.first_end, 0);
+    checker::State s = r.model.start;
+    size_t left = r.exploration.path_to(r.exploration.first_end).size();
+    for (size_t step = 0; left > 0; ++step) {
+        checker::Hint h = checker::hint_for(r.model, s);
+        ASSERT_TRUE(h.found) << "step " << step;
+        const checker::Action& a = r.model.actions[static_cast<size_t>(h.action)];
+        ASSERT_TRUE(r.model.enabled(a, s)) << a.label;
+        checker::State t = r.model.apply(a, s);
+        EXPECT_FALSE(t == s) << "a hint for a step already done: " << a.label;
+        EXPECT_NE(h.where, h.what);
+        EXPECT_NE(h.what, h.step);
+        checker::Exploration rest = checker::explore(r.model, 100'000, &t);
+        ASSERT_GE(rest.first_end, 0) << a.label;
+        EXPECT_EQ(rest.path_to(rest.first_end).size(), left - 1) << a.label;
+        left = rest.path_to(rest.first_end).size();
+        s = t;
+    }
+    EXPECT_TRUE(s.ended);
+}
+
+}  // namespace
+
+namespace {
+
+// The hotspot reveal's outlines: four plain quads a rectangle, above
+// everything, until their time is up.
+TEST(Hints, OutlinesAreDrawnForAMoment) {
+    eng::Engine engine;
+    engine.services.log.sink = nullptr;
+    eng::EngineSetup setup = game::setup(kFixtures + "/game.json");
+    fs::path data = fs::temp_directory_path() / ("checker_outlines_" + std::to_string(::getpid()));
+    setup.data_dir = data.string();  // the game saves as it starts
+    ASSERT_TRUE(engine.start(setup, eng::make_headless_backend()));
+    engine.begin();
+    engine.runner->draw_headless = true;
+    eng::World& w = *engine.world;
+    w.show_outlines({{-1, -1, 1, 1}, {2, 2, 3, 3}}, w.time() + 0.5);
+    auto outline_quads = [&] {
+        engine.frame();
+        int n = 0;
+        for (const eng::DrawItem& d : engine.runner->draw_list().items)
+            if (d.kind == eng::DrawItem::RawImage && d.image == -1 && d.sorting_order == 1 << 30) ++n;
+        return n;
+    };
+    EXPECT_EQ(outline_quads(), 8);
+    for (int i = 0; i < 40; ++i) engine.frame();
+    EXPECT_EQ(outline_quads(), 0);
+    fs::remove_all(data);
+}
+
+}  // namespace
+
+namespace {
+
+bool parse(std::vector<std::string> args, eng::ProgramOptions& o, std::string& error) {
+    args.insert(args.begin(), "escape-room");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    return eng::parse_options(static_cast<int>(argv.size()), argv.data(), o, error);
+}
+
+TEST(CheckOptions, SceneAndPlan) {
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+        std::string scene, plan, error;
+    };
+    const Case cases[] = {
+        {{"--check"}, true, "", "", ""},
+        {{"--check", "a.json"}, true, "a.json", "", ""},
+        {{"--check=a.json", "--plan", "p.txt"}, true, "a.json", "p.txt", ""},
+        {{"--check", "--plan=p.txt"}, true, "", "p.txt", ""},
+        {{"--check", "--scene", "b.json"}, true, "b.json", "", ""},
+        {{"--plan", "p.txt"}, false, "", "", "--plan needs --check"},
+        {{"--check", "--plan"}, false, "", "", "--plan needs a value"},
+    };
+    for (const Case& c : cases) {
+        eng::ProgramOptions o;
+        std::string error;
+        EXPECT_EQ(parse(c.args, o, error), c.ok) << c.args[0] << " " << error;
+        if (c.ok) {
+            EXPECT_TRUE(o.check);
+            EXPECT_EQ(o.scene, c.scene);
+            EXPECT_EQ(o.plan, c.plan);
+        } else {
+            EXPECT_EQ(error, c.error);
+        }
+    }
+}
+
+// The program's exit status: 0 for the bundled scene, 2 for a file that is not there.
+TEST(CheckOptions, TheProgramsExitStatus) {
+    EXPECT_EQ(std::system((std::string(ESCAPE_PROGRAM) + " --check >/dev/null").c_str()), 0);
+    int missing =
+        std::system((std::string(ESCAPE_PROGRAM) + " --check /nonexistent/scene.json >/dev/null").c_str());
+    ASSERT_TRUE(WIFEXITED(missing));
+    EXPECT_EQ(WEXITSTATUS(missing), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The bundled walkthrough played line by line with a hint button added to
+// the bar: after every step of the player the button answers, and what it
+// tells is a step not yet done that the progress allows; pressed three
+// times it goes from where to what to the exact step.
+TEST(Hints, AlongTheWalkthrough) {
+    const std::string scene = std::string(ESCAPE_ASSET_DIR) + "/scene.json";
+    fs::path data = fs::temp_directory_path() / ("checker_hints_" + std::to_string(::getpid()));
+    fs::remove_all(data);
+    eng::Engine engine;
+    engine.services.log.sink = nullptr;
+    eng::EngineSetup setup = game::setup(scene);
+    setup.data_dir = data.string();
+    ASSERT_TRUE(engine.start(setup, eng::make_headless_backend()));
+    eng::World& w = *engine.world;
+    eng::Object* bar = w.find("Canvas/inventory");
+    ASSERT_NE(bar, nullptr);
+    Hint_Button* button = w.create("hint_btn", bar)->add<Hint_Button>();
+    engine.begin();
+
+    // The checker's own model of the same file, to judge the hints by.
+    eng::Engine judge;
+    judge.services.log.sink = nullptr;
+    ASSERT_TRUE(judge.start(game::setup(scene), eng::make_headless_backend()));
+    std::vector<checker::Finding> findings;
+    checker::Model m = checker::build_model(*judge.world, findings, false);
+
+    eng::GameHooks hooks = game::hooks(ESCAPE_ASSET_DIR);
+    eng::Driver driver(w, hooks, [&engine] { return engine.frame(); });
+    std::ifstream in(std::string(ESCAPE_ASSET_DIR) + "/walkthrough.txt");
+    std::string line;
+    int hints = 0, steps = 0;
+    while (std::getline(in, line)) {
+        // Before each step of the player, with the game at rest.
+        auto run = [&] {
+            eng::DriverResult r = driver.run_text(line);
+            ASSERT_TRUE(r.ok) << line << ": " << r.message;
+        };
+        if (line.rfind("click", 0) != 0 && line.rfind("drag", 0) != 0) {
+            run();
+            continue;
+        }
+        ++steps;
+        Global* g = w.find_script<Global>();
+        const bool at_rest = g && !g->inner_open && !g->menu_open && g->mouse_enabled && g->tween_val == 0 &&
+                             !scene::ending_holds_input(*g) &&
+                             w.find("Canvas/inventory")->active_in_hierarchy();
+        if (!at_rest) {
+            run();
+            continue;
+        }
+        checker::State now = checker::state_of(m, *g);
+        checker::Hint h = checker::hint_for(m, now, 200'000, g->current_bg);
+        ASSERT_TRUE(h.found) << "before " << line;
+        const checker::Action& a = m.actions[static_cast<size_t>(h.action)];
+        EXPECT_TRUE(m.enabled(a, now)) << a.label;
+        EXPECT_FALSE(m.apply(a, now) == now) << "before " << line << ": a step already done: " << a.label;
+        button->grade = 0;
+        button->step = -1;
+        for (int grade = 1; grade <= 3; ++grade) {
+            button->hint_fun();
+            EXPECT_EQ(button->grade, grade);
+            EXPECT_EQ(button->shown, h.grade(grade)) << "before " << line;
+        }
+        ++hints;
+        run();
+    }
+    EXPECT_GE(hints, steps / 2) << "of " << steps << " steps";
+    fs::remove_all(data);
+}
+
+}  // namespace
