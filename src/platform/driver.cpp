@@ -235,6 +235,8 @@ Driver::Driver(World& world, const GameHooks& hooks, std::function<bool()> frame
     : world_(world), hooks_(hooks), frame_(std::move(frame)) {}
 
 DriverResult Driver::run_file(const std::string& path) {
+    if (const std::string kind = not_a_regular_file(path); !kind.empty())
+        return {false, 0, path + ": cannot read the script: " + kind};
     std::ifstream in(path, std::ios::binary);
     if (!in) return {false, 0, path + ": cannot read the script"};
     std::stringstream text;

@@ -1,6 +1,8 @@
 // Image sizes from file headers (image_size.h).
 #include "image_size.h"
 
+#include "storage.h"
+
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -116,6 +118,8 @@ bool read_svg_size(const std::string& text, int& width, int& height) {
 }  // namespace
 
 bool read_image_size(const std::string& path, int& width, int& height) {
+    // A FIFO or a device is never opened: it would block or read without end.
+    if (!not_a_regular_file(path).empty()) return false;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
     // PNG needs 24 bytes; the root <svg> element sits near the top, after at

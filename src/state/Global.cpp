@@ -214,6 +214,8 @@ void Global::on_start() {
             SaveGame();  // the file was damaged (LoadGame moved it aside): a new game, saved at once
     } else {
         log.info("save file not exist");
+        // A write cut off before any save was whole leaves only its temporary file.
+        world().services().storage->remove_leftovers(save_path());
         SaveGame();
     }
 

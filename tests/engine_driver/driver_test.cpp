@@ -123,10 +123,16 @@ TEST_F(ProgramTest, MissingSceneOrScriptIsReported) {
     EXPECT_NE(scene.code, 0);
     EXPECT_NE(scene.err.find("nowhere.json"), std::string::npos) << scene.err;
 
-    Run script = run({"--headless", "--quiet", "--data-dir", (dir / "data").string(), "--scene", kScene,
-                      "--script", (dir / "none.txt").string()});
-    EXPECT_EQ(script.code, 1);
-    EXPECT_NE(script.err.find("none.txt: cannot read the script"), std::string::npos) << script.err;
+    // A script path that is missing, a folder or unreadable is a bad option
+    // (exit 2) naming the path, never a passing run.
+    fs::create_directories(dir / "folder");
+    for (const std::string& path : {(dir / "none.txt").string(), (dir / "folder").string()}) {
+        Run script = run({"--headless", "--quiet", "--data-dir", (dir / "data").string(), "--scene", kScene,
+                          "--script", path});
+        EXPECT_EQ(script.code, 2) << path;
+        EXPECT_NE(script.err.find("cannot read the script " + path + ": "), std::string::npos) << script.err;
+        EXPECT_EQ(script.err.find("passed"), std::string::npos) << script.err;
+    }
 }
 
 // A failing line ends the run with exit code 1, naming the script, the line
