@@ -15,6 +15,7 @@ namespace {
 
 constexpr int kFramesPerSecond = 60;
 constexpr int kDragSteps = 10;
+constexpr size_t kMaxDragWords = 64;
 
 // Splits a line into words. Double quotes group words with spaces (with \"
 // and \\ escapes inside them); a # at the start of a word begins a comment.
@@ -60,8 +61,10 @@ std::string join(const std::vector<std::string>& words, size_t from, size_t to) 
     return s;
 }
 
+// A decimal number ("12", "-0.5", "2e3"); strtod alone would also take
+// "0x10" as sixteen, and "inf" or "nan".
 bool parse_number(const std::string& s, double& out) {
-    if (s.empty()) return false;
+    if (s.empty() || s.find_first_not_of("0123456789+-.eE") != std::string::npos) return false;
     char* end = nullptr;
     out = std::strtod(s.c_str(), &end);
     return end == s.c_str() + s.size() && std::isfinite(out);
@@ -380,6 +383,12 @@ bool Driver::command(const std::vector<std::string>& words, std::string& error) 
     }
     if (cmd == "drag") {
         if (!need_args(2, "drag FROM TO (each an object path or X Y)")) return false;
+        // Each way of splitting the words is tried: a bound on them keeps that cheap.
+        if (argc > kMaxDragWords) {
+            error = "drag: " + std::to_string(argc) + " words are more than two object paths take (at most " +
+                    std::to_string(kMaxDragWords) + ")";
+            return false;
+        }
         // FROM and TO are each an object path or two numbers (screen pixels).
         // Paths may hold spaces: between two paths take the one split of the
         // words into two existing objects (quoting makes it explicit).

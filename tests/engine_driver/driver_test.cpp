@@ -139,7 +139,7 @@ TEST_F(ProgramTest, MissingSceneOrScriptIsReported) {
 // and what was expected against what was found.
 TEST_F(ProgramTest, FailingLinesReportTheirLineAndExitOne) {
     struct Case {
-        const char* script;
+        std::string script;
         int line;
         const char* message;
     };
@@ -168,6 +168,19 @@ TEST_F(ProgramTest, FailingLinesReportTheirLineAndExitOne) {
         {"click Room/Switch\nexpect no-log switch pressed\n", 2,
          "expected no log line containing \"switch pressed\", found \"switch pressed\""},
         {"wait soon\n", 1, "usage: wait SECONDS"},
+        // Only decimal numbers: strtod alone reads these as sixteen and infinity.
+        {"wait 0x10\n", 1, "usage: wait SECONDS"},
+        {"wait inf\n", 1, "usage: wait SECONDS"},
+        {"tap 1e300 -1e300\n", 1, "tap 1e300 -1e300: the position lies outside the 1280 x 720 screen"},
+        {"tap nan 10\n", 1, "usage: tap X Y"},
+        {"drag" +
+             [] {
+                 std::string words;
+                 for (int i = 0; i < 5000; ++i) words += " w";
+                 return words;
+             }() +
+             "\n",
+         1, "drag: 5000 words are more than two object paths take (at most 64)"},
         {"frames -2\n", 1, "usage: frames N"},
         {"tap 10\n", 1, "usage: tap X Y"},
         {"key space\n", 1, "usage: key escape"},
