@@ -28,6 +28,7 @@ eng::GameHooks hooks(const std::string& asset_dir) {
     h.register_scripts = register_scripts;
     h.read_state = read_global_state;
     h.dump_state = dump_global_state;
+    h.check_invariants = check_game_invariants;
     h.default_scene = asset_dir + "/scene.json";
     return h;
 }

@@ -447,6 +447,15 @@ bool Driver::command(const std::vector<std::string>& words, std::string& error) 
         run_frames(int(std::lround(s * kFramesPerSecond)));
         return true;
     }
+    if (cmd == "monkey") {
+        double s = 0;
+        if (argc != 1 || !parse_number(words[1], s) || s < 0 || s > 1e6) {
+            error = "usage: monkey SECONDS";
+            return false;
+        }
+        if (!can_play()) return false;
+        return monkey(long(std::lround(s * kFramesPerSecond)), error);
+    }
     if (cmd == "frames") {
         int n = 0;
         if (argc != 1 || !parse_count(words[1], n)) {

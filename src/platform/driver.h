@@ -35,6 +35,8 @@ private:
     // Runs n frames; stops early, for good, once the game has quit.
     void run_frames(int n);
     bool ended() const { return ended_line_ != 0; }
+    // `monkey SECONDS`: random input for that many frames of game time (monkey.cpp).
+    bool monkey(long frames, std::string& error);
     World& world_;
     const GameHooks& hooks_;
     std::function<bool()> frame_;

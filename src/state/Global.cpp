@@ -148,6 +148,8 @@ void Global::SaveGame() {
     std::string error;
     if (save::write(*world().services().storage, save_path(), data, error)) {
         ++saves_written;
+        last_saved = std::move(data);
+        has_last_saved = true;
     } else {
         // The next save tries again.
         ++save_failures;
@@ -181,6 +183,7 @@ void Global::ResetData() {
     std::string error;
     if (world().services().storage->remove(save_path(), error) == eng::RemoveResult::Failed)
         world().log().error(error);
+    has_last_saved = false;
     progress = Progress{};
     world().log().info("Data reset complete!");
 }

@@ -133,6 +133,9 @@ public:
     bool save_exists() const;
     int saves_written = 0;  // successful saves, counted for the driver and benchmarks
     int save_failures = 0;  // saves that could not be written (each one logged)
+    // What the last successful save wrote (for the random player's check of the file on disk).
+    save::SaveData last_saved;
+    bool has_last_saved = false;
     // The last LoadGame read the file (it was there and whole).
     bool save_loaded = false;
 
