@@ -150,10 +150,19 @@ void Global::SaveGame() {
         ++saves_written;
         last_saved = std::move(data);
         has_last_saved = true;
+        if (failing_saves_ > 0)
+            world().log().info("saved again to " + save_path() + " after " + std::to_string(failing_saves_) +
+                               " failed saves");
+        failing_saves_ = 0;
+        save_error_.clear();
     } else {
-        // The next save tries again.
+        // The next save tries again. A disk that stays full fails every save
+        // the same way: the reason is logged when it first appears, not at
+        // each save.
         ++save_failures;
-        world().log().error(error);
+        ++failing_saves_;
+        if (error != save_error_) world().log().error(error);
+        save_error_ = error;
     }
     if (web_build()) call_page_function("SyncFiles");
 }

@@ -201,6 +201,8 @@ private:
     eng::Object* zoom_close_ = nullptr;
     std::vector<std::string> page_functions_warned_;
     bool gd_schedule_running_ = false;  // the repeating portal advertisement is scheduled
+    int failing_saves_ = 0;             // saves failed since the last one that worked
+    std::string save_error_;            // the reason logged for them
 };
 
 // Parses "n1,n2, n3" into numbers; a piece that is not a number is reported
