@@ -250,7 +250,7 @@ TEST_F(LoaderTest, SceneThatIsNoRegularFileOrTooLargeIsRefused) {
         {"/dev/zero", "/dev/zero: cannot read the scene file: it is a device, not a regular file"},
         {fifo, fifo + ": cannot read the scene file: it is a FIFO, not a regular file"},
         {dir.string(), dir.string() + ": cannot read the scene file: it is a folder, not a file"},
-        {big, big + ": cannot read the scene file: it is larger than 8 MiB"},
+        {big, big + ": cannot read the scene file: it is larger than 4 MiB"},
     };
     for (const auto& c : cases) {
         auto r = eng::load_scene_file(world, c.path);

@@ -29,24 +29,26 @@
 
 namespace {
 
+std::vector<uint8_t> write_record(const std::vector<uint8_t>& bytes) {
+    std::vector<uint8_t> record{'W'};
+    for (int i = 0; i < 4; ++i) record.push_back(uint8_t(bytes.size() >> (8 * i)));
+    record.insert(record.end(), bytes.begin(), bytes.end());
+    return record;
+}
+
 // Records: one byte 'W' (a write follows: 4 bytes of length, little end
 // first, then the bytes) or 'R' (the file is deleted).
 class JournalStorage : public eng::PosixStorage {
 public:
+    // Appends to JOURNAL (start_journal made it).
     explicit JournalStorage(const std::string& journal)
-        : fd_(::open(journal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644)) {}
+        : fd_(::open(journal.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC)) {}
     ~JournalStorage() override {
         if (fd_ >= 0) ::close(fd_);
     }
     bool write(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) override {
-        journal(bytes);
+        append(write_record(bytes));
         return PosixStorage::write(path, bytes, error);
-    }
-    void journal(const std::vector<uint8_t>& bytes) {
-        std::vector<uint8_t> record{'W'};
-        for (int i = 0; i < 4; ++i) record.push_back(uint8_t(bytes.size() >> (8 * i)));
-        record.insert(record.end(), bytes.begin(), bytes.end());
-        append(record);
     }
     eng::RemoveResult remove(const std::string& path, std::string& error) override {
         append({'R'});
@@ -73,12 +75,23 @@ int play(uint32_t seed, const std::string& seconds, const std::string& data_dir,
     eng::Engine engine;
     engine.services.log.sink = nullptr;
     // The journal starts with the state the last run left (checked after
-    // that run was killed): this run may be killed before it saves.
-    auto storage = std::make_unique<JournalStorage>(journal);
-    bool present = false;
-    const std::vector<uint8_t> left = file_bytes(data_dir + "/tavorlin_template_v29.txt", present);
-    if (present) storage->journal(left);
-    engine.services.storage = std::move(storage);
+    // that run was killed), as this run may be killed before it saves. It
+    // is made under another name and renamed, so a kill meanwhile leaves the
+    // last run's journal, which holds that state too.
+    {
+        bool present = false;
+        const std::vector<uint8_t> left = file_bytes(data_dir + "/tavorlin_template_v29.txt", present);
+        const std::vector<uint8_t> record = present ? write_record(left) : std::vector<uint8_t>{};
+        const std::string fresh = journal + ".new";
+        std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(record.data()), std::streamsize(record.size()));
+        out.close();
+        if (!out || std::rename(fresh.c_str(), journal.c_str()) != 0) {
+            std::fprintf(stderr, "crash_player: cannot start the journal %s\n", journal.c_str());
+            return 4;
+        }
+    }
+    engine.services.storage = std::make_unique<JournalStorage>(journal);
     eng::EngineSetup setup = game::setup(std::string(ESCAPE_ASSET_DIR) + "/scene.json");
     setup.seed = seed;
     setup.data_dir = data_dir;
