@@ -123,7 +123,7 @@ private:
     friend class JsonReader;
     Type type_ = Type::Null;
     // One value at a time, as type_ says: a scene of many small numbers
-    // takes a node of 48 bytes for each.
+    // takes a node of 56 bytes for each (72 with a member per kind).
     union {
         int64_t integer_ = 0;
         bool boolean_;

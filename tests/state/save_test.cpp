@@ -5,6 +5,8 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -29,6 +31,21 @@ TEST(SaveGame, FirstStartWritesAFreshFileAtOnce) {
     EXPECT_TRUE(game.logged("save file not exist"));
     EXPECT_EQ(file_bytes(dir.save()), fixtures::fresh_save());
     EXPECT_EQ(game.g().saves_written, 1);
+}
+
+// A write cut off before the first save was whole leaves only its temporary
+// file; the next start, which finds no save, removes it.
+TEST(SaveGame, AStartWithoutASaveRemovesTheTemporaryFileOfADeadRun) {
+    DataFolder dir;
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);  // a process that is gone
+    put_file(dir.save() + "." + std::to_string(child) + ".0.tmp", {1, 2, 3});
+    Game game(dir.path);
+    game.frames(1);
+    EXPECT_TRUE(game.logged("save file not exist"));
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"tavorlin_template_v29.txt"});
 }
 
 TEST(SaveGame, ItemsSevenThenThreeGiveTheListOfTheFormat) {
