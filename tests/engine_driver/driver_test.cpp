@@ -236,6 +236,38 @@ protected:
     std::unique_ptr<eng::Driver> driver;
 };
 
+// The random player presses what a player could (the switch gets pressed)
+// and stops at the first broken invariant or error line with the seed and
+// frame to replay.
+TEST_F(DriverTest, MonkeyPlaysBySeedAndStopsAtTheFirstBrokenInvariant) {
+    ok("monkey 20\n");
+    const int presses = button("Room/Switch").presses;
+    EXPECT_GT(presses, 0);
+
+    int frames = 0;
+    hooks.check_invariants = [&frames](eng::World&) {
+        return ++frames == 50 ? std::string("the lamp burnt out") : std::string();
+    };
+    eng::DriverResult r = driver->run_text("monkey 20\n");
+    EXPECT_FALSE(r.ok);
+    const std::string seed = std::to_string(services.seed);
+    EXPECT_NE(r.message.find("monkey: seed " + seed + ", frame 50 of this run"), std::string::npos)
+        << r.message;
+    EXPECT_NE(r.message.find("the lamp burnt out (replay with --seed " + seed + ")"), std::string::npos)
+        << r.message;
+
+    // An error line written during a frame fails the frame after it.
+    frames = 0;
+    hooks.check_invariants = [&frames](eng::World& w) {
+        if (++frames == 30) w.log().error("the fuse blew");
+        return std::string();
+    };
+    r = driver->run_text("monkey 20\n");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.find("frame 31 of this run"), std::string::npos) << r.message;
+    EXPECT_NE(r.message.find("error log line \"the fuse blew\""), std::string::npos) << r.message;
+}
+
 // Pointer commands take a screen position wherever they take a path: the
 // switch's centre is at (340, 360), the lamp's at (940, 360), the cover's and
 // the hidden switch's at (640, 160).
