@@ -7,11 +7,21 @@ target_compile_definitions(crash_player PRIVATE ESCAPE_ASSET_DIR="${CMAKE_SOURCE
 
 set(_reliability_dir ${CMAKE_BINARY_DIR}/reliability-tests)
 file(MAKE_DIRECTORY ${_reliability_dir})
-foreach(_platform desktop android web)
+# Each platform setting from another start: a new game, half-way, finished.
+set(_saves ${CMAKE_SOURCE_DIR}/tests/fuzz/save_reader/corpus)
+foreach(_run "desktop|" "android|${_saves}/half-way.sav" "web|${_saves}/finished.sav")
+  string(REPLACE "|" ";" _run "${_run}")
+  list(GET _run 0 _platform)
+  list(LENGTH _run _n)
+  set(_save "")
+  if(_n GREATER 1)
+    list(GET _run 1 _save)
+  endif()
   add_test(NAME monkey_short_${_platform}
-    COMMAND sh -c [=[rm -rf "$2" && exec "$0" --headless --quiet --platform "$3" --seed 11 --data-dir "$2" --script "$1"]=]
+    COMMAND sh -c [=[rm -rf "$2" && mkdir -p "$2" && { [ -z "$4" ] || cp "$4" "$2/tavorlin_template_v29.txt"; } &&
+      exec "$0" --headless --quiet --platform "$3" --seed 11 --data-dir "$2" --script "$1"]=]
       $<TARGET_FILE:escape-room> ${CMAKE_SOURCE_DIR}/tests/reliability/monkey_short.txt
-      ${_reliability_dir}/monkey-${_platform} ${_platform})
+      ${_reliability_dir}/monkey-${_platform} ${_platform} "${_save}")
 endforeach()
 
 add_test(NAME crash_runs_short

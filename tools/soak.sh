@@ -2,8 +2,9 @@
 # The long reliability runs (docs/reliability.md):
 #   1. the random player (the driver's `monkey`) on every platform setting,
 #      SOAK_SEEDS seeds each for SOAK_SECONDS of game time (60 frames a
-#      second; the defaults make 1.08 million frames), invariants checked
-#      after every frame;
+#      second; the defaults make 1.08 million frames), from a new game, a
+#      game half-way through and a finished one, invariants checked after
+#      every frame;
 #   2. SOAK_KILLS runs of the game killed with SIGKILL at random moments,
 #      each save file left behind checked (tools/crash-runs.sh).
 # A failure prints the seed and frame to replay:
@@ -31,8 +32,16 @@ done
 # Up to JOBS players at a time.
 printf '%s\n' $runs | xargs -P "$jobs" -I{} sh -c '
     platform=${1%%:*} seed=${1#*:}
+    # A third of the runs start from a fresh game, a third half-way through
+    # and a third at the end, so later rooms and the ending get played too.
+    data="$3/data-$platform-$seed"
+    mkdir -p "$data"
+    case $((seed % 3)) in
+        1) cp tests/fuzz/save_reader/corpus/half-way.sav "$data/tavorlin_template_v29.txt" ;;
+        2) cp tests/fuzz/save_reader/corpus/finished.sav "$data/tavorlin_template_v29.txt" ;;
+    esac
     if "$2/escape-room" --headless --quiet --platform "$platform" --seed "$seed" \
-        --data-dir "$3/data-$platform-$seed" --script "$3/monkey.txt" 2>"$3/$platform-$seed.err"; then
+        --data-dir "$data" --script "$3/monkey.txt" 2>"$3/$platform-$seed.err"; then
         echo "monkey: $platform seed $seed: $4 s of play, invariants held"
     else
         echo "monkey: $platform seed $seed FAILED: $(cat "$3/$platform-$seed.err")" >&2
