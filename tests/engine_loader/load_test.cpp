@@ -261,4 +261,27 @@ TEST_F(LoaderTest, SceneThatIsNoRegularFileOrTooLargeIsRefused) {
     EXPECT_TRUE(world.roots().empty());
 }
 
+// An image or sound that is a FIFO is reported, not opened (which would wait
+// for a writer for ever).
+TEST_F(LoaderTest, ImageOrSoundThatIsAFifoIsReported) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(::testing::TempDir()) / ("loader_fifo_res_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ASSERT_EQ(::mkfifo((dir / "door.png").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((dir / "click.wav").c_str(), 0600), 0);
+    {
+        std::ofstream f(dir / "scene.json");
+        f << R"({ "format": 1, "images": { "door": "door.png" }, "sounds": { "click": "click.wav" },
+                  "objects": [ { "name": "a" } ] })";
+    }
+    auto r = eng::load_scene_file(world, (dir / "scene.json").string());
+    fs::remove_all(dir);
+    const std::string errors = all_errors(r);
+    EXPECT_NE(errors.find("images.door: image file 'door.png' cannot be read"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("sounds.click: sound file 'click.wav' cannot be read"), std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("it is a FIFO, not a regular file"), std::string::npos) << errors;
+}
+
 }  // namespace
