@@ -115,7 +115,8 @@ void Global::open_address(const std::string& url) {
     if (services.open_url)
         services.open_url(url);
     else
-        world().log().warning("cannot open " + url + ": this platform opens no addresses");
+        world().log().warning("cannot open \"" + eng::printable_text(url) +
+                              "\": this platform opens no addresses");
 }
 
 namespace {
