@@ -15,8 +15,9 @@ PLAY_PACKAGES := cmake ninja-build g++ pkg-config nlohmann-json3-dev libgtest-de
                  fonts-dejavu-core xdg-utils \
                  libcurl4-openssl-dev libpng-dev
 TEST_PACKAGES := $(PLAY_PACKAGES) xvfb xauth emscripten chromium openssl python3
+FUZZ_PACKAGES := $(PLAY_PACKAGES) clang libclang-rt-14-dev
 
-.PHONY: fuzz play test build build-game build-san deps-play deps-test web serve-web test-web format bench clean
+.PHONY: fuzz soak play test build build-game build-san deps-play deps-test web serve-web test-web format bench clean
 
 play: deps-play build-game
 	./$(BUILD)/escape-room
@@ -64,7 +65,13 @@ deps-test:
 
 # Fuzzes every reader of outside input for FUZZ_SECONDS each (tests/fuzz/).
 fuzz:
+	@sh tools/install-packages.sh $(FUZZ_PACKAGES)
 	FUZZ_SECONDS=$(or $(FUZZ_SECONDS),180) JOBS=$(JOBS) sh tools/fuzz.sh
+
+# The long reliability runs: a million frames of the random player on every
+# platform setting, a thousand runs killed at random moments (tools/soak.sh).
+soak: build
+	JOBS=$(JOBS) sh tools/soak.sh $(BUILD)
 
 bench: build
 	sh tools/run-benchmarks.sh $(BUILD)

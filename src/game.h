@@ -33,4 +33,6 @@ namespace game {
 // The driver's view of the shared state (state/): "obj_arr[7]" -> "true".
 bool read_global_state(eng::World& world, const std::string& field, std::string& value);
 std::string dump_global_state(eng::World& world);
+// What must hold after every frame of any play (game_invariants.cpp): "" or what is wrong.
+std::string check_game_invariants(eng::World& world);
 }  // namespace game

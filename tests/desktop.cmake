@@ -29,4 +29,32 @@ if(HAVE_DESKTOP)
       [ -s "$3/window.png" ] || { echo "no screenshot written"; exit 1; }
     ]=] $<TARGET_FILE:escape-room> ${_desktop_dir}/window_script.txt ${_desktop_dir}/data-window ${_desktop_dir})
   set_tests_properties(desktop_window_script PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+
+  # Hostile scenes in a real window (tests/fixtures/hostile/): geometry at the
+  # edge of a float, grown further by a tween, is drawn for some frames
+  # without a crash; numbers beyond a float and a particle count beyond the
+  # bound are refused by the loader (exit 2) with the member named.
+  file(WRITE ${_desktop_dir}/hostile_script.txt
+    "# written by tests/desktop.cmake\n"
+    "frames 30\n"
+    "screenshot ${_desktop_dir}/hostile.png\n")
+  add_test(NAME desktop_hostile_scenes
+    COMMAND sh -c [=[
+      exe=$0 scenes=$1 script=$2 data=$3 shot=$4/hostile.png
+      command -v xvfb-run >/dev/null || { echo "xvfb-run is not installed (Debian package xvfb): skipped"; exit 77; }
+      run() { xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$exe" --scene "$scenes/$1" --script "$script" --data-dir "$data" 2>&1; }
+      rm -rf "$data" "$shot"
+      out=$(run huge_geometry.json); code=$?
+      printf '%s\nhuge_geometry.json: exit %s\n' "$out" "$code"
+      [ "$code" -eq 0 ] && [ -s "$shot" ] || exit 1
+      for refused in "rect_beyond_float.json:children[0].rect: member 'rect' must be [x, y] with numbers within" \
+                     "particle_count.json:particles.count: member 'count' must be at most 1000"; do
+        scene=${refused%%:*} message=${refused#*:}
+        out=$(run "$scene"); code=$?
+        printf '%s\n%s: exit %s\n' "$out" "$scene" "$code"
+        [ "$code" -eq 2 ] && printf '%s' "$out" | grep -qF "$message" || exit 1
+      done
+    ]=] $<TARGET_FILE:escape-room> ${CMAKE_SOURCE_DIR}/tests/fixtures/hostile ${_desktop_dir}/hostile_script.txt
+        ${_desktop_dir}/data-hostile ${_desktop_dir})
+  set_tests_properties(desktop_hostile_scenes PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 endif()

@@ -6,11 +6,12 @@ set -eu
 cd "$(dirname "$0")/.."
 command -v clang++ >/dev/null 2>&1 || tools/install-packages.sh clang libclang-rt-14-dev
 seconds="${FUZZ_SECONDS:-180}"
-targets="${TARGETS:-save_reader scene_loader script}"
+targets="${TARGETS:-save_reader scene_loader script image_size}"
 out=build-fuzz
+mkdir -p "$out"
 CXX=clang++ cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
-    -DESCAPE_SANITIZE=ON -DESCAPE_FUZZ=ON -DESCAPE_PCH=OFF -DESCAPE_BENCH=OFF >"$out.configure.log" 2>&1 ||
-    { cat "$out.configure.log" >&2; exit 1; }
+    -DESCAPE_SANITIZE=ON -DESCAPE_FUZZ=ON -DESCAPE_PCH=OFF -DESCAPE_BENCH=OFF >"$out/configure.log" 2>&1 ||
+    { cat "$out/configure.log" >&2; exit 1; }
 for t in $targets; do cmake --build "$out" -j "${JOBS:-$(nproc)}" --target "fuzz_$t"; done
 for t in $targets; do
     corpus=tests/fuzz/$t/corpus

@@ -20,6 +20,7 @@ namespace {
 
 constexpr int kFramesPerSecond = 60;
 constexpr int kDragSteps = 10;
+constexpr size_t kMaxDragWords = 64;
 
 // Splits a line into words. Double quotes group words with spaces (with \"
 // and \\ escapes inside them); a # at the start of a word begins a comment.
@@ -65,8 +66,10 @@ std::string join(const std::vector<std::string>& words, size_t from, size_t to) 
     return s;
 }
 
+// A decimal number ("12", "-0.5", "2e3"); strtod alone would also take
+// "0x10" as sixteen, and "inf" or "nan".
 bool parse_number(const std::string& s, double& out) {
-    if (s.empty()) return false;
+    if (s.empty() || s.find_first_not_of("0123456789+-.eE") != std::string::npos) return false;
     char* end = nullptr;
     out = std::strtod(s.c_str(), &end);
     return end == s.c_str() + s.size() && std::isfinite(out);
@@ -240,6 +243,8 @@ Driver::Driver(World& world, const GameHooks& hooks, std::function<bool()> frame
     : world_(world), hooks_(hooks), frame_(std::move(frame)) {}
 
 DriverResult Driver::run_file(const std::string& path) {
+    if (const std::string kind = not_a_regular_file(path); !kind.empty())
+        return {false, 0, path + ": cannot read the script: " + kind};
     std::ifstream in(path, std::ios::binary);
     if (!in) return {false, 0, path + ": cannot read the script"};
     std::stringstream text;
@@ -410,6 +415,12 @@ bool Driver::command(const std::vector<std::string>& words, std::string& error) 
     }
     if (cmd == "drag") {
         if (!need_args(2, "drag FROM TO (each an object path or X Y)")) return false;
+        // Each way of splitting the words is tried: a bound on them keeps that cheap.
+        if (argc > kMaxDragWords) {
+            error = "drag: " + std::to_string(argc) + " words are more than two object paths take (at most " +
+                    std::to_string(kMaxDragWords) + ")";
+            return false;
+        }
         // FROM and TO are each an object path or two numbers (screen pixels).
         // Paths may hold spaces: between two paths take the one split of the
         // words into two existing objects (quoting makes it explicit).
@@ -467,6 +478,15 @@ bool Driver::command(const std::vector<std::string>& words, std::string& error) 
         if (!can_play()) return false;
         run_frames(int(std::lround(s * kFramesPerSecond)));
         return true;
+    }
+    if (cmd == "monkey") {
+        double s = 0;
+        if (argc != 1 || !parse_number(words[1], s) || s < 0 || s > 1e6) {
+            error = "usage: monkey SECONDS";
+            return false;
+        }
+        if (!can_play()) return false;
+        return monkey(long(std::lround(s * kFramesPerSecond)), error);
     }
     if (cmd == "frames") {
         int n = 0;

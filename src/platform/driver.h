@@ -37,6 +37,8 @@ private:
     // `net settle`: waits in real time for web requests, a frame after each end.
     bool settle_network(double limit, std::string& error);
     bool ended() const { return ended_line_ != 0; }
+    // `monkey SECONDS`: random input for that many frames of game time (monkey.cpp).
+    bool monkey(long frames, std::string& error);
     World& world_;
     const GameHooks& hooks_;
     std::function<bool()> frame_;

@@ -1,6 +1,7 @@
 // How the engine's own value types are written in a scene file: vectors as
 // JSON arrays of numbers, colours as "#rrggbb" / "#rrggbbaa", object
 // references as paths resolved once every object exists.
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 
@@ -14,7 +15,8 @@ namespace {
 bool read_numbers(const json& j, float* out, size_t count) {
     if (!j.is_array() || j.size() != count) return false;
     for (size_t i = 0; i < count; ++i) {
-        if (!j[i].is_number()) return false;
+        // A number a float would hold as infinity is refused.
+        if (!j[i].is_number() || !(std::fabs(j[i].get<double>()) <= double(FLT_MAX))) return false;
         out[i] = j[i].get<float>();
     }
     return true;

@@ -73,6 +73,8 @@ float ogg_length(const std::vector<unsigned char>& f) {
 }
 
 float sound_length(const std::string& path, bool& readable) {
+    readable = false;
+    if (!not_a_regular_file(path).empty()) return 0;  // a FIFO would block
     std::ifstream in(path, std::ios::binary);
     readable = bool(in);
     if (!in) return 0;

@@ -1,6 +1,8 @@
 // Image sizes from file headers (image_size.h).
 #include "image_size.h"
 
+#include "storage.h"
+
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -29,6 +31,10 @@ bool read_png_size(const std::string& head, int& width, int& height) {
     return true;
 }
 
+// An SVG side larger than this is no picture a screen shows; it would not
+// fit an int once rounded.
+constexpr float kMaxSvgPixels = float(1 << 20);
+
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // A length in pixels: a number with "px" or no unit. Other units (%, em, mm)
@@ -46,7 +52,7 @@ bool svg_length(const std::string& s, float& out) {
     if (i != s.size() || !(unit.empty() || unit == "px")) return false;
     char* end = nullptr;
     out = std::strtof(number.c_str(), &end);
-    return end && *end == '\0' && out > 0;
+    return end && *end == '\0' && out > 0 && out <= kMaxSvgPixels;
 }
 
 bool read_svg_size(const std::string& text, int& width, int& height) {
@@ -107,7 +113,8 @@ bool read_svg_size(const std::string& text, int& width, int& height) {
         if (c == ',') c = ' ';
     std::istringstream in(view_box);
     float x, y, vw, vh;
-    if (!(in >> x >> y >> vw >> vh) || vw <= 0 || vh <= 0) return false;
+    if (!(in >> x >> y >> vw >> vh) || !(vw > 0 && vw <= kMaxSvgPixels) || !(vh > 0 && vh <= kMaxSvgPixels))
+        return false;
     width = static_cast<int>(std::lround(vw));
     height = static_cast<int>(std::lround(vh));
     return width > 0 && height > 0;
@@ -115,7 +122,13 @@ bool read_svg_size(const std::string& text, int& width, int& height) {
 
 }  // namespace
 
+bool image_size_from_bytes(const std::string& head, int& width, int& height) {
+    return read_png_size(head, width, height) || read_svg_size(head, width, height);
+}
+
 bool read_image_size(const std::string& path, int& width, int& height) {
+    // A FIFO or a device is never opened: it would block or read without end.
+    if (!not_a_regular_file(path).empty()) return false;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
     // PNG needs 24 bytes; the root <svg> element sits near the top, after at
@@ -123,9 +136,9 @@ bool read_image_size(const std::string& path, int& width, int& height) {
     std::string head(1024, '\0');
     size_t got = std::fread(head.data(), 1, head.size(), f);
     head.resize(got);
-    bool ok = read_png_size(head, width, height) || read_svg_size(head, width, height);
+    bool ok = image_size_from_bytes(head, width, height);
     if (!ok && got == 1024) {
-        head.resize(64 * 1024);
+        head.resize(kImageHeadBytes);
         got += std::fread(head.data() + got, 1, head.size() - got, f);
         head.resize(got);
         ok = read_svg_size(head, width, height);

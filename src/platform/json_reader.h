@@ -7,6 +7,9 @@
 // FieldTraits are handed over as library values (JValue::to_json).
 #pragma once
 
+#include <cfloat>
+#include <cmath>
+
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -64,6 +67,8 @@ public:
         }
     }
     float number_f() const { return static_cast<float>(number()); }
+    // A number that number_f() keeps finite (at most ±3.4e38).
+    bool fits_float() const { return is_number() && std::fabs(number()) <= double(FLT_MAX); }
     // Integers: whether the value fits [lo, hi], and the value.
     bool integer_in(int64_t lo, int64_t hi) const {
         if (type_ == Type::Integer) return integer_ >= lo && integer_ <= hi;
@@ -117,10 +122,14 @@ public:
 private:
     friend class JsonReader;
     Type type_ = Type::Null;
-    bool boolean_ = false;
-    int64_t integer_ = 0;
-    uint64_t unsigned_ = 0;
-    double float_ = 0;
+    // One value at a time, as type_ says: a scene of many small numbers
+    // takes a node of 56 bytes for each (72 with a member per kind).
+    union {
+        int64_t integer_ = 0;
+        bool boolean_;
+        uint64_t unsigned_;
+        double float_;
+    };
     std::string_view text_;
     uint32_t first_ = 0, count_ = 0;  // children in the reader's node vector
     const JValue* kids_ = nullptr;

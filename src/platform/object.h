@@ -122,6 +122,10 @@ struct Animation {
     float time = 0;
 };
 
+// Every particle of a playing effect is drawn each frame; a scene asks for at
+// most this many in one effect.
+inline constexpr int kMaxParticleCount = 1000;
+
 struct ParticleEffect {
     std::string image;
     int image_id = -1;

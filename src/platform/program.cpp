@@ -2,9 +2,13 @@
 // automation driver or the per-frame loop.
 #include "program.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -287,6 +291,17 @@ int run_program(int argc, char** argv, const GameHooks& hooks) {
             return 2;
         }
         return hooks.check(options.scene.empty() ? hooks.default_scene : options.scene, options.plan);
+    }
+
+    // A mistyped script path must not read as a passing run.
+    if (!options.script.empty()) {
+        std::string problem = not_a_regular_file(options.script);
+        if (problem.empty() && ::access(options.script.c_str(), R_OK) != 0) problem = std::strerror(errno);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "escape-room: cannot read the script %s: %s\n", options.script.c_str(),
+                         problem.c_str());
+            return 2;
+        }
     }
 
     // On the heap: the web build's frame loop outlives this function's frame

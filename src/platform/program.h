@@ -44,7 +44,10 @@ struct GameHooks {
     // Reads a field of the shared state ("obj_arr[7]", "inv_arr") as text; false if unknown.
     std::function<bool(World&, const std::string& field, std::string& value)> read_state;
     std::function<std::string(World&)> dump_state;  // JSON text
-    std::string default_scene;                      // path of the bundled scene
+    // The game's invariants, checked by the driver's `monkey` after every
+    // frame: "" while they hold, else what is wrong.
+    std::function<std::string(World&)> check_invariants;
+    std::string default_scene;  // path of the bundled scene
     // Makes the window backend (the desktop one when it is compiled in);
     // empty when the build has no window.
     std::function<std::unique_ptr<Backend>()> make_window_backend;

@@ -31,8 +31,11 @@
 #include "json_reader.h"
 #include "scene_members.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -108,9 +111,12 @@ std::string join_path(const std::string& root, const std::string& relative) {
     return root + "/" + relative;
 }
 
-bool file_exists(const std::string& path) {
+// "" when `path` is a file that can be read, else why not. A FIFO or a
+// device is never opened: opening a FIFO waits for a writer.
+std::string unreadable_file(const std::string& path) {
+    if (std::string kind = not_a_regular_file(path); !kind.empty()) return kind;
     std::ifstream f(path, std::ios::binary);
-    return f.good();
+    return f.good() ? "" : "it cannot be opened";
 }
 
 bool ends_with_nocase(std::string_view s, std::string_view suffix) {
@@ -270,6 +276,8 @@ private:
     void read_sounds(const JValue& j);
     Node* read_object(const JValue& j, const std::string& where, Node* parent, bool is_template, int depth);
     bool check_resource_path(const std::string& at, const std::string& path, const char* what);
+    bool resource_readable(const std::string& at, const char* what, const std::string& path,
+                           const std::string& full);
     // One for each part type; `out` is the part's slot in `n`.
     template <class P>
     void read_part(Node& n, const JValue& j, const std::string& where, std::unique_ptr<P>& out);
@@ -326,11 +334,15 @@ void Members::wrong(std::string_view key, const std::string& expected) {
     l_.report(at(key), "member " + in_quotes(key) + " must be " + expected);
 }
 
-// [x, y] or [x, y, z]: `count` numbers.
+// Numbers are kept as floats: a larger one would become infinity, which no
+// drawing or tween can use.
+constexpr char kFloatRange[] = "within -3.4e38 and 3.4e38";
+
+// [x, y] or [x, y, z]: `count` numbers that fit a float.
 bool read_numbers(const JValue& j, float* out, size_t count) {
     if (!j.is_array() || j.size() != count) return false;
     for (size_t i = 0; i < count; ++i) {
-        if (!j[i].is_number()) return false;
+        if (!j[i].fits_float()) return false;
         out[i] = j[i].number_f();
     }
     return true;
@@ -365,6 +377,7 @@ bool Members::number(std::string_view key, float& out) {
     const JValue* v = find(key);
     if (!v) return false;
     if (!v->is_number()) return wrong(key, "a number"), false;
+    if (!v->fits_float()) return wrong(key, kFloatRange), false;
     out = v->number_f();
     return true;
 }
@@ -381,7 +394,7 @@ bool Members::vec2(std::string_view key, Vec2& out) {
     const JValue* v = find(key);
     if (!v) return false;
     float n[2];
-    if (!read_numbers(*v, n, 2)) return wrong(key, "[x, y]"), false;
+    if (!read_numbers(*v, n, 2)) return wrong(key, std::string("[x, y] with numbers ") + kFloatRange), false;
     out = {n[0], n[1]};
     return true;
 }
@@ -389,7 +402,7 @@ bool Members::vec2(std::string_view key, Vec2& out) {
 bool Members::vec3(std::string_view key, Vec3& out) {
     const JValue* v = find(key);
     if (!v) return false;
-    if (!read_vec3(*v, out)) return wrong(key, "[x, y, z]"), false;
+    if (!read_vec3(*v, out)) return wrong(key, std::string("[x, y, z] with numbers ") + kFloatRange), false;
     return true;
 }
 
@@ -484,6 +497,22 @@ bool Loader::check_resource_path(const std::string& at, const std::string& path,
     return inside;
 }
 
+// Whether the image or sound file `full` can be read; else reported: not
+// found, or what else is in its place (a folder, a FIFO, ...).
+bool Loader::resource_readable(const std::string& at, const char* what, const std::string& path,
+                               const std::string& full) {
+    const std::string problem = unreadable_file(full);
+    if (problem.empty()) return true;
+    struct stat st {};
+    if (::stat(full.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
+        report(at, std::string(what) + " file " + in_quotes(path) + " not found (looked for " +
+                       in_quotes(full) + ")");
+    else
+        report(at, std::string(what) + " file " + in_quotes(path) + " cannot be read (" + in_quotes(full) +
+                       "): " + problem);
+    return false;
+}
+
 void Loader::read_images(const JValue& j) {
     if (!j.is_object()) {
         report("images", "member 'images' must be a JSON object { \"name\": \"file.png\", ... }");
@@ -500,13 +529,10 @@ void Loader::read_images(const JValue& j) {
             if (!ends_with_nocase(file.path, ".png") && !ends_with_nocase(file.path, ".svg"))
                 report(at, "image file " + in_quotes(file.path) + " must be a PNG or SVG file");
             else if (check_resource_path(at, file.path, "image")) {
-                if (!read_image_size(full, file.width, file.height)) {
-                    if (!file_exists(full))
-                        report(at, "image file " + in_quotes(file.path) + " not found (looked for " +
-                                       in_quotes(full) + ")");
-                    else
-                        report(at, "image file " + in_quotes(file.path) +
-                                       " has no readable size (not a PNG or SVG image?)");
+                if (!resource_readable(at, "image", file.path, full)) {
+                } else if (!read_image_size(full, file.width, file.height)) {
+                    report(at, "image file " + in_quotes(file.path) +
+                                   " has no readable size (not a PNG or SVG image?)");
                 }
             }
         }
@@ -530,9 +556,8 @@ void Loader::read_sounds(const JValue& j) {
             std::string full = join_path(asset_root_, path);
             if (!ends_with_nocase(path, ".wav") && !ends_with_nocase(path, ".ogg"))
                 report(at, "sound file " + in_quotes(path) + " must be a WAV or OGG file");
-            else if (check_resource_path(at, path, "sound") && !file_exists(full))
-                report(at,
-                       "sound file " + in_quotes(path) + " not found (looked for " + in_quotes(full) + ")");
+            else if (check_resource_path(at, path, "sound"))
+                resource_readable(at, "sound", path, full);
         }
         sounds_[std::string(j.key(i))] = std::move(path);
     }
@@ -726,12 +751,12 @@ void Loader::read_part(Node& n, const JValue& j, const std::string& where, std::
                     std::string kat = location_of(tm.at("keys"), k);
                     const JValue& kj = (*keys)[k];
                     AnimKey key;
-                    bool ok = kj.is_array() && kj.size() == 2 && kj[0].is_number() && kj[0].number() >= 0;
+                    bool ok = kj.is_array() && kj.size() == 2 && kj[0].fits_float() && kj[0].number() >= 0;
                     if (ok) {
                         key.time = kj[0].number_f();
                         if (vector_values)
                             ok = read_vec3(kj[1], key.value);
-                        else if ((ok = kj[1].is_number()))
+                        else if ((ok = kj[1].fits_float()))
                             key.value = {kj[1].number_f(), 0, 0};
                     }
                     if (!ok) {
@@ -759,7 +784,11 @@ void Loader::read_part(Node&, const JValue& j, const std::string& where,
     auto p = std::make_unique<ParticleEffect>();
     m.image("image", p->image);
     m.color("color", p->color);
-    m.integer("count", p->count, 0);
+    if (m.integer("count", p->count, 0) && p->count > kMaxParticleCount) {
+        report(m.at("count"), "member 'count' must be at most " + std::to_string(kMaxParticleCount) +
+                                  " (each particle is drawn every frame), not " + std::to_string(p->count));
+        p->count = kMaxParticleCount;
+    }
     m.number("lifetime", p->lifetime);
     m.number("speed", p->speed);
     m.number("start_size", p->start_size);
@@ -1057,9 +1086,22 @@ bool Loader::build(World& world) {
 SceneLoadResult load_scene_text(World& world, const std::string& text, const std::string& file_name,
                                 const std::string& asset_root) {
     SceneLoadResult result;
+    if (text.size() > kMaxSceneBytes) {
+        result.errors.push_back({file_name, "",
+                                 "the scene file is larger than " + std::to_string(kMaxSceneBytes >> 20) +
+                                     " MiB (" + std::to_string(text.size()) + " bytes)"});
+        return result;
+    }
     JValue root;
     JsonReader reader(text);
-    if (!reader.read(root)) {
+    bool read = false;
+    try {
+        read = reader.read(root);
+    } catch (const std::bad_alloc&) {
+        result.errors.push_back({file_name, "", "the scene could not be loaded: out of memory"});
+        return result;
+    }
+    if (!read) {
         result.errors.push_back({file_name, line_and_column(text, reader.error_offset()),
                                  "JSON syntax error: " + reader.error()});
         return result;
@@ -1084,20 +1126,23 @@ SceneLoadResult load_scene_text(World& world, const std::string& text, const std
 
 SceneLoadResult load_scene_file(World& world, const std::string& path) {
     SceneLoadResult result;
+    const auto refuse = [&](const std::string& why) {
+        result.errors.push_back({path, "", "cannot read the scene file: " + why});
+        return result;
+    };
+    if (std::string kind = not_a_regular_file(path); !kind.empty()) return refuse(kind);
     std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        result.errors.push_back({path, "", "cannot read the scene file"});
-        return result;
-    }
-    std::ostringstream text;
-    text << f.rdbuf();
-    if (f.bad()) {
-        result.errors.push_back({path, "", "cannot read the scene file"});
-        return result;
-    }
+    if (!f) return refuse("it cannot be opened");
+    // Read at most one byte past the cap: enough to tell a file too large.
+    std::string text(kMaxSceneBytes + 1, '\0');
+    f.read(text.data(), std::streamsize(text.size()));
+    if (f.bad()) return refuse("a read failed");
+    text.resize(size_t(f.gcount()));
+    if (text.size() > kMaxSceneBytes)
+        return refuse("it is larger than " + std::to_string(kMaxSceneBytes >> 20) + " MiB");
     size_t slash = path.rfind('/');
     std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-    return load_scene_text(world, text.str(), path, folder);
+    return load_scene_text(world, text, path, folder);
 }
 
 }  // namespace eng

@@ -29,6 +29,13 @@ struct SceneLoadResult {
 // first) and, when it is sound, builds its objects and templates in `world`.
 // A broken file leaves the world empty. Image sizes are read from the files'
 // headers (PNG and SVG); sounds are registered with the audio service.
+//
+// A scene is far smaller than kMaxSceneBytes (the bundled one is 74 KB); a
+// larger text (or a FIFO or device in the file's place) is refused before
+// it is read. A load takes at most about a hundred bytes of memory for each
+// byte of text (a file of one long array of single digits), so the cap
+// bounds it to some 450 MB.
+inline constexpr size_t kMaxSceneBytes = size_t{4} << 20;
 SceneLoadResult load_scene_file(World& world, const std::string& path);
 SceneLoadResult load_scene_text(World& world, const std::string& text, const std::string& file_name,
                                 const std::string& asset_root);

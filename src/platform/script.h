@@ -19,6 +19,7 @@
 //   registry.add<Door_script>("Door_script");
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -164,7 +165,9 @@ struct FieldTraits<T, std::enable_if_t<std::is_arithmetic_v<T> || std::is_same_v
                 }
             }
         } else if constexpr (std::is_floating_point_v<T>) {
-            if (!j.is_number()) return false;
+            // A number the field would hold as infinity is refused.
+            if (!j.is_number() || !(std::fabs(j.get<double>()) <= double(std::numeric_limits<T>::max())))
+                return false;
         } else {
             if (!j.is_string()) return false;
         }

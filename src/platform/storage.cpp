@@ -27,11 +27,34 @@ std::string folder_of(const std::string& path) {
 
 std::string reason() { return std::strerror(errno); }
 
+// While one lives, SIGXFSZ is ignored: a write past the process's file-size
+// limit (ulimit -f) then fails with EFBIG, a failed save, instead of the
+// signal ending the game.
+struct FileSizeSignalIgnored {
+    struct sigaction old {};
+    FileSizeSignalIgnored() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGXFSZ, &ignore, &old);
+    }
+    ~FileSizeSignalIgnored() { ::sigaction(SIGXFSZ, &old, nullptr); }
+    FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
+    FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
+};
+
+// Writes all `n` bytes; a write that stops short (a full disk, the file-size
+// limit) is a failure with errno saying why.
 bool write_all(int fd, const uint8_t* p, size_t n) {
+    const FileSizeSignalIgnored no_signal;
     while (n > 0) {
         const ssize_t k = ::write(fd, p, n);
         if (k < 0) {
             if (errno == EINTR) continue;
+            return false;
+        }
+        if (k == 0) {
+            errno = ENOSPC;
             return false;
         }
         p += k;
@@ -89,7 +112,28 @@ bool write_in_place(const std::string& path, const std::string& file, const std:
 // is refused rather than read into memory.
 constexpr off_t kMaxFileBytes = off_t{64} << 20;
 
+std::string kind_problem(const struct stat& st) {
+    if (S_ISREG(st.st_mode)) return "";
+    if (S_ISDIR(st.st_mode)) return "it is a folder, not a file";
+    if (S_ISFIFO(st.st_mode)) return "it is a FIFO, not a regular file";
+    if (S_ISSOCK(st.st_mode)) return "it is a socket, not a regular file";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "it is a device, not a regular file";
+    return "it is not a regular file";
+}
+
 }  // namespace
+
+std::string not_a_regular_file(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return reason();
+    return kind_problem(st);
+}
+
+std::string not_a_regular_file(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return reason();
+    return kind_problem(st);
+}
 
 bool resolve_links(const std::string& path, std::string& out) {
     std::string p = path;
@@ -132,7 +176,9 @@ ReadResult PosixStorage::read(const std::string& path, std::vector<uint8_t>& out
         error = "cannot read " + path + ": " + reason();
         return ReadResult::Failed;
     };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting, so a FIFO in the file's place is refused
+    // instead of blocking until some process writes to it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : failed();
     const auto give_up = [&]() {
         const int saved = errno;
@@ -148,7 +194,13 @@ ReadResult PosixStorage::read(const std::string& path, std::vector<uint8_t>& out
     };
     struct stat st {};
     if (::fstat(fd, &st) != 0) return give_up();
+    if (const std::string kind = kind_problem(st); !kind.empty()) {
+        ::close(fd);
+        error = "cannot read " + path + ": " + kind;
+        return ReadResult::Failed;
+    }
     if (st.st_size > kMaxFileBytes) return too_large();
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     out.clear();
     out.reserve(size_t(st.st_size));
     uint8_t buffer[16384];

@@ -95,4 +95,13 @@ public:
 // cannot be followed (ELOOP after 40 links).
 bool resolve_links(const std::string& path, std::string& out);
 
+// Why `path` cannot be read as a file: "" for a regular file (or a link to
+// one), else "it is a folder", "it is a FIFO", "it is a device", ... or the
+// reason it cannot be looked at. Readers check this before opening, because
+// opening a FIFO waits for a writer and a device reads without end.
+std::string not_a_regular_file(const std::string& path);
+
+// The same for an open file: "" when `fd` is a regular file.
+std::string not_a_regular_file(int fd);
+
 }  // namespace eng

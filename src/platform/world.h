@@ -101,6 +101,8 @@ public:
     // Destroys at the end of the frame (the object and its subtree).
     void destroy(Object* o);
     const std::vector<Object*>& roots() const { return roots_; }
+    // Every object and template the World holds (destroyed ones until the frame ends).
+    size_t object_count() const { return objects_.size(); }
     // First root object with this name, or a path from the roots ("Canvas/inventory/Boxes").
     Object* find(std::string_view path) const;
     // First object anywhere in the scene with this name (depth-first).

@@ -115,7 +115,8 @@ void Global::open_address(const std::string& url) {
     if (services.open_url)
         services.open_url(url);
     else
-        world().log().warning("cannot open " + url + ": this platform opens no addresses");
+        world().log().warning("cannot open \"" + eng::printable_text(url) +
+                              "\": this platform opens no addresses");
 }
 
 namespace {
@@ -148,10 +149,21 @@ void Global::SaveGame() {
     std::string error;
     if (save::write(*world().services().storage, save_path(), data, error)) {
         ++saves_written;
+        last_saved = std::move(data);
+        has_last_saved = true;
+        if (failing_saves_ > 0)
+            world().log().info("saved again to " + save_path() + " after " + std::to_string(failing_saves_) +
+                               " failed saves");
+        failing_saves_ = 0;
+        save_error_.clear();
     } else {
-        // The next save tries again.
+        // The next save tries again. A disk that stays full fails every save
+        // the same way: the reason is logged when it first appears, not at
+        // each save.
         ++save_failures;
-        world().log().error(error);
+        ++failing_saves_;
+        if (error != save_error_) world().log().error(error);
+        save_error_ = error;
     }
     if (web_build()) call_page_function("SyncFiles");
 }
@@ -181,6 +193,7 @@ void Global::ResetData() {
     std::string error;
     if (world().services().storage->remove(save_path(), error) == eng::RemoveResult::Failed)
         world().log().error(error);
+    has_last_saved = false;
     progress = Progress{};
     world().log().info("Data reset complete!");
 }
@@ -214,6 +227,8 @@ void Global::on_start() {
             SaveGame();  // the file was damaged (LoadGame moved it aside): a new game, saved at once
     } else {
         log.info("save file not exist");
+        // A write cut off before any save was whole leaves only its temporary file.
+        world().services().storage->remove_leftovers(save_path());
         SaveGame();
     }
 

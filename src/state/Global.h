@@ -133,6 +133,9 @@ public:
     bool save_exists() const;
     int saves_written = 0;  // successful saves, counted for the driver and benchmarks
     int save_failures = 0;  // saves that could not be written (each one logged)
+    // What the last successful save wrote (for the random player's check of the file on disk).
+    save::SaveData last_saved;
+    bool has_last_saved = false;
     // The last LoadGame read the file (it was there and whole).
     bool save_loaded = false;
 
@@ -199,6 +202,8 @@ private:
     eng::Object* zoom_close_ = nullptr;
     std::vector<std::string> page_functions_warned_;
     bool gd_schedule_running_ = false;  // the repeating portal advertisement is scheduled
+    int failing_saves_ = 0;             // saves failed since the last one that worked
+    std::string save_error_;            // the reason logged for them
 };
 
 // Parses "n1,n2, n3" into numbers; a piece that is not a number is reported

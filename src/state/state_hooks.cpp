@@ -27,76 +27,84 @@ json progress_json(const Flags& flags) { return flags; }
 json progress_json(const InvList& list) { return list.items(); }
 json progress_json(bool b) { return b; }
 
-json state_of(eng::World& world, Global& g) {
+// The state as one JSON object; with `only`, just that member (or nothing),
+// so that a check of one field does not build every other.
+json state_of(eng::World& world, Global& g, const std::string* only = nullptr) {
     json s = json::object();
-    visit_progress(g.progress, [&s](const char* name, const auto& field) { s[name] = progress_json(field); });
-    s["inv_arr_capacity"] = g.inv_arr.capacity();
+    const auto put = [&](const std::string& name, const auto& value) {
+        if (!only || *only == name) s[name] = value();
+    };
+    visit_progress(g.progress, [&](const char* name, const auto& field) {
+        put(name, [&] { return progress_json(field); });
+    });
+    put("inv_arr_capacity", [&] { return json(g.inv_arr.capacity()); });
 
-    s["current_bg"] = g.current_bg;
-    s["left_bg_num"] = g.left_bg_num;
-    s["right_bg_num"] = g.right_bg_num;
-    s["zoom"] = g.zoom;
-    s["current_zoom"] = g.current_zoom;
-    s["inner_open"] = g.inner_open;
-    s["current_inner_num"] = g.current_inner_num;
-    s["current_inner_box"] = object_path(g.current_inner_box);
-    s["inner_arr"] = g.inner_arr;
-    for (size_t n = 1; n < g.inner_arr.size(); ++n) s["inner" + std::to_string(n)] = g.inner_arr[n];
+    put("current_bg", [&] { return json(g.current_bg); });
+    put("left_bg_num", [&] { return json(g.left_bg_num); });
+    put("right_bg_num", [&] { return json(g.right_bg_num); });
+    put("zoom", [&] { return json(g.zoom); });
+    put("current_zoom", [&] { return json(g.current_zoom); });
+    put("inner_open", [&] { return json(g.inner_open); });
+    put("current_inner_num", [&] { return json(g.current_inner_num); });
+    put("current_inner_box", [&] { return json(object_path(g.current_inner_box)); });
+    put("inner_arr", [&] { return json(g.inner_arr); });
+    for (size_t n = 1; n < g.inner_arr.size(); ++n)
+        put("inner" + std::to_string(n), [&] { return json(g.inner_arr[n]); });
 
-    s["mouse_enabled"] = g.mouse_enabled;
-    s["menu_open"] = g.menu_open;
-    s["tween_val"] = g.tween_val;
-    s["remove_iobj"] = g.remove_iobj;
-    s["i_box_move"] = g.i_box_move;
-    s["ibox_moving"] = g.ibox_moving;
-    s["ibox_pos"] = {g.ibox_pos.x, g.ibox_pos.y, g.ibox_pos.z};
-    s["Bg_Entered"] = g.Bg_Entered;
-    s["vfx_sound"] = g.vfx_sound;
-    s["ss_scale"] = g.ss_scale;
-    s["screen_fit"] = g.screen_fit;
-    s["Score"] = g.Score;
-    s["game_name"] = g.game_name;
-    s["current_version"] = g.current_version;
-    s["Pause"] = g.Pause;
-    s["bg_music"] = g.bg_music;
-    s["ibox_gap"] = g.ibox_gap;
-    s["Canvas_scale"] = {g.Canvas_scale.x, g.Canvas_scale.y};
-    s["current_zoom_mc"] = object_path(g.current_zoom_mc);
+    put("mouse_enabled", [&] { return json(g.mouse_enabled); });
+    put("menu_open", [&] { return json(g.menu_open); });
+    put("tween_val", [&] { return json(g.tween_val); });
+    put("remove_iobj", [&] { return json(g.remove_iobj); });
+    put("i_box_move", [&] { return json(g.i_box_move); });
+    put("ibox_moving", [&] { return json(g.ibox_moving); });
+    put("ibox_pos", [&] { return json({g.ibox_pos.x, g.ibox_pos.y, g.ibox_pos.z}); });
+    put("Bg_Entered", [&] { return json(g.Bg_Entered); });
+    put("vfx_sound", [&] { return json(g.vfx_sound); });
+    put("ss_scale", [&] { return json(g.ss_scale); });
+    put("screen_fit", [&] { return json(g.screen_fit); });
+    put("Score", [&] { return json(g.Score); });
+    put("game_name", [&] { return json(g.game_name); });
+    put("current_version", [&] { return json(g.current_version); });
+    put("Pause", [&] { return json(g.Pause); });
+    put("bg_music", [&] { return json(g.bg_music); });
+    put("ibox_gap", [&] { return json(g.ibox_gap); });
+    put("Canvas_scale", [&] { return json({g.Canvas_scale.x, g.Canvas_scale.y}); });
+    put("current_zoom_mc", [&] { return json(object_path(g.current_zoom_mc)); });
 
-    s["website_name"] = g.website_name;
-    s["web_package"] = g.web_package;
-    s["ad_json"] = g.ad_json;
-    s["ad_alert_val"] = g.ad_alert_val;
-    s["popup_loaded"] = g.popup_loaded;
-    s["popup_current_level"] = g.popup_current_level;
-    s["my_ads_approved"] = g.my_ads_approved;
-    s["my_Ita_ads_loaded"] = g.my_Ita_ads_loaded;
-    s["my_Bta_ads_loaded"] = g.my_Bta_ads_loaded;
+    put("website_name", [&] { return json(g.website_name); });
+    put("web_package", [&] { return json(g.web_package); });
+    put("ad_json", [&] { return json(g.ad_json); });
+    put("ad_alert_val", [&] { return json(g.ad_alert_val); });
+    put("popup_loaded", [&] { return json(g.popup_loaded); });
+    put("popup_current_level", [&] { return json(g.popup_current_level); });
+    put("my_ads_approved", [&] { return json(g.my_ads_approved); });
+    put("my_Ita_ads_loaded", [&] { return json(g.my_Ita_ads_loaded); });
+    put("my_Bta_ads_loaded", [&] { return json(g.my_Bta_ads_loaded); });
     // Feed addresses may carry the API key: shown hidden.
-    s["myad_json_url"] = feeds::shown(world, g.myad_json_url);
-    s["popup_json_url"] = feeds::shown(world, g.popup_json_url);
+    put("myad_json_url", [&] { return feeds::shown(world, g.myad_json_url); });
+    put("popup_json_url", [&] { return feeds::shown(world, g.popup_json_url); });
 
-    s["testing"] = g.testing;
-    s["walkthrough"] = g.walkthrough;
-    s["youtube"] = g.youtube;
-    s["android"] = g.android;
-    s["box_look"] = g.box_look;
-    s["save_path"] = g.save_path();
-    s["save_exists"] = g.save_exists();
-    s["saves_written"] = g.saves_written;
-    s["save_failures"] = g.save_failures;
+    put("testing", [&] { return json(g.testing); });
+    put("walkthrough", [&] { return json(g.walkthrough); });
+    put("youtube", [&] { return json(g.youtube); });
+    put("android", [&] { return json(g.android); });
+    put("box_look", [&] { return json(g.box_look); });
+    put("save_path", [&] { return json(g.save_path()); });
+    put("save_exists", [&] { return json(g.save_exists()); });
+    put("saves_written", [&] { return json(g.saves_written); });
+    put("save_failures", [&] { return json(g.save_failures); });
 
     // Shared fields of the title, the menu, the dispatcher and the ad controller.
-    s["alert_display"] = world.statics<Title_statics>().alert_display;
-    s["clk_enab"] = world.statics<Menu_statics>().clk_enab;
-    s["clk_enable"] = world.statics<Click_statics>().clk_enable;
+    put("alert_display", [&] { return json(world.statics<Title_statics>().alert_display); });
+    put("clk_enab", [&] { return json(world.statics<Menu_statics>().clk_enab); });
+    put("clk_enable", [&] { return json(world.statics<Click_statics>().clk_enable); });
     const ZED_statics& z = world.statics<ZED_statics>();
-    s["walkthrough_enabled"] = z.walkthrough_enabled;
-    s["ad_value"] = z.ad_value;
-    s["banner_id"] = z.banner_id;
-    s["interestial_id"] = z.interestial_id;
+    put("walkthrough_enabled", [&] { return json(z.walkthrough_enabled); });
+    put("ad_value", [&] { return json(z.ad_value); });
+    put("banner_id", [&] { return json(z.banner_id); });
+    put("interestial_id", [&] { return json(z.interestial_id); });
     eng::Audio* audio = world.services().audio;
-    s["audio_paused"] = audio ? audio->paused() : false;
+    put("audio_paused", [&] { return json(audio ? audio->paused() : false); });
     return s;
 }
 
@@ -107,8 +115,6 @@ Global* find_global(eng::World& world) { return world.find_script<Global>(); }
 bool read_global_state(eng::World& world, const std::string& field, std::string& value) {
     Global* g = find_global(world);
     if (!g) return false;
-    json s = state_of(world, *g);
-
     std::string name = field, suffix;
     long index = -1;
     if (size_t dot = name.find('.'); dot != std::string::npos) {
@@ -125,6 +131,7 @@ bool read_global_state(eng::World& world, const std::string& field, std::string&
         index = std::stol(digits);
         name.resize(open);
     }
+    const json s = state_of(world, *g, &name);
     auto it = s.find(name);
     if (it == s.end()) return false;
     const json& j = *it;

@@ -123,17 +123,23 @@ TEST_F(ProgramTest, MissingSceneOrScriptIsReported) {
     EXPECT_NE(scene.code, 0);
     EXPECT_NE(scene.err.find("nowhere.json"), std::string::npos) << scene.err;
 
-    Run script = run({"--headless", "--quiet", "--data-dir", (dir / "data").string(), "--scene", kScene,
-                      "--script", (dir / "none.txt").string()});
-    EXPECT_EQ(script.code, 1);
-    EXPECT_NE(script.err.find("none.txt: cannot read the script"), std::string::npos) << script.err;
+    // A script path that is missing, a folder or unreadable is a bad option
+    // (exit 2) naming the path, never a passing run.
+    fs::create_directories(dir / "folder");
+    for (const std::string& path : {(dir / "none.txt").string(), (dir / "folder").string()}) {
+        Run script = run({"--headless", "--quiet", "--data-dir", (dir / "data").string(), "--scene", kScene,
+                          "--script", path});
+        EXPECT_EQ(script.code, 2) << path;
+        EXPECT_NE(script.err.find("cannot read the script " + path + ": "), std::string::npos) << script.err;
+        EXPECT_EQ(script.err.find("passed"), std::string::npos) << script.err;
+    }
 }
 
 // A failing line ends the run with exit code 1, naming the script, the line
 // and what was expected against what was found.
 TEST_F(ProgramTest, FailingLinesReportTheirLineAndExitOne) {
     struct Case {
-        const char* script;
+        std::string script;
         int line;
         const char* message;
     };
@@ -162,6 +168,19 @@ TEST_F(ProgramTest, FailingLinesReportTheirLineAndExitOne) {
         {"click Room/Switch\nexpect no-log switch pressed\n", 2,
          "expected no log line containing \"switch pressed\", found \"switch pressed\""},
         {"wait soon\n", 1, "usage: wait SECONDS"},
+        // Only decimal numbers: strtod alone reads these as sixteen and infinity.
+        {"wait 0x10\n", 1, "usage: wait SECONDS"},
+        {"wait inf\n", 1, "usage: wait SECONDS"},
+        {"tap 1e300 -1e300\n", 1, "tap 1e300 -1e300: the position lies outside the 1280 x 720 screen"},
+        {"tap nan 10\n", 1, "usage: tap X Y"},
+        {"drag" +
+             [] {
+                 std::string words;
+                 for (int i = 0; i < 5000; ++i) words += " w";
+                 return words;
+             }() +
+             "\n",
+         1, "drag: 5000 words are more than two object paths take (at most 64)"},
         {"frames -2\n", 1, "usage: frames N"},
         {"tap 10\n", 1, "usage: tap X Y"},
         {"key tab\n", 1, "usage: key escape | key back | key space"},
@@ -216,6 +235,38 @@ protected:
     eng::GameHooks hooks = fixture::hooks();
     std::unique_ptr<eng::Driver> driver;
 };
+
+// The random player presses what a player could (the switch gets pressed)
+// and stops at the first broken invariant or error line with the seed and
+// frame to replay.
+TEST_F(DriverTest, MonkeyPlaysBySeedAndStopsAtTheFirstBrokenInvariant) {
+    ok("monkey 20\n");
+    const int presses = button("Room/Switch").presses;
+    EXPECT_GT(presses, 0);
+
+    int frames = 0;
+    hooks.check_invariants = [&frames](eng::World&) {
+        return ++frames == 50 ? std::string("the lamp burnt out") : std::string();
+    };
+    eng::DriverResult r = driver->run_text("monkey 20\n");
+    EXPECT_FALSE(r.ok);
+    const std::string seed = std::to_string(services.seed);
+    EXPECT_NE(r.message.find("monkey: seed " + seed + ", frame 50 of this run"), std::string::npos)
+        << r.message;
+    EXPECT_NE(r.message.find("the lamp burnt out (replay with --seed " + seed + ")"), std::string::npos)
+        << r.message;
+
+    // An error line written during a frame fails the frame after it.
+    frames = 0;
+    hooks.check_invariants = [&frames](eng::World& w) {
+        if (++frames == 30) w.log().error("the fuse blew");
+        return std::string();
+    };
+    r = driver->run_text("monkey 20\n");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.find("frame 31 of this run"), std::string::npos) << r.message;
+    EXPECT_NE(r.message.find("error log line \"the fuse blew\""), std::string::npos) << r.message;
+}
 
 // Pointer commands take a screen position wherever they take a path: the
 // switch's centre is at (340, 360), the lamp's at (940, 360), the cover's and

@@ -1,6 +1,7 @@
 // A sound scene file: every part and script field arrives in the World as
 // written, references point at the right objects, templates stay outside the
 // scene and copy with their settings.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -221,8 +222,66 @@ TEST_F(LoaderTest, UnreadableSceneFile) {
     auto r = eng::load_scene_file(world, fixture_dir() + "/no_such_scene.json");
     ASSERT_FALSE(r.ok);
     ASSERT_EQ(r.errors.size(), 1u);
-    EXPECT_EQ(r.errors[0].text(), fixture_dir() + "/no_such_scene.json: cannot read the scene file");
+    EXPECT_EQ(r.errors[0].text(),
+              fixture_dir() + "/no_such_scene.json: cannot read the scene file: No such file or directory");
     EXPECT_TRUE(world.roots().empty());
+}
+
+// What is no regular file is refused before it is opened (a FIFO would block
+// the start, a device reads without end), and so is a file over the cap.
+TEST_F(LoaderTest, SceneThatIsNoRegularFileOrTooLargeIsRefused) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(::testing::TempDir()) / ("loader_fifo_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string fifo = (dir / "scene.json").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string big = (dir / "big.json").string();
+    {
+        std::ofstream out(big, std::ios::binary);
+        out << '[';
+        const std::string zeros(1 << 20, ' ');
+        for (size_t i = 0; i <= eng::kMaxSceneBytes >> 20; ++i) out << zeros;
+        out << ']';
+    }
+    const struct {
+        std::string path, message;
+    } cases[] = {
+        {"/dev/zero", "/dev/zero: cannot read the scene file: it is a device, not a regular file"},
+        {fifo, fifo + ": cannot read the scene file: it is a FIFO, not a regular file"},
+        {dir.string(), dir.string() + ": cannot read the scene file: it is a folder, not a file"},
+        {big, big + ": cannot read the scene file: it is larger than 4 MiB"},
+    };
+    for (const auto& c : cases) {
+        auto r = eng::load_scene_file(world, c.path);
+        ASSERT_EQ(r.errors.size(), 1u) << c.path;
+        EXPECT_EQ(r.errors[0].text(), c.message);
+    }
+    fs::remove_all(dir);
+    EXPECT_TRUE(world.roots().empty());
+}
+
+// An image or sound that is a FIFO is reported, not opened (which would wait
+// for a writer for ever).
+TEST_F(LoaderTest, ImageOrSoundThatIsAFifoIsReported) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(::testing::TempDir()) / ("loader_fifo_res_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ASSERT_EQ(::mkfifo((dir / "door.png").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((dir / "click.wav").c_str(), 0600), 0);
+    {
+        std::ofstream f(dir / "scene.json");
+        f << R"({ "format": 1, "images": { "door": "door.png" }, "sounds": { "click": "click.wav" },
+                  "objects": [ { "name": "a" } ] })";
+    }
+    auto r = eng::load_scene_file(world, (dir / "scene.json").string());
+    fs::remove_all(dir);
+    const std::string errors = all_errors(r);
+    EXPECT_NE(errors.find("images.door: image file 'door.png' cannot be read"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("sounds.click: sound file 'click.wav' cannot be read"), std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("it is a FIFO, not a regular file"), std::string::npos) << errors;
 }
 
 }  // namespace

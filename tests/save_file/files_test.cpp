@@ -85,18 +85,33 @@ TEST(SaveLoad, DamagedFileIsMovedAsideAndKept) {
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"game.txt", "game.txt.damaged", "game.txt.damaged.1"}));
 }
 
-TEST(SaveLoad, UnreadableSaveIsMovedAsideToo) {
-    TempFolder dir;
-    const std::string path = dir / "game.txt";
-    ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);  // a folder where the file should be
-    save::SaveData data;
-    std::string message;
-    ASSERT_EQ(save::load(files, path, data, message), save::LoadResult::Damaged);
-    EXPECT_NE(message.find("cannot read " + path + ": " + std::strerror(EISDIR)), std::string::npos)
-        << message;
-    EXPECT_NE(message.find("moved aside to " + path + ".damaged"), std::string::npos) << message;
-    std::string error;
-    EXPECT_TRUE(save::write(files, path, fixtures::fresh_record(), error)) << error;
+// A folder or a FIFO where the file should be is refused at once (a FIFO
+// would keep the start waiting for a writer) and moved aside like a damaged
+// file; the next save writes a good one.
+TEST(SaveLoad, SaveThatIsNoRegularFileIsMovedAside) {
+    struct Case {
+        const char* what;
+        int (*make)(const char*);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"folder", [](const char* p) { return ::mkdir(p, 0700); }, "it is a folder, not a file"},
+        {"fifo", [](const char* p) { return ::mkfifo(p, 0600); }, "it is a FIFO, not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        const std::string path = dir / "game.txt";
+        ASSERT_EQ(c.make(path.c_str()), 0);
+        save::SaveData data;
+        std::string message;
+        ASSERT_EQ(save::load(files, path, data, message), save::LoadResult::Damaged);
+        EXPECT_NE(message.find("cannot read " + path + ": " + c.reason), std::string::npos) << message;
+        EXPECT_NE(message.find("moved aside to " + path + ".damaged"), std::string::npos) << message;
+        std::string error;
+        EXPECT_TRUE(save::write(files, path, fixtures::fresh_record(), error)) << error;
+        EXPECT_EQ(save::load(files, path, data, message), save::LoadResult::Loaded);
+    }
 }
 
 TEST(SaveLoad, ShortArraysAreExtendedLongOnesKept) {
@@ -169,13 +184,15 @@ TEST(SaveRemove, RemovesOrReportsMissing) {
 // ---- failed writes ------------------------------------------------------------------------
 
 // Runs `save` with the process's file-size limit at `limit` bytes (what a full
-// disk looks like to the writer) and restores it.
+// disk looks like to the writer) and restores it. SIGXFSZ keeps its default
+// action, which ends the process: the writer must ignore it itself and see a
+// failed write.
 bool with_file_size_limit(rlim_t limit, const std::function<bool()>& save) {
     rlimit old{};
     ::getrlimit(RLIMIT_FSIZE, &old);
     rlimit small = old;
     small.rlim_cur = limit;
-    auto* old_handler = ::signal(SIGXFSZ, SIG_IGN);
+    auto* old_handler = ::signal(SIGXFSZ, SIG_DFL);
     ::setrlimit(RLIMIT_FSIZE, &small);
     const bool ok = save();
     ::setrlimit(RLIMIT_FSIZE, &old);

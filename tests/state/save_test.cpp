@@ -1,7 +1,12 @@
 // The save file as the game writes and reads it: the first start, the bytes
 // after collecting, restarts, new games, damaged and short files, and saves
 // that cannot be written.
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -26,6 +31,21 @@ TEST(SaveGame, FirstStartWritesAFreshFileAtOnce) {
     EXPECT_TRUE(game.logged("save file not exist"));
     EXPECT_EQ(file_bytes(dir.save()), fixtures::fresh_save());
     EXPECT_EQ(game.g().saves_written, 1);
+}
+
+// A write cut off before the first save was whole leaves only its temporary
+// file; the next start, which finds no save, removes it.
+TEST(SaveGame, AStartWithoutASaveRemovesTheTemporaryFileOfADeadRun) {
+    DataFolder dir;
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);  // a process that is gone
+    put_file(dir.save() + "." + std::to_string(child) + ".0.tmp", {1, 2, 3});
+    Game game(dir.path);
+    game.frames(1);
+    EXPECT_TRUE(game.logged("save file not exist"));
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"tavorlin_template_v29.txt"});
 }
 
 TEST(SaveGame, ItemsSevenThenThreeGiveTheListOfTheFormat) {
@@ -292,6 +312,110 @@ TEST(SaveGame, AFailedWriteIsLoggedWithFileAndReasonAndTheNextSaveTriesAgain) {
     collect(g, 5);
     EXPECT_EQ(g.save_failures, 1);
     EXPECT_TRUE(g.save_exists());
+}
+
+// Error lines that name the save file.
+int save_errors(Game& game, const std::string& path) {
+    int n = 0;
+    for (const auto& l : game.services.log.lines())
+        n += l.level == eng::LogLevel::Error && l.text.find("cannot save " + path) != std::string::npos;
+    return n;
+}
+
+// A disk that fills up (the file-size limit, with SIGXFSZ at its default
+// action, which would end the game), then has room again: every save fails
+// while it is full, one error line says why, the last good file stays whole,
+// and the first save once there is room writes the state of then.
+TEST(SaveGame, AFullDiskFailsSavesWithOneLogLineKeepsTheLastFileAndSavesAgainLater) {
+    DataFolder dir;
+    Game game(dir.path);
+    game.frames(1);
+    Global& g = game.g();
+    collect(g, 7);
+    const std::vector<uint8_t> good = file_bytes(dir.save());
+
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit full = old;
+    full.rlim_cur = 64;
+    auto* old_handler = ::signal(SIGXFSZ, SIG_DFL);
+    ::setrlimit(RLIMIT_FSIZE, &full);
+    collect(g, 3);
+    collect(g, 5);
+    game.frames(30);
+    collect(g, 9);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, old_handler);
+
+    EXPECT_EQ(g.save_failures, 3);
+    EXPECT_EQ(save_errors(game, g.save_path()), 1);
+    EXPECT_TRUE(game.logged(std::strerror(EFBIG)));
+    EXPECT_EQ(file_bytes(dir.save()), good);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"tavorlin_template_v29.txt"});
+
+    collect(g, 11);
+    EXPECT_TRUE(game.logged("after 3 failed saves"));
+    save::SaveData back;
+    std::string message;
+    ASSERT_EQ(save::load(files, dir.save(), back, message), save::LoadResult::Loaded) << message;
+    EXPECT_EQ(back.inv_items, (std::vector<int32_t>{0, 0, 0, 0, 7, 3, 5, 9, 11}));
+}
+
+// The data folder on a small file system of its own that fills up and then
+// turns read-only in the middle of a run (root only: it mounts a tmpfs).
+TEST(SaveGame, AFolderThatFillsUpOrTurnsReadOnlyMidRunKeepsTheLastFileAndSavesAgainLater) {
+    DataFolder dir;
+    const std::string mount_point = dir / "small";
+    std::filesystem::create_directories(mount_point);
+    if (::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    struct Unmount {
+        std::string at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{mount_point};
+    const std::string data_dir = mount_point + "/data";
+    Game game(data_dir);
+    game.frames(1);
+    Global& g = game.g();
+    collect(g, 7);
+    const std::string save = g.save_path();
+    const std::vector<uint8_t> good = file_bytes(save);
+
+    // Full: a filler file takes the rest of the space.
+    const std::string filler = mount_point + "/filler";
+    {
+        std::ofstream out(filler, std::ios::binary);
+        const std::string block(4096, 'x');
+        for (int i = 0; i < 64 && out; ++i) out << block;
+    }
+    collect(g, 3);
+    collect(g, 5);
+    EXPECT_EQ(g.save_failures, 2);
+    EXPECT_EQ(save_errors(game, save), 1);
+    EXPECT_EQ(file_bytes(save), good);
+    std::filesystem::remove(filler);
+    collect(g, 9);
+    EXPECT_EQ(g.save_failures, 2);
+
+    // Read-only: no temporary file and no write in place.
+    const std::vector<uint8_t> before = file_bytes(save);
+    ASSERT_EQ(::mount("tmpfs", mount_point.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k"), 0)
+        << std::strerror(errno);
+    collect(g, 11);
+    collect(g, 12);
+    game.frames(10);
+    EXPECT_EQ(g.save_failures, 4);
+    EXPECT_EQ(save_errors(game, save), 2);
+    EXPECT_TRUE(game.logged(std::strerror(EROFS)));
+    EXPECT_EQ(file_bytes(save), before);
+    EXPECT_TRUE(game.active("Canvas/Title"));
+    ASSERT_EQ(::mount("tmpfs", mount_point.c_str(), "tmpfs", MS_REMOUNT, "size=64k"), 0)
+        << std::strerror(errno);
+    collect(g, 13);
+    save::SaveData back;
+    std::string message;
+    ASSERT_EQ(save::load(files, save, back, message), save::LoadResult::Loaded) << message;
+    EXPECT_EQ(back.inv_items, (std::vector<int32_t>{0, 0, 0, 0, 7, 3, 5, 9, 11, 12, 13}));
 }
 
 }  // namespace

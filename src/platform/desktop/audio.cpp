@@ -84,6 +84,10 @@ MixerAudio::~MixerAudio() {
 }
 
 int MixerAudio::load(const std::string& name, const std::string& path) {
+    if (const std::string kind = not_a_regular_file(path); !kind.empty()) {
+        log_.error("audio: cannot open sound \"" + name + "\": " + path + ": " + kind);
+        return -1;
+    }
     if (!std::ifstream(path, std::ios::binary)) {
         log_.error("audio: cannot open sound \"" + name + "\": " + path);
         return -1;

@@ -32,7 +32,24 @@ const char* const kSystemFonts[] = {
     "/usr/share/fonts/TTF/DejaVuSans.ttf",
 };
 
-Uint8 channel(float v) { return Uint8(v <= 0 ? 0 : v >= 1 ? 255 : int(v * 255 + 0.5f)); }
+Uint8 channel(float v) { return Uint8(!(v > 0) ? 0 : v >= 1 ? 255 : int(v * 255 + 0.5f)); }
+
+// Whatever a scene or a tween computes, SDL is only handed finite
+// rectangles of a size a screen can show: beyond kMaxDrawPixels across (a
+// thousand screens) or off by more than that, an item is not drawn, and a
+// text size that is not finite is not drawn either. SDL's own arithmetic
+// overflows or divides by zero on the rest.
+constexpr float kMaxDrawPixels = float(1 << 22);
+
+bool drawable(SDL_FPoint center, float width, float height, double angle) {
+    const auto within = [](float v) { return std::fabs(v) <= kMaxDrawPixels; };  // false for NaN
+    return within(center.x) && within(center.y) && within(width) && within(height) && std::isfinite(angle);
+}
+
+// A screen coordinate as a whole pixel, held inside the drawable range.
+int pixel(float v) {
+    return int(std::lround(std::clamp(std::isnan(v) ? 0.0f : v, -kMaxDrawPixels, kMaxDrawPixels)));
+}
 
 bool ends_with_svg(const std::string& path) {
     if (path.size() < 4) return false;
@@ -342,10 +359,10 @@ void Painter::blit(SDL_Texture* texture, const Placement& p, Color color) {
 SDL_Rect Painter::screen_rect(const Rect& r) const {
     Vec2 top_left = view_.world_to_screen({r.min_x, r.max_y});
     Vec2 bottom_right = view_.world_to_screen({r.max_x, r.min_y});
-    int x0 = int(std::lround(std::min(top_left.x, bottom_right.x)));
-    int y0 = int(std::lround(std::min(top_left.y, bottom_right.y)));
-    int x1 = int(std::lround(std::max(top_left.x, bottom_right.x)));
-    int y1 = int(std::lround(std::max(top_left.y, bottom_right.y)));
+    int x0 = pixel(std::min(top_left.x, bottom_right.x));
+    int y0 = pixel(std::min(top_left.y, bottom_right.y));
+    int x1 = pixel(std::max(top_left.x, bottom_right.x));
+    int y1 = pixel(std::max(top_left.y, bottom_right.y));
     return {x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
 }
 
@@ -385,10 +402,11 @@ void Painter::draw_item(World& world, const DrawList& list, const DrawItem& item
     if (item.color.a <= 0.5f / 255) return;
     const Camera& camera = view_;
     Placement p = place(camera, item.transform);
+    if (!drawable(p.center, p.width, p.height, p.angle)) return;
     if (item.kind == DrawItem::Text) {
         if (!item.text || item.text->empty()) return;
         float pixels = item.font_size * camera.pixels_per_unit();
-        if (pixels < 1) return;
+        if (!(pixels >= 1) || pixels > kMaxDrawPixels) return;
         int size = std::min(int(std::lround(pixels)), kMaxFontPixels);
         int wrap = p.width >= float(size) ? int(std::lround(p.width * float(size) / pixels)) : 0;
         const TextTexture* t = text_texture(*item.text, size, item.color, item.align, wrap);

@@ -202,7 +202,8 @@ void SdlDialogs::answer_pending() {
 
 int open_in_browser(const std::string& url, Log& log) {
     if (!is_web_address(url)) {
-        log.warning("open url: refused \"" + url + "\": only http and https addresses are opened");
+        log.warning("open url: refused \"" + printable_text(url) +
+                    "\": only http and https addresses are opened");
         return -1;
     }
     // The address is one argument of xdg-open, never part of a command line.
