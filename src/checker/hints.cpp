@@ -59,7 +59,7 @@ std::string puzzle_step(const Model& m, const Action& a) {
 
 Hint hint_for(const Model& m, const State& now, size_t bound, int here) {
     Hint h;
-    Exploration e = explore(m, bound, &now);
+    Exploration e = explore(m, bound, &now, /*until_end=*/true);
     if (e.first_end < 0) {
         h.where = h.what = h.step = e.bound_hit ? "Keep exploring: every room may hold something."
                                                 : "No way to the end is left from here.";

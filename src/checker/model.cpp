@@ -860,7 +860,7 @@ std::vector<int> Exploration::path_to(int state) const {
     return out;
 }
 
-Exploration explore(const Model& m, size_t bound, const State* from) {
+Exploration explore(const Model& m, size_t bound, const State* from, bool until_end) {
     Exploration e;
     e.action_taken.assign(m.actions.size(), false);
     std::unordered_map<State, int, StateHash> index;
@@ -886,6 +886,7 @@ Exploration explore(const Model& m, size_t bound, const State* from) {
         e.expanded[i] = true;
         if (s.ended) {
             if (e.first_end < 0) e.first_end = static_cast<int>(i);
+            if (until_end) break;
             continue;
         }
         const std::vector<bool> reach = m.reachable_rooms(s);

@@ -181,6 +181,8 @@ struct Exploration {
 };
 
 // Breadth-first from `from` (the model's start when null).
-Exploration explore(const Model& m, size_t bound, const State* from = nullptr);
+// With `until_end`, stops at the first end state found (the shortest way to
+// it is then known; what lies beyond is not explored): the hints need no more.
+Exploration explore(const Model& m, size_t bound, const State* from = nullptr, bool until_end = false);
 
 }  // namespace checker

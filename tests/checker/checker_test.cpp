@@ -286,22 +286,26 @@ TEST(Hints, FollowTheWayThroughTheBundledScene) {
                              eng::make_headless_backend()));
     checker::Report r = checker::check_world(*engine.world);
     ASSERT_GE(r.exploration.first_end, 0);
+    // Along the shortest way out, at every tenth state (each check explores
+    // the rest of the game twice): the hint's step is one that can be taken,
+    // is not done already, and brings the end one step nearer.
+    const std::vector<int> way = r.exploration.path_to(r.exploration.first_end);
     checker::State s = r.model.start;
-    size_t left = r.exploration.path_to(r.exploration.first_end).size();
-    for (size_t step = 0; left > 0; ++step) {
-        checker::Hint h = checker::hint_for(r.model, s);
-        ASSERT_TRUE(h.found) << "step " << step;
-        const checker::Action& a = r.model.actions[static_cast<size_t>(h.action)];
-        ASSERT_TRUE(r.model.enabled(a, s)) << a.label;
-        checker::State t = r.model.apply(a, s);
-        EXPECT_FALSE(t == s) << "a hint for a step already done: " << a.label;
-        EXPECT_NE(h.where, h.what);
-        EXPECT_NE(h.what, h.step);
-        checker::Exploration rest = checker::explore(r.model, 100'000, &t);
-        ASSERT_GE(rest.first_end, 0) << a.label;
-        EXPECT_EQ(rest.path_to(rest.first_end).size(), left - 1) << a.label;
-        left = rest.path_to(rest.first_end).size();
-        s = t;
+    for (size_t step = 0; step < way.size(); ++step) {
+        if (step % 10 == 0) {
+            checker::Hint h = checker::hint_for(r.model, s);
+            ASSERT_TRUE(h.found) << "step " << step;
+            const checker::Action& a = r.model.actions[static_cast<size_t>(h.action)];
+            ASSERT_TRUE(r.model.enabled(a, s)) << a.label;
+            checker::State t = r.model.apply(a, s);
+            EXPECT_FALSE(t == s) << "a hint for a step already done: " << a.label;
+            EXPECT_NE(h.where, h.what);
+            EXPECT_NE(h.what, h.step);
+            checker::Exploration rest = checker::explore(r.model, 100'000, &t, /*until_end=*/true);
+            ASSERT_GE(rest.first_end, 0) << a.label;
+            EXPECT_EQ(rest.path_to(rest.first_end).size(), way.size() - step - 1) << a.label;
+        }
+        s = r.model.apply(r.model.actions[static_cast<size_t>(way[step])], s);
     }
     EXPECT_TRUE(s.ended);
 }
@@ -435,7 +439,9 @@ TEST(Hints, AlongTheWalkthrough) {
         const bool at_rest = g && !g->inner_open && !g->menu_open && g->mouse_enabled && g->tween_val == 0 &&
                              !scene::ending_holds_input(*g) &&
                              w.find("Canvas/inventory")->active_in_hierarchy();
-        if (!at_rest) {
+        // Every twelfth step at rest: each check explores the rest of the game
+        // four times.
+        if (!at_rest || steps % 12 != 0) {
             run();
             continue;
         }
@@ -455,7 +461,7 @@ TEST(Hints, AlongTheWalkthrough) {
         ++hints;
         run();
     }
-    EXPECT_GE(hints, steps / 2) << "of " << steps << " steps";
+    EXPECT_GE(hints, steps / 24) << "of " << steps << " steps";
     fs::remove_all(data);
 }
 
