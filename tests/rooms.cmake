@@ -50,3 +50,9 @@ add_test(NAME rooms_inner_clue_saved
   COMMAND sh -c "${_rooms_runner}" $<TARGET_FILE:escape-room> headless ${_rooms_dir}/inner-clue
           ${CMAKE_SOURCE_DIR}/tests/rooms/inner_clue_1.txt ${CMAKE_SOURCE_DIR}/tests/rooms/inner_clue_2.txt)
 set_tests_properties(rooms_inner_clue_saved PROPERTIES TIMEOUT 120)
+
+# The hint button of the bundled game, pressed through its three grades.
+add_test(NAME rooms_hint_button
+  COMMAND sh -c "${_rooms_runner}" $<TARGET_FILE:escape-room> headless ${_rooms_dir}/hint-button
+          ${CMAKE_SOURCE_DIR}/tests/rooms/hint_button.txt)
+set_tests_properties(rooms_hint_button PROPERTIES TIMEOUT 120)

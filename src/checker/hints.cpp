@@ -137,6 +137,8 @@ Hint_Button::~Hint_Button() { delete loaded_; }
 
 void Hint_Button::describe(eng::TypeBuilder<Hint_Button>& t) {
     t.field("hint_text", &Hint_Button::hint_text);
+    t.field("hint_seconds", &Hint_Button::hint_seconds);
+    t.method("hint_hide_fun", &Hint_Button::hint_hide_fun);
     t.field("grade", &Hint_Button::grade);
     t.field("step", &Hint_Button::step);
     t.field("shown", &Hint_Button::shown);
@@ -189,8 +191,15 @@ void Hint_Button::hint_fun() {
     if (hint_text && hint_text->text) {
         hint_text->text->text = shown;
         if (!hint_text->active_self()) hint_text->set_active(true);
+        // The hint stays up long enough to read, then clears the view.
+        cancel_invoke("hint_hide_fun");
+        invoke("hint_hide_fun", hint_seconds);
     }
     world().log().info("hint " + std::to_string(grade) + ": " + shown);
+}
+
+void Hint_Button::hint_hide_fun() {
+    if (hint_text) hint_text->set_active(false);
 }
 
 void Hint_Button::on_update() {

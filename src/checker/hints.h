@@ -42,6 +42,7 @@ Hint hint_for(const Model& m, const State& now, size_t bound = 200'000, int here
 class Hint_Button : public eng::Script {
 public:
     eng::Object* hint_text = nullptr;  // where the hint is written; none: the log only
+    float hint_seconds = 6;            // how long a hint stays up
     int grade = 0;                     // the grade last shown
     int step = -1;                     // the action that grade was about
     std::string shown;                 // the text last shown
@@ -52,6 +53,7 @@ public:
     void on_release() override;
     void on_update() override;
     void hint_fun();
+    void hint_hide_fun();
     void reveal_fun();
     static void describe(eng::TypeBuilder<Hint_Button>& t);
     ~Hint_Button() override;
