@@ -21,30 +21,7 @@ void Exchange_Puzzle::click_fun() {
     }
     const int pressed = number_of(target);
     if (pressed == 0) return;
-    if (!mclip1) {
-        Global->Play_Sound("clk_snd");
-        mclip1 = target;
-        pulse(target, target->local_scale);
-        current_target = nullptr;
-        raise(target);
-        return;
-    }
-    if (target == mclip1) return;
-    mclip2 = target;
-    stop_pulse();
-    mclip1->local_scale = recorded_scale(mclip1);
-    if (grid::exchange(rules, arrangement(), number_of(mclip1), pressed)) {
-        Global->Play_Sound("move_btn_snd");
-        move = false;
-        swap_places(mclip1, mclip2, 0.2f);
-        raise(mclip2, mclip1);
-        invoke("check_fun", 0.3f);
-        return;
-    }
-    refused();
-    lower(mclip1);
-    lower(mclip2);
-    mclip1 = mclip2 = nullptr;
+    exchange_press(target, pressed);
 }
 
 void Exchange_Puzzle::settle_pair() {

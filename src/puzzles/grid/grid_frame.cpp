@@ -312,6 +312,34 @@ void Grid_Frame::swap_places(eng::Object* a, eng::Object* b, float seconds, eng:
     tw.move(b, {temp_pos1.x, temp_pos1.y, 0}, seconds).ease(ease);
 }
 
+void Grid_Frame::exchange_press(eng::Object* target, int pressed, bool pickable) {
+    if (!mclip1) {
+        if (!pickable) return;
+        Global->Play_Sound("clk_snd");
+        mclip1 = target;
+        pulse(target, target->local_scale);
+        current_target = nullptr;
+        raise(target);
+        return;
+    }
+    if (target == mclip1) return;
+    mclip2 = target;
+    stop_pulse();
+    mclip1->local_scale = recorded_scale(mclip1);
+    if (grid::exchange(rules, arrangement(), number_of(mclip1), pressed)) {
+        Global->Play_Sound("move_btn_snd");
+        move = false;
+        swap_places(mclip1, mclip2, 0.2f);
+        raise(mclip2, mclip1);
+        invoke("check_fun", 0.3f);
+        return;
+    }
+    refused();
+    lower(mclip1);
+    lower(mclip2);
+    mclip1 = mclip2 = nullptr;
+}
+
 void Grid_Frame::refused() {
     if (!Global) return;
     Global->Play_Sound("wrong_clk_snd");

@@ -115,6 +115,10 @@ protected:
     // Both pieces to each other's place (z = 0) over `seconds`.
     void swap_places(eng::Object* a, eng::Object* b, float seconds, eng::Ease ease = eng::Ease::OutQuad);
     void refused();
+    // A press on piece `target` (cell `pressed`) in an exchange puzzle: the
+    // first press picks it (when `pickable`), the second exchanges the two
+    // when the rules allow it and checks 0.3 s later, else refuses.
+    void exchange_press(eng::Object* target, int pressed, bool pickable = true);
     // The first branch of every press handler.
     void press_skip();
     // The end of every check: the success steps when `matched` or skipped,
