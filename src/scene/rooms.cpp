@@ -70,8 +70,9 @@ void Bg_Enter::on_start() {
             world().log().warning("Bg_Enter " + scene::where(object()) + ": seen_true piece \"" + piece +
                                   "\" is not a number; skipped");
     }
-    // The banner is an Android advertisement; the other builds request nothing.
-    if (Global->android_build()) scene::show_banner(*Global);
+    // Every build asks for the banner; only the Android build's ads SDK
+    // serves one (elsewhere the request loads nothing and shows nothing).
+    scene::show_banner(*Global);
     Global->Bg_Entered = true;
 }
 

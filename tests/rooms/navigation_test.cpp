@@ -1,5 +1,6 @@
 // Moving between rooms: the arrows each room sets, passages, the pause after
 // a move, the clues a room shows, and the scene faults the game survives.
+#include "platform/ads.h"
 #include "room_fixture.h"
 
 TEST(Rooms, EachRoomSetsItsArrowsAndTurnsThem) {
@@ -114,11 +115,17 @@ TEST(Rooms, AClueListPieceThatIsNotANumberIsSkippedWithAWarning) {
     EXPECT_EQ(r.g().seen_arr.size(), 105u);
 }
 
-TEST(Rooms, TheBannerIsRequestedOnAndroidOnly) {
-    for (auto platform : {eng::PlatformKind::Android, eng::PlatformKind::Desktop}) {
+TEST(Rooms, EveryBuildRequestsTheBannerAndOnlyAndroidShowsOne) {
+    for (auto platform : {eng::PlatformKind::Android, eng::PlatformKind::Desktop, eng::PlatformKind::Web}) {
+        SCOPED_TRACE(eng::platform_name(platform));
         Room r({}, platform);
         r.enter();
-        EXPECT_EQ(r.logged("showing...banner"), platform == eng::PlatformKind::Android);
+        EXPECT_TRUE(r.logged("showing...banner"));
+        eng::ads::SimulatedAds* sdk = r.services.simulated_ads;
+        ASSERT_NE(sdk, nullptr);
+        // The request is pending on Android; elsewhere the SDK holds nothing.
+        EXPECT_EQ(eng::ads::presence_name(sdk->presence(eng::ads::Kind::Banner)),
+                  std::string(platform == eng::PlatformKind::Android ? "loading" : "none"));
     }
 }
 
