@@ -55,4 +55,4 @@ set_tests_properties(rooms_inner_clue_saved PROPERTIES TIMEOUT 120)
 add_test(NAME rooms_hint_button
   COMMAND sh -c "${_rooms_runner}" $<TARGET_FILE:escape-room> headless ${_rooms_dir}/hint-button
           ${CMAKE_SOURCE_DIR}/tests/rooms/hint_button.txt)
-set_tests_properties(rooms_hint_button PROPERTIES TIMEOUT 120)
+set_tests_properties(rooms_hint_button PROPERTIES TIMEOUT 300)

@@ -1,6 +1,7 @@
 #include "checker/hints.h"
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 
 #include "checker/scene_text.h"
@@ -57,18 +58,74 @@ std::string puzzle_step(const Model& m, const Action& a) {
 
 }  // namespace
 
-Hint hint_for(const Model& m, const State& now, size_t bound, int here) {
-    Hint h;
-    Exploration e = explore(m, bound, &now, /*until_end=*/true);
-    if (e.first_end < 0) {
-        h.where = h.what = h.step = e.bound_hit ? "Keep exploring: every room may hold something."
-                                                : "No way to the end is left from here.";
-        return h;
+WayTable make_way_table(const Model& m, size_t bound) {
+    WayTable t;
+    t.explored = explore(m, bound);
+    const Exploration& e = t.explored;
+    const size_t n = e.states.size();
+    for (size_t i = 0; i < n; ++i) t.index.emplace(e.states[i], static_cast<int>(i));
+    // Backwards from the ends over the explored moves: each state's distance.
+    std::vector<std::vector<int>> back(n);
+    for (size_t i = 0; i < n; ++i)
+        for (int j : e.next[i]) back[static_cast<size_t>(j)].push_back(static_cast<int>(i));
+    t.to_end.assign(n, -1);
+    std::deque<int> queue;
+    for (size_t i = 0; i < n; ++i)
+        if (e.states[i].ended) {
+            t.to_end[i] = 0;
+            queue.push_back(static_cast<int>(i));
+        }
+    while (!queue.empty()) {
+        int j = queue.front();
+        queue.pop_front();
+        for (int i : back[static_cast<size_t>(j)])
+            if (t.to_end[static_cast<size_t>(i)] < 0) {
+                t.to_end[static_cast<size_t>(i)] = t.to_end[static_cast<size_t>(j)] + 1;
+                queue.push_back(i);
+            }
     }
-    std::vector<int> path = e.path_to(e.first_end);
-    if (path.empty()) return h;
+    return t;
+}
+
+namespace {
+
+// The first step of a shortest way from `now` by the table: an action to a
+// state one step nearer the end. -1 when the table cannot tell.
+int first_step_by_table(const Model& m, const WayTable& t, const State& now) {
+    auto it = t.index.find(now);
+    if (it == t.index.end()) return -1;
+    const int d = t.to_end[static_cast<size_t>(it->second)];
+    if (d <= 0) return -1;
+    const std::vector<bool> reach = m.reachable_rooms(now);
+    for (size_t a = 0; a < m.actions.size(); ++a) {
+        if (!m.enabled(m.actions[a], now, reach)) continue;
+        State next = m.apply(m.actions[a], now);
+        if (next == now) continue;
+        auto n = t.index.find(next);
+        if (n != t.index.end() && t.to_end[static_cast<size_t>(n->second)] == d - 1)
+            return static_cast<int>(a);
+    }
+    return -1;
+}
+
+}  // namespace
+
+Hint hint_for(const Model& m, const State& now, size_t bound, int here, const WayTable* table) {
+    Hint h;
+    int first = table ? first_step_by_table(m, *table, now) : -1;
+    if (first < 0) {
+        Exploration e = explore(m, bound, &now, /*until_end=*/true);
+        if (e.first_end < 0) {
+            h.where = h.what = h.step = e.bound_hit ? "Keep exploring: every room may hold something."
+                                                    : "No way to the end is left from here.";
+            return h;
+        }
+        std::vector<int> path = e.path_to(e.first_end);
+        if (path.empty()) return h;
+        first = path.front();
+    }
     h.found = true;
-    h.action = path.front();
+    h.action = first;
     const Action& a = m.actions[static_cast<size_t>(h.action)];
     int spot = -1;
     int room = a.kind == ActionKind::Arrow || a.kind == ActionKind::Passage
@@ -131,6 +188,7 @@ Hint hint_for(const Model& m, const State& now, size_t bound, int here) {
 struct Hint_Button::Loaded {
     eng::Engine engine;
     checker::Model model;
+    checker::WayTable ways;  // made with the model: each press is then a look-up
 };
 
 Hint_Button::~Hint_Button() { delete loaded_; }
@@ -172,6 +230,7 @@ void Hint_Button::on_release() { hint_fun(); }
         }
         std::vector<checker::Finding> findings;
         l->model = checker::build_model(*l->engine.world, findings, false);
+        l->ways = checker::make_way_table(l->model);
         loaded_ = l.release();
     }
     return loaded_ ? g : nullptr;
@@ -181,7 +240,7 @@ void Hint_Button::hint_fun() {
     Global* g = model_for(false);
     if (!g || g->menu_open || scene::ending_holds_input(*g)) return;
     checker::State now = checker::state_of(loaded_->model, *g);
-    checker::Hint h = checker::hint_for(loaded_->model, now, 200'000, g->current_bg);
+    checker::Hint h = checker::hint_for(loaded_->model, now, 200'000, g->current_bg, &loaded_->ways);
     if (h.action != step) {
         step = h.action;
         grade = 0;

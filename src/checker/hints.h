@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "checker/model.h"
@@ -24,9 +25,20 @@ struct Hint {
 // The model's state for the progress of a running game.
 State state_of(const Model& m, const Global& g);
 
+// Every state reachable from the model's start with its distance to the
+// end, made once, so that a hint for any of them is a look-up.
+struct WayTable {
+    Exploration explored;
+    std::unordered_map<State, int, StateHash> index;
+    std::vector<int> to_end;  // steps to the nearest end; -1: none
+};
+WayTable make_way_table(const Model& m, size_t bound = 1'000'000);
+
 // `here`: the room the player stands in (0: unknown), so that a step in it
-// is told as "here".
-Hint hint_for(const Model& m, const State& now, size_t bound = 200'000, int here = 0);
+// is told as "here". With `table`, a state it holds is answered from it;
+// any other is searched from.
+Hint hint_for(const Model& m, const State& now, size_t bound = 200'000, int here = 0,
+              const WayTable* table = nullptr);
 
 }  // namespace checker
 

@@ -286,21 +286,26 @@ TEST(Hints, FollowTheWayThroughTheBundledScene) {
                              eng::make_headless_backend()));
     checker::Report r = checker::check_world(*engine.world);
     ASSERT_GE(r.exploration.first_end, 0);
-    // Along the shortest way out, at every tenth state (each check explores
-    // the rest of the game twice): the hint's step is one that can be taken,
-    // is not done already, and brings the end one step nearer.
+    const checker::WayTable ways = checker::make_way_table(r.model);
+    // Along the shortest way out, at every state: the hint's step is one that
+    // can be taken, is not done already, and brings the end one step nearer;
+    // at every tenth state the table's answer agrees with a fresh search.
     const std::vector<int> way = r.exploration.path_to(r.exploration.first_end);
     checker::State s = r.model.start;
     for (size_t step = 0; step < way.size(); ++step) {
+        checker::Hint h = checker::hint_for(r.model, s, 200'000, 0, &ways);
+        ASSERT_TRUE(h.found) << "step " << step;
+        const checker::Action& a = r.model.actions[static_cast<size_t>(h.action)];
+        ASSERT_TRUE(r.model.enabled(a, s)) << a.label;
+        checker::State t = r.model.apply(a, s);
+        EXPECT_FALSE(t == s) << "a hint for a step already done: " << a.label;
+        EXPECT_NE(h.where, h.what);
+        EXPECT_NE(h.what, h.step);
+        auto at = ways.index.find(t);
+        ASSERT_NE(at, ways.index.end()) << a.label;
+        EXPECT_EQ(ways.to_end[static_cast<size_t>(at->second)], static_cast<int>(way.size() - step - 1))
+            << a.label;
         if (step % 10 == 0) {
-            checker::Hint h = checker::hint_for(r.model, s);
-            ASSERT_TRUE(h.found) << "step " << step;
-            const checker::Action& a = r.model.actions[static_cast<size_t>(h.action)];
-            ASSERT_TRUE(r.model.enabled(a, s)) << a.label;
-            checker::State t = r.model.apply(a, s);
-            EXPECT_FALSE(t == s) << "a hint for a step already done: " << a.label;
-            EXPECT_NE(h.where, h.what);
-            EXPECT_NE(h.what, h.step);
             checker::Exploration rest = checker::explore(r.model, 100'000, &t, /*until_end=*/true);
             ASSERT_GE(rest.first_end, 0) << a.label;
             EXPECT_EQ(rest.path_to(rest.first_end).size(), way.size() - step - 1) << a.label;
@@ -418,6 +423,7 @@ TEST(Hints, AlongTheWalkthrough) {
     ASSERT_TRUE(judge.start(game::setup(scene), eng::make_headless_backend()));
     std::vector<checker::Finding> findings;
     checker::Model m = checker::build_model(*judge.world, findings, false);
+    const checker::WayTable ways = checker::make_way_table(m);
 
     eng::GameHooks hooks = game::hooks(ESCAPE_ASSET_DIR);
     eng::Driver driver(w, hooks, [&engine] { return engine.frame(); });
@@ -439,14 +445,13 @@ TEST(Hints, AlongTheWalkthrough) {
         const bool at_rest = g && !g->inner_open && !g->menu_open && g->mouse_enabled && g->tween_val == 0 &&
                              !scene::ending_holds_input(*g) &&
                              w.find("Canvas/inventory")->active_in_hierarchy();
-        // Every twelfth step at rest: each check explores the rest of the game
-        // four times.
-        if (!at_rest || steps % 12 != 0) {
+        // Every third step at rest.
+        if (!at_rest || steps % 3 != 0) {
             run();
             continue;
         }
         checker::State now = checker::state_of(m, *g);
-        checker::Hint h = checker::hint_for(m, now, 200'000, g->current_bg);
+        checker::Hint h = checker::hint_for(m, now, 200'000, g->current_bg, &ways);
         ASSERT_TRUE(h.found) << "before " << line;
         const checker::Action& a = m.actions[static_cast<size_t>(h.action)];
         EXPECT_TRUE(m.enabled(a, now)) << a.label;
@@ -461,7 +466,7 @@ TEST(Hints, AlongTheWalkthrough) {
         ++hints;
         run();
     }
-    EXPECT_GE(hints, steps / 24) << "of " << steps << " steps";
+    EXPECT_GE(hints, steps / 6) << "of " << steps << " steps";
     fs::remove_all(data);
 }
 
