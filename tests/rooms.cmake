@@ -34,7 +34,7 @@ foreach(kind ${_rooms_kinds})
     COMMAND sh -c "${_rooms_runner}" $<TARGET_FILE:escape-room> ${kind} ${_rooms_dir}/${kind}-whole ${_walk}.txt)
   add_test(NAME rooms_walkthrough_resumed_${kind}
     COMMAND sh -c "${_rooms_runner}" $<TARGET_FILE:escape-room> ${kind} ${_rooms_dir}/${kind}-halves
-            ${_walk}-part1.txt ${_walk}-part2.txt)
+            ${_walk}-first-half.txt ${_walk}-second-half.txt)
   set_tests_properties(rooms_walkthrough_${kind} rooms_walkthrough_resumed_${kind} PROPERTIES
     TIMEOUT 300 SKIP_RETURN_CODE 77)
 endforeach()

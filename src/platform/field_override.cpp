@@ -35,20 +35,20 @@ private:
 
 }  // namespace
 
-bool apply_field_override(World& world, const std::string& spec, std::string& error) {
-    const std::string usage = "\"" + spec + "\": a change is written PATH:Script.field=VALUE";
-    size_t colon = spec.find(':');
-    size_t eq = colon == std::string::npos ? std::string::npos : spec.find('=', colon);
-    size_t dot = eq == std::string::npos ? std::string::npos : spec.find('.', colon);
+bool apply_field_override(World& world, const std::string& change, std::string& error) {
+    const std::string usage = "\"" + change + "\": a change is written PATH:Script.field=VALUE";
+    size_t colon = change.find(':');
+    size_t eq = colon == std::string::npos ? std::string::npos : change.find('=', colon);
+    size_t dot = eq == std::string::npos ? std::string::npos : change.find('.', colon);
     if (colon == std::string::npos || eq == std::string::npos || dot == std::string::npos || dot > eq ||
         colon == 0) {
         error = usage;
         return false;
     }
-    std::string path = spec.substr(0, colon);
-    std::string type = spec.substr(colon + 1, dot - colon - 1);
-    std::string field = spec.substr(dot + 1, eq - dot - 1);
-    std::string value = spec.substr(eq + 1);
+    std::string path = change.substr(0, colon);
+    std::string type = change.substr(colon + 1, dot - colon - 1);
+    std::string field = change.substr(dot + 1, eq - dot - 1);
+    std::string value = change.substr(eq + 1);
     std::string where = path + ":" + type + "." + field;
 
     Object* o = world.find(path);

@@ -15,7 +15,7 @@ class World;
 // JSON for any other (true, 3, 0.5, [1, 2], "#ff0000", "Canvas/Title").
 // false with `error` naming the path and field when the object, the script,
 // the field or the value is wrong; nothing is changed then.
-bool apply_field_override(World& world, const std::string& spec, std::string& error);
+bool apply_field_override(World& world, const std::string& change, std::string& error);
 // Applies every change in order; stops at the first wrong one.
 bool apply_field_overrides(World& world, const std::vector<std::string>& specs, std::string& error);
 

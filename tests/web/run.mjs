@@ -154,7 +154,7 @@ test("saves survive a browser restart and match the desktop file byte for byte",
   const profile = newProfile();
   let first = await openBrowser(profile);
   try {
-    const r = await playScript(first.page, "/assets/walkthrough-part1.txt");
+    const r = await playScript(first.page, "/assets/walkthrough-first-half.txt");
     expect(r.code === 0, "first half failed: " + r.log.join("\n"));
     await waitForSyncs(first.page);
   } finally {
@@ -162,11 +162,11 @@ test("saves survive a browser restart and match the desktop file byte for byte",
   }
   const second = await openBrowser(profile);
   try {
-    const r = await playScript(second.page, "/assets/walkthrough-part2.txt");
+    const r = await playScript(second.page, "/assets/walkthrough-second-half.txt");
     expect(r.code === 0, "second half (after the restart) failed: " + r.log.join("\n"));
     await waitForSyncs(second.page);
     const web = await saveBytes(second.page);
-    const desktop = headlessSave(["assets/walkthrough-part1.txt", "assets/walkthrough-part2.txt"]);
+    const desktop = headlessSave(["assets/walkthrough-first-half.txt", "assets/walkthrough-second-half.txt"]);
     expect(web.length === desktop.length && web.every((b, i) => b === desktop[i]), `the save files differ (${web.length} and ${desktop.length} bytes)`);
   } finally {
     await second.context.close();
