@@ -77,11 +77,7 @@ void move_puzzle1::move_fun() {
     for (const grid::RotationStep& step : r.steps) {
         log().info("move");
         ++count1;
-        Property* p = prop(piece(step.piece));
-        p->val = step.to;
-        p->pro = 2;
-        const eng::Vec3 to = home(step.to);
-        world().tweens().move(piece(step.piece), {to.x, to.y, 0}, 0.5f);
+        rotate_piece(step);
     }
     if (!r.complete)
         log().warning("move_puzzle1 " + where() + ": button " + std::to_string(st) +
@@ -182,11 +178,7 @@ void Swap_Move::move_fun() {
         move = false;
         log().info("11111111111");
         ++count1;
-        Property* p = prop(piece(step.piece));
-        p->val = step.to;
-        p->pro = 2;
-        const eng::Vec3 to = home(step.to);
-        world().tweens().move(piece(step.piece), {to.x, to.y, 0}, 0.5f);
+        rotate_piece(step);
     }
     if (!r.complete)
         log().warning("Swap_Move " + where() + ": button " + std::to_string(pressed_button) +

@@ -340,6 +340,14 @@ void Grid_Frame::exchange_press(eng::Object* target, int pressed, bool pickable)
     mclip1 = mclip2 = nullptr;
 }
 
+void Grid_Frame::rotate_piece(const grid::RotationStep& step) {
+    Property* p = prop(piece(step.piece));
+    p->val = step.to;
+    p->pro = 2;
+    const eng::Vec3 to = home(step.to);
+    world().tweens().move(piece(step.piece), {to.x, to.y, 0}, 0.5f);
+}
+
 void Grid_Frame::refused() {
     if (!Global) return;
     Global->Play_Sound("wrong_clk_snd");

@@ -115,6 +115,9 @@ protected:
     // Both pieces to each other's place (z = 0) over `seconds`.
     void swap_places(eng::Object* a, eng::Object* b, float seconds, eng::Ease ease = eng::Ease::OutQuad);
     void refused();
+    // One step of a cycle shift: the piece takes its new cell and glides to
+    // it in 0.5 s (marked as moved by the shift).
+    void rotate_piece(const grid::RotationStep& step);
     // A press on piece `target` (cell `pressed`) in an exchange puzzle: the
     // first press picks it (when `pickable`), the second exchanges the two
     // when the rules allow it and checks 0.3 s later, else refuses.

@@ -55,16 +55,26 @@ bool puzzle_rules(const eng::Object& puzzle, Grid& out, std::string& error) {
     return false;
 }
 
+namespace {
+
+// The puzzle's rules and a shortest solution; false with the reason when
+// its settings do not read or the solver finds no solution.
+bool solved(const eng::Object& puzzle, size_t bound, Grid& g, Solution& s, std::string& error) {
+    if (!puzzle_rules(puzzle, g, error)) return false;
+    s = solve(g, bound);
+    if (s.status == Solution::Status::Solved) return true;
+    error = std::string("the solver says ") + status_name(s.status) + " after " +
+            std::to_string(s.arrangements_seen) + " arrangements";
+    return false;
+}
+
+}  // namespace
+
 bool solving_presses(const eng::Object& puzzle, std::vector<std::string>& out, std::string& error,
                      size_t bound) {
     Grid g;
-    if (!puzzle_rules(puzzle, g, error)) return false;
-    Solution s = solve(g, bound);
-    if (s.status != Solution::Status::Solved) {
-        error = std::string("the solver says ") + status_name(s.status) + " after " +
-                std::to_string(s.arrangements_seen) + " arrangements";
-        return false;
-    }
+    Solution s;
+    if (!solved(puzzle, bound, g, s, error)) return false;
     const bool several_empty = std::count(g.empty.begin(), g.empty.end(), true) > 1;
     out = presses(g, g.start, s.moves, several_empty);
     return true;
@@ -73,13 +83,8 @@ bool solving_presses(const eng::Object& puzzle, std::vector<std::string>& out, s
 bool walkthrough_lines(const eng::Object& puzzle, std::vector<std::string>& out, std::string& error,
                        size_t bound) {
     Grid g;
-    if (!puzzle_rules(puzzle, g, error)) return false;
-    Solution s = solve(g, bound);
-    if (s.status != Solution::Status::Solved) {
-        error = std::string("the solver says ") + status_name(s.status) + " after " +
-                std::to_string(s.arrangements_seen) + " arrangements";
-        return false;
-    }
+    Solution s;
+    if (!solved(puzzle, bound, g, s, error)) return false;
     // A move and its check take at most this long (Swap_All_in_One: its move
     // duration and 0.1 s; the others 0.5 s, the rotations 0.5 s and 0.5 s).
     float settle = 1.1f;
