@@ -32,14 +32,18 @@ test: deps-test build build-san
 	cd $(BUILD_SAN) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-web
 
-# Release for playing and benchmarks; the sanitizer build keeps line tables
-# only (-g1), enough for its reports to name files and lines.
+# Release for playing and benchmarks. The sanitizer build keeps line tables
+# only (-g1), enough for its reports to name files and lines, and is
+# optimised lightly (-O1), as the sanitizers' own guides advise: unoptimised,
+# the checker and hint tests run some 30 times slower than in the release
+# build and the suite takes four times the processor time, for a build only
+# a sixth faster (docs/performance.md).
 build:
 	$(call configure,$(BUILD)) $(RELEASE) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-san:
-	$(call configure,$(BUILD_SAN)) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DESCAPE_SANITIZE=ON >/dev/null
+	$(call configure,$(BUILD_SAN)) -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" -DESCAPE_SANITIZE=ON >/dev/null
 	cmake --build $(BUILD_SAN) -j $(JOBS)
 
 # The web build (build-web/): the game compiled with Debian's emscripten, and

@@ -94,10 +94,10 @@ std::vector<bool> Model::reachable_rooms(const State& s) const {
     while (!todo.empty()) {
         int r = todo.back();
         todo.pop_back();
-        for (int i : nav) {
+        if (static_cast<size_t>(r) >= nav_from.size()) continue;
+        for (int i : nav_from[static_cast<size_t>(r)]) {
             const Action& a = actions[static_cast<size_t>(i)];
-            if (a.room != r || a.target < 1 || a.target > rooms || reach[static_cast<size_t>(a.target)])
-                continue;
+            if (a.target < 1 || a.target > rooms || reach[static_cast<size_t>(a.target)]) continue;
             if (a.kind == ActionKind::Passage && !visible(a.object, s)) continue;
             reach[static_cast<size_t>(a.target)] = true;
             todo.push_back(a.target);
@@ -746,8 +746,13 @@ void finish_model(Model& m) {
     m.actions = std::move(kept);
     for (size_t i = 0; i < m.actions.size(); ++i) {
         const Action& a = m.actions[i];
-        if (a.kind == ActionKind::Arrow || a.kind == ActionKind::Passage)
+        if (a.kind == ActionKind::Arrow || a.kind == ActionKind::Passage) {
             m.nav.push_back(static_cast<int>(i));
+            if (a.room >= 1 && a.room <= m.rooms) {
+                m.nav_from.resize(static_cast<size_t>(m.rooms) + 1);
+                m.nav_from[static_cast<size_t>(a.room)].push_back(static_cast<int>(i));
+            }
+        }
         if (a.kind == ActionKind::OpenZoom) m.spots_of_view[a.target].push_back(static_cast<int>(i));
     }
     // What each action reads and writes.

@@ -134,6 +134,7 @@ struct Model {
     // each action inside it and left after it. The arrow and passage actions
     // change the state only when they lead out of that set or mark clues.
     std::vector<int> nav;                                     // the arrow and passage actions
+    std::vector<std::vector<int>> nav_from;                   // room -> the nav actions leading out of it
     std::unordered_map<int, std::vector<int>> spots_of_view;  // view -> its zoom spot actions
     std::vector<bool> reachable_rooms(const State& s) const;  // index: room number
     int canonical(const State& s, int room) const;
