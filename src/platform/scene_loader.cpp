@@ -56,7 +56,7 @@ using namespace scene_format;
 
 // --- small helpers ---------------------------------------------------------------
 
-std::string in_quotes(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string single_quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
 
 size_t edit_distance(std::string_view a, std::string_view b) {
     std::vector<size_t> row(b.size() + 1);
@@ -102,7 +102,7 @@ std::string did_you_mean(std::string_view word, const Names& candidates) {
             }
         if (best.empty()) return "";
     }
-    return " (did you mean " + in_quotes(best) + "?)";
+    return " (did you mean " + single_quoted(best) + "?)";
 }
 
 std::string join_path(const std::string& root, const std::string& relative) {
@@ -152,7 +152,9 @@ struct Reference {
     std::string location;
     std::string path;
     std::string field;  // the script field's name ("move_clip"), "" for a click listener
-    std::string what() const { return field.empty() ? "the click listener" : "field " + in_quotes(field); }
+    std::string what() const {
+        return field.empty() ? "the click listener" : "field " + single_quoted(field);
+    }
     std::function<bool(Object*)> bind;
     // ScriptOf: the wanted script class
     const std::type_info* script_class = nullptr;
@@ -294,7 +296,7 @@ private:
     }
     bool expect_array(const JValue& j, const std::string& where, const char* member) {
         if (j.is_array()) return true;
-        report(where, "member " + in_quotes(member) + " must be an array [ ... ]");
+        report(where, "member " + single_quoted(member) + " must be an array [ ... ]");
         return false;
     }
 
@@ -327,11 +329,11 @@ void Members::unknown(std::string_view key, const char* what) {
     std::vector<std::string_view> names;
     for (const Member& m : table_) names.push_back(m.name);
     l_.report(location_of(where_, key),
-              "unknown member " + in_quotes(key) + " in " + what + did_you_mean(key, names));
+              "unknown member " + single_quoted(key) + " in " + what + did_you_mean(key, names));
 }
 
 void Members::wrong(std::string_view key, const std::string& expected) {
-    l_.report(at(key), "member " + in_quotes(key) + " must be " + expected);
+    l_.report(at(key), "member " + single_quoted(key) + " must be " + expected);
 }
 
 // Numbers are kept as floats: a larger one would become infinity, which no
@@ -436,7 +438,7 @@ bool Members::image(std::string_view key, std::string& out) {
         std::vector<std::string> declared;
         for (auto& [name, file] : l_.images_) declared.push_back(name);
         l_.report(at(key),
-                  "image " + in_quotes(out) + " is not declared in images" + did_you_mean(out, declared));
+                  "image " + single_quoted(out) + " is not declared in images" + did_you_mean(out, declared));
         return false;
     }
     return true;
@@ -470,7 +472,7 @@ void Loader::check(const JValue& root) {
                 // the copy depend on the order of the file.
                 for (const Node* t : templates_)
                     if (!n->name.empty() && t->name == n->name)
-                        report(location_of(n->location, "name"), "template " + in_quotes(n->name) +
+                        report(location_of(n->location, "name"), "template " + single_quoted(n->name) +
                                                                      " is defined twice (also at " +
                                                                      t->location + ")");
                 templates_.push_back(n);
@@ -492,7 +494,7 @@ bool Loader::check_resource_path(const std::string& at, const std::string& path,
         start = slash + 1;
     }
     if (!inside)
-        report(at, std::string(what) + " file " + in_quotes(path) +
+        report(at, std::string(what) + " file " + single_quoted(path) +
                        " must be a relative path inside the scene's folder (no '..', no leading '/')");
     return inside;
 }
@@ -505,11 +507,11 @@ bool Loader::resource_readable(const std::string& at, const char* what, const st
     if (problem.empty()) return true;
     struct stat st {};
     if (::stat(full.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
-        report(at, std::string(what) + " file " + in_quotes(path) + " not found (looked for " +
-                       in_quotes(full) + ")");
+        report(at, std::string(what) + " file " + single_quoted(path) + " not found (looked for " +
+                       single_quoted(full) + ")");
     else
-        report(at, std::string(what) + " file " + in_quotes(path) + " cannot be read (" + in_quotes(full) +
-                       "): " + problem);
+        report(at, std::string(what) + " file " + single_quoted(path) + " cannot be read (" +
+                       single_quoted(full) + "): " + problem);
     return false;
 }
 
@@ -522,16 +524,16 @@ void Loader::read_images(const JValue& j) {
         std::string at = location_of("images", j.key(i));
         ImageFile file;
         if (!j[i].is_string()) {
-            report(at, "image " + in_quotes(j.key(i)) + " must be a file path \"art/name.png\"");
+            report(at, "image " + single_quoted(j.key(i)) + " must be a file path \"art/name.png\"");
         } else {
             file.path = j[i].str();
             std::string full = join_path(asset_root_, file.path);
             if (!ends_with_nocase(file.path, ".png") && !ends_with_nocase(file.path, ".svg"))
-                report(at, "image file " + in_quotes(file.path) + " must be a PNG or SVG file");
+                report(at, "image file " + single_quoted(file.path) + " must be a PNG or SVG file");
             else if (check_resource_path(at, file.path, "image")) {
                 if (!resource_readable(at, "image", file.path, full)) {
                 } else if (!read_image_size(full, file.width, file.height)) {
-                    report(at, "image file " + in_quotes(file.path) +
+                    report(at, "image file " + single_quoted(file.path) +
                                    " has no readable size (not a PNG or SVG image?)");
                 }
             }
@@ -550,12 +552,12 @@ void Loader::read_sounds(const JValue& j) {
         std::string at = location_of("sounds", j.key(i));
         std::string path;
         if (!j[i].is_string()) {
-            report(at, "sound " + in_quotes(j.key(i)) + " must be a file path \"sounds/name.wav\"");
+            report(at, "sound " + single_quoted(j.key(i)) + " must be a file path \"sounds/name.wav\"");
         } else {
             path = j[i].str();
             std::string full = join_path(asset_root_, path);
             if (!ends_with_nocase(path, ".wav") && !ends_with_nocase(path, ".ogg"))
-                report(at, "sound file " + in_quotes(path) + " must be a WAV or OGG file");
+                report(at, "sound file " + single_quoted(path) + " must be a WAV or OGG file");
             else if (check_resource_path(at, path, "sound"))
                 resource_readable(at, "sound", path, full);
         }
@@ -660,7 +662,7 @@ void Loader::read_part(Node&, const JValue& j, const std::string& where, std::un
             bool complete = true;
             for (const char* key : {"object", "script", "method"})
                 if (!lm.find(key)) {
-                    report(at, "the click listener has no " + in_quotes(key));
+                    report(at, "the click listener has no " + single_quoted(key));
                     complete = false;
                 }
             if (!lm.text("object", target) || !lm.text("script", l.script) || !lm.text("method", l.method) ||
@@ -671,14 +673,14 @@ void Loader::read_part(Node&, const JValue& j, const std::string& where, std::un
                 std::vector<std::string> names;
                 for (auto& t : registry_.types()) names.push_back(t->name);
                 report(lm.at("script"),
-                       "unknown script type " + in_quotes(l.script) + did_you_mean(l.script, names));
+                       "unknown script type " + single_quoted(l.script) + did_you_mean(l.script, names));
                 continue;
             }
             if (!type->methods.count(l.method)) {
                 std::vector<std::string> names;
                 for (auto& [name, fn] : type->methods) names.push_back(name);
-                report(lm.at("method"), "script " + in_quotes(l.script) + " has no method " +
-                                            in_quotes(l.method) + did_you_mean(l.method, names));
+                report(lm.at("method"), "script " + single_quoted(l.script) + " has no method " +
+                                            single_quoted(l.method) + did_you_mean(l.method, names));
                 continue;
             }
             Reference r;
@@ -808,7 +810,7 @@ void Loader::read_part(Node&, const JValue& j, const std::string& where,
         } else if (m.text("clip", a->clip) && !has_sound(a->clip)) {
             std::vector<std::string> declared;
             for (auto& [name, path] : sounds_) declared.push_back(name);
-            report(m.at("clip"), "sound " + in_quotes(a->clip) + " is not declared in sounds" +
+            report(m.at("clip"), "sound " + single_quoted(a->clip) + " is not declared in sounds" +
                                      did_you_mean(a->clip, declared));
         }
         m.number("volume", a->volume);
@@ -837,7 +839,7 @@ Node* Loader::read_object(const JValue& j, const std::string& where, Node* paren
         report(where, "the object has no 'name'");
     else if (m.text("name", n.name) && n.name.find('/') != std::string::npos)
         report(m.at("name"),
-               "name " + in_quotes(n.name) + " must not contain '/': paths separate names with it");
+               "name " + single_quoted(n.name) + " must not contain '/': paths separate names with it");
     m.boolean("active", n.active);
     m.text("tag", n.tag);
     m.vec3("position", n.position);
@@ -881,7 +883,7 @@ void Loader::read_scripts(Node& n, const JValue& j, const std::string& where) {
             std::vector<std::string> names;
             for (auto& t : registry_.types()) names.push_back(t->name);
             report(location_of(at, "type"),
-                   "unknown script type " + in_quotes(type_name) + did_you_mean(type_name, names));
+                   "unknown script type " + single_quoted(type_name) + did_you_mean(type_name, names));
             continue;
         }
         std::unique_ptr<Script> script = type->make();
@@ -892,16 +894,16 @@ void Loader::read_scripts(Node& n, const JValue& j, const std::string& where) {
             if (!field) {
                 std::vector<std::string> names;
                 for (auto& fi : type->fields) names.push_back(fi.name);
-                report(location_of(at, key), "script " + in_quotes(type_name) + " has no field " +
-                                                 in_quotes(key) + did_you_mean(key, names));
+                report(location_of(at, key), "script " + single_quoted(type_name) + " has no field " +
+                                                 single_quoted(key) + did_you_mean(key, names));
                 continue;
             }
             script_at_ = &at;
             field_key_ = key;
             size_t errors_before = errors.size();
             if (!field->parse(*script, e[f].to_json(), *this) && errors.size() == errors_before)
-                report(location_of(at, key),
-                       "field " + in_quotes(key) + " of " + in_quotes(type_name) + " must be " + field->kind);
+                report(location_of(at, key), "field " + single_quoted(key) + " of " +
+                                                 single_quoted(type_name) + " must be " + field->kind);
             script_at_ = nullptr;
             field_key_ = {};
         }
@@ -937,7 +939,7 @@ const Node* walk(const std::vector<Node*>& level, std::string_view steps, const 
         std::string_view step =
             steps.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
         if (step.empty()) {
-            why = "object path " + in_quotes(full_path) + " has an empty name in it";
+            why = "object path " + single_quoted(full_path) + " has an empty name in it";
             return nullptr;
         }
         const Node* found = nullptr;
@@ -949,22 +951,22 @@ const Node* walk(const std::vector<Node*>& level, std::string_view steps, const 
             }
         bool at_object = start > 0 || below;
         if (count == 0) {
-            why = "object " + in_quotes(full_path) + " not found: ";
+            why = "object " + single_quoted(full_path) + " not found: ";
             if (at_object)
-                why += in_quotes(shown()) + " has no child named " + in_quotes(step);
+                why += single_quoted(shown()) + " has no child named " + single_quoted(step);
             else
-                why += std::string("there is no ") + first_kind + " named " + in_quotes(step);
+                why += std::string("there is no ") + first_kind + " named " + single_quoted(step);
             std::vector<std::string_view> names;
             for (const Node* c : *candidates) names.push_back(c->name);
             why += did_you_mean(step, names);
             return nullptr;
         }
         if (count > 1) {
-            why = "path " + in_quotes(full_path) + " is ambiguous: ";
+            why = "path " + single_quoted(full_path) + " is ambiguous: ";
             if (at_object)
-                why += "two children of " + in_quotes(shown()) + " are named " + in_quotes(step);
+                why += "two children of " + single_quoted(shown()) + " are named " + single_quoted(step);
             else
-                why += std::string("two ") + first_kind + "s are named " + in_quotes(step);
+                why += std::string("two ") + first_kind + "s are named " + single_quoted(step);
             return nullptr;
         }
         if (slash == std::string_view::npos) return found;
@@ -1009,18 +1011,18 @@ void Loader::resolve_references() {
                 if (r.fits(*s)) fits = true;
             if (!fits) {
                 const TypeInfo* wanted = registry_.find(*r.script_class);
-                std::string name = wanted ? in_quotes(wanted->name) : std::string("the wanted");
+                std::string name = wanted ? single_quoted(wanted->name) : std::string("the wanted");
                 report(r.location, r.what() + " expects an object with a " + name + " script, " +
-                                       in_quotes(r.path) + " has none");
+                                       single_quoted(r.path) + " has none");
             }
         } else if (r.kind == Reference::Listener) {
             bool has = false;
             for (const TypeInfo* t : target->script_types)
                 if (t == r.listener_type) has = true;
             if (!has)
-                report(r.location, "the click listener calls " + in_quotes(r.listener_type->name) + ", but " +
-                                       in_quotes(r.path) + " has no " + in_quotes(r.listener_type->name) +
-                                       " script");
+                report(r.location, "the click listener calls " + single_quoted(r.listener_type->name) +
+                                       ", but " + single_quoted(r.path) + " has no " +
+                                       single_quoted(r.listener_type->name) + " script");
         }
     }
     for (auto& c : child_paths_) {
@@ -1057,7 +1059,7 @@ bool Loader::build(World& world) {
     bool bound = true;
     for (auto& r : references_)
         if (!r.bind(r.target->built)) {
-            report(r.location, r.what() + " does not accept the object " + in_quotes(r.path));
+            report(r.location, r.what() + " does not accept the object " + single_quoted(r.path));
             bound = false;
         }
     if (!bound) {
@@ -1108,7 +1110,7 @@ SceneLoadResult load_scene_text(World& world, const std::string& text, const std
     }
     Loader loader(world.registry(), file_name, asset_root);
     for (auto& [location, member] : reader.duplicates())
-        loader.report(location, "member " + in_quotes(member) + " is written twice");
+        loader.report(location, "member " + single_quoted(member) + " is written twice");
     try {
         loader.check(root);
         if (loader.errors.empty()) loader.build(world);
