@@ -3,7 +3,7 @@
 # `make fuzz` builds them with clang's libFuzzer instead (ESCAPE_FUZZ) and
 # grows the corpus (tools/fuzz.sh).
 set(_fuzz ${CMAKE_SOURCE_DIR}/tests/fuzz)
-set(_fuzz_targets save_reader scene_loader script image_size)
+set(_fuzz_targets save_reader scene_loader script image_size sheet_walk list_reader)
 foreach(target ${_fuzz_targets})
   if(ESCAPE_FUZZ)
     add_executable(fuzz_${target} ${_fuzz}/${target}.cc)
@@ -22,3 +22,5 @@ target_link_libraries(fuzz_save_reader PRIVATE save_file engine_storage)
 target_link_libraries(fuzz_scene_loader PRIVATE game)
 target_link_libraries(fuzz_script PRIVATE engine_core)
 target_link_libraries(fuzz_image_size PRIVATE engine_core)
+target_link_libraries(fuzz_sheet_walk PRIVATE game)
+target_link_libraries(fuzz_list_reader PRIVATE game)

@@ -6,7 +6,7 @@ set -eu
 cd "$(dirname "$0")/.."
 command -v clang++ >/dev/null 2>&1 || tools/install-packages.sh clang libclang-rt-14-dev
 seconds="${FUZZ_SECONDS:-180}"
-targets="${TARGETS:-save_reader scene_loader script image_size}"
+targets="${TARGETS:-save_reader scene_loader script image_size sheet_walk list_reader}"
 out=build-fuzz
 mkdir -p "$out"
 CXX=clang++ cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \

@@ -197,8 +197,10 @@ std::string value_text(const nlohmann::json& v) {
     if (v.is_string()) return v.get<std::string>();
     if (v.is_number_integer()) return v.dump();
     if (v.is_number_float()) {
+        // Whole numbers read as integers, as the sheet shows them; the range
+        // is checked before the conversion (one beyond long long is undefined).
         double d = v.get<double>();
-        if (d == static_cast<double>(static_cast<long long>(d)) && d > -1e15 && d < 1e15)
+        if (d > -1e15 && d < 1e15 && d == static_cast<double>(static_cast<long long>(d)))
             return std::to_string(static_cast<long long>(d));
         return v.dump();
     }

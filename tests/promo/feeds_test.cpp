@@ -18,6 +18,9 @@ TEST(SheetWalk, LeadingCellsOfElevenRowsAndColumns) {
     doc["sheets"][0]["data"][0]["rowData"][2]["values"][1] = cell_number(2.5);
     doc["sheets"][0]["data"][0]["rowData"][2]["values"][2] =
         json{{"userEnteredValue", {{"boolValue", true}}}};
+    // Numbers beyond an integer's range keep their JSON text.
+    doc["sheets"][0]["data"][0]["rowData"][2]["values"][3] = cell_number(1e300);
+    doc["sheets"][0]["data"][0]["rowData"][2]["values"][4] = cell_number(-1e300);
     feeds::Table t = feeds::sheet_walk(doc, 0);
     ASSERT_EQ(t.size(), 11u);
     EXPECT_EQ(t[0].size(), 11u);
@@ -27,6 +30,8 @@ TEST(SheetWalk, LeadingCellsOfElevenRowsAndColumns) {
     EXPECT_EQ(t[2][0], "42");
     EXPECT_EQ(t[2][1], "2.5");
     EXPECT_EQ(t[2][2], "true");
+    EXPECT_EQ(t[2][3], "1e+300");
+    EXPECT_EQ(t[2][4], "-1e+300");
     EXPECT_EQ(feeds::sheet_title(doc, 0), "TVR");
     EXPECT_EQ(feeds::sheet_cell(doc, 0, 12, 12), "r12c12");  // read straight, not walked
     // Missing sheets, rows and garbage read as empty.
