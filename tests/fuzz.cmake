@@ -4,13 +4,16 @@
 # grows the corpus (tools/fuzz.sh).
 set(_fuzz ${CMAKE_SOURCE_DIR}/tests/fuzz)
 set(_fuzz_targets save_reader scene_loader script image_size sheet_walk list_reader)
+if(NOT ESCAPE_FUZZ)
+  add_library(fuzz_replay_main OBJECT ${_fuzz}/replay_main.cc)
+endif()
 foreach(target ${_fuzz_targets})
   if(ESCAPE_FUZZ)
     add_executable(fuzz_${target} ${_fuzz}/${target}.cc)
     target_compile_options(fuzz_${target} PRIVATE -fsanitize=fuzzer)
     target_link_options(fuzz_${target} PRIVATE -fsanitize=fuzzer)
   else()
-    add_executable(fuzz_${target} ${_fuzz}/${target}.cc ${_fuzz}/replay_main.cc)
+    add_executable(fuzz_${target} ${_fuzz}/${target}.cc $<TARGET_OBJECTS:fuzz_replay_main>)
     add_test(NAME fuzz_replay_${target}
       COMMAND fuzz_${target} ${_fuzz}/${target}/corpus ${_fuzz}/crashes/${target})
   endif()
