@@ -43,10 +43,10 @@ TEST(FieldOverride, WrongChangesNameThePathAndFieldAndChangeNothing) {
         {"Canvas:Score=1", "PATH:Script.field=VALUE"},
         {"Canvas.Global.Score", "PATH:Script.field=VALUE"},
     };
-    for (const auto& [spec, message] : cases) {
-        SCOPED_TRACE(spec);
+    for (const auto& [override_text, message] : cases) {
+        SCOPED_TRACE(override_text);
         std::string error;
-        EXPECT_FALSE(eng::apply_field_override(*game.world, spec, error));
+        EXPECT_FALSE(eng::apply_field_override(*game.world, override_text, error));
         EXPECT_NE(error.find(message), std::string::npos) << error;
     }
     EXPECT_EQ(game.g().popup_number, 1);
