@@ -653,18 +653,21 @@ struct Builder {
                  "used on it");
             return;
         }
-        if (hs.hit_arr.size() == 1) {
-            int n = hs.hit_arr[0];
-            Action a = at(ActionKind::Use, o, room, zoom, root);
-            a.item = n;
-            a.need.push_back({kInv, n});
-            a.need_clear.push_back({kHit, n});
-            a.sets.push_back({kHit, n});
+        // Item `item` dropped on `target`, filling slot `slot` of the board.
+        auto use_on = [&](const eng::Object* target, int item, int slot) {
+            Action a = at(ActionKind::Use, target, room, zoom, root);
+            a.item = item;
+            a.need.push_back({kInv, item});
+            a.need_clear.push_back({kHit, slot});
+            a.sets.push_back({kHit, slot});
             a.completes_when = done;
             a.on_complete = on_complete;
             a.ends = hs.char_scale != 0;
-            a.label = "use item " + std::to_string(n) + " on " + o->path();
-            m.actions.push_back(a);
+            a.label = "use item " + std::to_string(item) + " on " + target->path();
+            return a;
+        };
+        if (hs.hit_arr.size() == 1) {
+            m.actions.push_back(use_on(o, hs.hit_arr[0], hs.hit_arr[0]));
             return;
         }
         int first = hs.hit_arr.front(), last = hs.hit_arr.back();
@@ -687,17 +690,9 @@ struct Builder {
                     fail(o, "HitScript: there is no slot \"panel/" + std::to_string(p) + "\"");
                     continue;
                 }
-                Action a = at(ActionKind::Use, target, room, zoom, root);
+                Action a = use_on(target, d, p);
                 a.visible.push_back(o);
                 m.location_root[o] = root;
-                a.item = d;
-                a.need.push_back({kInv, d});
-                a.need_clear.push_back({kHit, p});
-                a.sets.push_back({kHit, p});
-                a.completes_when = done;
-                a.on_complete = on_complete;
-                a.ends = hs.char_scale != 0;
-                a.label = "use item " + std::to_string(d) + " on " + target->path();
                 m.actions.push_back(a);
             }
         }
