@@ -9,10 +9,7 @@
 #include <string>
 
 #include "game.h"
-#include "platform/backend.h"
-#include "platform/program.h"
-#include "platform/scene_loader.h"
-#include "platform/world.h"
+#include "platform/engine.h"
 #include "puzzles/grid/grid_scripts.h"
 #include "state/Global.h"
 
@@ -20,37 +17,31 @@ namespace {
 
 struct Room {
     std::string data;
-    eng::Services services;
-    std::unique_ptr<eng::Backend> backend;
-    eng::ScriptRegistry registry;
-    std::unique_ptr<eng::World> world;
-    std::unique_ptr<eng::Runner> runner;
+    eng::Engine engine;
+    eng::World* world = nullptr;
 
     Room() {
         std::string pattern = (std::filesystem::temp_directory_path() / "bench_grid.XXXXXX").string();
         if (::mkdtemp(pattern.data())) data = pattern;
-        services.log.sink = nullptr;
-        services.log.keep = 1000;
-        services.seed = 1;
-        services.data_dir = data;
-        backend = eng::make_headless_backend();
-        backend->open(services, {});
-        game::register_scripts(registry);
-        world = std::make_unique<eng::World>(services, registry);
-        eng::load_scene_file(*world, std::string(ESCAPE_SOURCE_DIR) + "/tests/grid/fixture/grid_scene.json");
-        backend->scene_loaded(*world);
-        world->begin();
-        runner = std::make_unique<eng::Runner>(*backend, *world);
+        engine.services.log.sink = nullptr;
+        engine.services.log.keep = 1000;
+        eng::EngineSetup setup;
+        setup.scene = std::string(ESCAPE_SOURCE_DIR) + "/tests/grid/fixture/grid_scene.json";
+        setup.data_dir = data;
+        setup.register_scripts = game::register_scripts;
+        engine.start(setup, eng::make_headless_backend());
+        engine.begin();
+        world = engine.world.get();
     }
     ~Room() {
-        runner.reset();
-        world.reset();
-        backend.reset();
+        engine.runner.reset();
+        engine.world.reset();
+        engine.backend.reset();
         std::error_code ec;
         std::filesystem::remove_all(data, ec);
     }
     void frames(int n) {
-        for (int i = 0; i < n; ++i) runner->frame();
+        for (int i = 0; i < n; ++i) engine.frame();
     }
     void click(const std::string& path) {
         eng::Object* o = world->find(path);
@@ -79,7 +70,7 @@ void BM_FrameDuringTrailMove(benchmark::State& state) {
             r.click("Canvas/Zoom/zoom1/puzzle/b2");
             state.ResumeTiming();
         }
-        r.runner->frame();
+        r.engine.frame();
         if (!p->move) ++moving;
     }
     state.counters["frames_moving"] = static_cast<double>(moving);

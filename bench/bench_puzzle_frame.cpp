@@ -11,10 +11,7 @@
 #include <vector>
 
 #include "game.h"
-#include "platform/backend.h"
-#include "platform/program.h"
-#include "platform/scene_loader.h"
-#include "platform/world.h"
+#include "platform/engine.h"
 #include "puzzles/small/small_puzzles.h"
 #include "state/Global.h"
 
@@ -22,10 +19,8 @@ namespace {
 
 struct OpenView {
     std::string data;
-    eng::Services services;
-    std::unique_ptr<eng::Backend> backend;
-    eng::ScriptRegistry registry;
-    std::unique_ptr<eng::World> world;
+    eng::Engine engine;
+    eng::World* world = nullptr;
     FindSame* puzzle = nullptr;
     std::vector<eng::Object*> cards;
     std::vector<eng::Tween> turns;
@@ -34,15 +29,14 @@ struct OpenView {
     OpenView() {
         std::string pattern = (std::filesystem::temp_directory_path() / "bench_puzzle.XXXXXX").string();
         if (::mkdtemp(pattern.data())) data = pattern;
-        services.log.sink = nullptr;
-        services.log.keep = 100;
-        services.seed = 1;
-        services.data_dir = data;
-        backend = eng::make_headless_backend();
-        backend->open(services, {});
-        game::register_scripts(registry);
-        world = std::make_unique<eng::World>(services, registry);
-        eng::load_scene_file(*world, std::string(ESCAPE_SOURCE_DIR) + "/tests/puzzles/puzzles_scene.json");
+        engine.services.log.sink = nullptr;
+        engine.services.log.keep = 100;
+        eng::EngineSetup setup;
+        setup.scene = std::string(ESCAPE_SOURCE_DIR) + "/tests/puzzles/puzzles_scene.json";
+        setup.data_dir = data;
+        setup.register_scripts = game::register_scripts;
+        engine.start(setup, eng::make_headless_backend());
+        world = engine.world.get();
         // The fixture draws nothing (its sprites name no image): give every
         // sprite one, so the draw list holds what a real view shows.
         std::vector<eng::Object*> todo(world->roots().begin(), world->roots().end());
@@ -52,8 +46,7 @@ struct OpenView {
             if (o->sprite && o->sprite->image.empty()) o->sprite->image = "box";
             for (eng::Object* c : o->children()) todo.push_back(c);
         }
-        backend->scene_loaded(*world);
-        world->begin();
+        engine.begin();
         step(2);
         Global& g = *world->find_script<Global>();
         g.resume = true;
@@ -69,8 +62,9 @@ struct OpenView {
         step(120);
     }
     ~OpenView() {
-        world.reset();
-        backend.reset();
+        engine.runner.reset();
+        engine.world.reset();
+        engine.backend.reset();
         std::error_code ec;
         std::filesystem::remove_all(data, ec);
     }
