@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "platform/text.h"
+
 namespace checker {
 
 namespace {
@@ -11,17 +13,6 @@ std::string trim(const std::string& s) {
     while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
     while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
     return s.substr(a, b - a);
-}
-
-std::vector<std::string> split(const std::string& s, char sep) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (;;) {
-        size_t at = s.find(sep, start);
-        out.push_back(s.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos) return out;
-        start = at + 1;
-    }
 }
 
 // Whole decimal number (no sign), at most 9 digits; -1 otherwise.
@@ -45,7 +36,7 @@ int name_number(const std::string& name, size_t skip) {
 bool parse_numbers(const std::string& text, std::vector<int>& out, std::string& error) {
     out.clear();
     if (trim(text).empty()) return true;
-    for (const std::string& piece : split(text, ',')) {
+    for (const std::string& piece : eng::split(text, ',')) {
         int v = whole_number(trim(piece));
         if (v < 0) {
             error = "\"" + piece + "\" in \"" + text + "\" is not a number";
@@ -75,7 +66,7 @@ bool parse_condition(const std::string& text, bool empty_holds, Condition& out, 
             in_gap = true;
         }
     }
-    std::vector<std::string> tokens = split(text, ',');
+    std::vector<std::string> tokens = eng::split(text, ',');
     for (size_t i = 0; i < tokens.size(); ++i) {
         const std::string& t = tokens[i];
         FlagKind kind;

@@ -4,24 +4,10 @@
 #include <string>
 
 #include "items/items_scripts.h"
+#include "platform/text.h"
 #include "scene/Zoom_Touch.h"
 #include "state/Global.h"
 #include "state/scene_util.h"
-
-namespace {
-
-std::vector<std::string> split_commas(const std::string& s) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (;;) {
-        size_t at = s.find(',', start);
-        out.push_back(s.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos) return out;
-        start = at + 1;
-    }
-}
-
-}  // namespace
 
 namespace {
 // One slot step as the bar container's parent measures it.
@@ -75,7 +61,7 @@ void Global::iobj_remove_global() { iobj_remove_fun(remove_iobj); }
 
 void Global::iobj_remove_conditions(const std::string& cond_str, const std::string& iobj_str) {
     if (iobj_str.empty() || iobj_str == "0") return;
-    std::vector<std::string> pieces = split_commas(iobj_str);
+    std::vector<std::string> pieces = eng::split(iobj_str, ',');
     if (!conditions_hold(*this, cond_str)) return;
     std::vector<int> items;
     for (auto& p : pieces) {

@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "http.h"
+#include "text.h"
 
 #include <cmath>
 #include <cstdio>
@@ -84,21 +85,10 @@ bool parse_count(const std::string& s, int& out) {
 
 std::string in_quotes(const std::string& s) { return "\"" + s + "\""; }
 
-std::vector<std::string> split_commas(const std::string& s) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        size_t comma = s.find(',', start);
-        parts.push_back(s.substr(start, comma - start));
-        if (comma == std::string::npos) return parts;
-        start = comma + 1;
-    }
-}
-
 // Equal as text, or element by element with numbers compared to float precision.
 bool same_value(const std::string& expected, const std::string& found) {
     if (expected == found) return true;
-    auto a = split_commas(expected), b = split_commas(found);
+    auto a = split(expected, ','), b = split(found, ',');
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         if (a[i] == b[i]) continue;

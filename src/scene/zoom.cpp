@@ -1,6 +1,7 @@
 // Zoom spots, their close-up views, the ending and the inner-view lists.
 #include <string>
 
+#include "platform/text.h"
 #include "scene/scene_scripts.h"
 #include "state/Global.h"
 #include "state/scene_util.h"
@@ -13,17 +14,6 @@ using scene::zoom_child;
 // ---- condition lists ------------------------------------------------------------------
 
 namespace {
-
-std::vector<std::string> split_at(const std::string& s, char sep) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (;;) {
-        size_t at = s.find(sep, start);
-        out.push_back(s.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos) return out;
-        start = at + 1;
-    }
-}
 
 // The runs of digits of the text, in order: what splitting at "\D+" leaves
 // after its leading empty element.
@@ -48,7 +38,7 @@ std::vector<int> digit_runs(const std::string& s) {
 }  // namespace
 
 void count_conditions(const Global& g, const std::string& list, int& tokens, int& holding) {
-    std::vector<std::string> parts = split_at(list, ',');
+    std::vector<std::string> parts = eng::split(list, ',');
     std::vector<int> numbers = digit_runs(list);
     tokens = static_cast<int>(parts.size());
     holding = 0;
@@ -281,6 +271,6 @@ void Container_Zoom::on_start() {
     for (size_t n = 1; n <= 10; ++n) {
         const std::string& text = *lists[n - 1];
         if (text.empty()) continue;
-        for (auto& piece : split_at(text, ',')) Global->inner_arr[n].push_back(piece);
+        for (auto& piece : eng::split(text, ',')) Global->inner_arr[n].push_back(piece);
     }
 }
