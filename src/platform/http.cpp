@@ -1,6 +1,8 @@
-// The parts of the HTTP service every implementation shares: hiding secrets
-// and reading the host of an address.
+// The parts of the HTTP service every implementation shares: hiding secrets,
+// reading the host of an address, and making and failing request records.
 #include "http.h"
+
+#include "services.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,6 +15,30 @@ void Http::add_secret(const std::string& secret) {
 }
 
 std::string Http::hide(const std::string& text) const { return hide_secrets(text, secrets_); }
+
+std::shared_ptr<HttpRequest> Http::new_request(const std::string& url, const HttpOptions& options,
+                                               std::string& refusal) {
+    auto req = std::make_shared<HttpRequest>();
+    req->url = url;
+    req->hidden_url = hide(url);
+    req->options = options;
+    requested.push_back(req->hidden_url);
+    refusal.clear();
+    std::string host = url_host(url);
+    if (host.empty())
+        refusal = "not an https address";
+    else if (loopback_only && !is_loopback_host(host))
+        refusal = "this run reaches only the loopback address, not " + host;
+    return req;
+}
+
+void Http::end_failed(HttpRequest& r, const std::string& why, Log& log) const {
+    r.done = true;
+    r.ok = false;
+    r.error = hide(why);
+    r.body.clear();
+    log.warning("http: " + r.hidden_url + " failed: " + r.error);
+}
 
 std::string hide_secrets(const std::string& text, const std::vector<std::string>& secrets) {
     std::string out = text;

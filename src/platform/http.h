@@ -21,6 +21,8 @@
 
 namespace eng {
 
+class Log;
+
 struct HttpOptions {
     std::string ca_file;          // certificate authorities to trust; empty: the system's
     double connect_timeout = 5;   // seconds to reach the server
@@ -76,6 +78,16 @@ public:
     ImageDecoder decode_image = nullptr;
     // Every address asked for, hidden (tests check where requests went).
     std::vector<std::string> requested;
+
+protected:
+    // For the implementations' get(): the record of a new GET, its hidden
+    // address noted in `requested`. `refusal` says why the address may not be
+    // asked for (not https; not the loopback address in a loopback-only
+    // run), "" when it may.
+    std::shared_ptr<HttpRequest> new_request(const std::string& url, const HttpOptions& options,
+                                             std::string& refusal);
+    // Ends `r` failed with `why` (secrets hidden) and logs it once.
+    void end_failed(HttpRequest& r, const std::string& why, Log& log) const;
 
 private:
     std::vector<std::string> secrets_;

@@ -61,15 +61,9 @@ public:
     }
 
     std::shared_ptr<HttpRequest> get(const std::string& url, const HttpOptions& options) override {
-        auto req = std::make_shared<HttpRequest>();
-        req->url = url;
-        req->hidden_url = hide(url);
-        req->options = options;
-        requested.push_back(req->hidden_url);
-        std::string host = url_host(url);
-        if (host.empty()) return fail(req, "not an https address");
-        if (loopback_only && !is_loopback_host(host))
-            return fail(req, "this run reaches only the loopback address, not " + host);
+        std::string refusal;
+        std::shared_ptr<HttpRequest> req = new_request(url, options, refusal);
+        if (!refusal.empty()) return fail(req, refusal);
         if (!multi_) return fail(req, "libcurl did not start");
 
         auto t = std::make_unique<Transfer>();
@@ -136,11 +130,7 @@ public:
 
 private:
     std::shared_ptr<HttpRequest> fail(std::shared_ptr<HttpRequest> req, const std::string& why) {
-        req->done = true;
-        req->ok = false;
-        req->error = hide(why);
-        req->body.clear();
-        log_.warning("http: " + req->hidden_url + " failed: " + req->error);
+        end_failed(*req, why, log_);
         return req;
     }
 

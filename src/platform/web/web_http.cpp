@@ -38,18 +38,10 @@ public:
     explicit WebHttp(Log& log) : log_(log) {}
 
     std::shared_ptr<HttpRequest> get(const std::string& url, const HttpOptions& options) override {
-        auto req = std::make_shared<HttpRequest>();
-        req->url = url;
-        req->hidden_url = hide(url);
-        req->options = options;
-        requested.push_back(req->hidden_url);
-        std::string host = url_host(url);
-        if (host.empty()) {
-            fail(*req, "not an https address");
-            return req;
-        }
-        if (loopback_only && !is_loopback_host(host)) {
-            fail(*req, "this run reaches only the loopback address, not " + host);
+        std::string refusal;
+        std::shared_ptr<HttpRequest> req = new_request(url, options, refusal);
+        if (!refusal.empty()) {
+            end_failed(*req, refusal, log_);
             return req;
         }
         int id = er_http_start(url.c_str(), options.connect_timeout, options.request_timeout,
@@ -73,7 +65,7 @@ public:
             r.done = true;
             r.body = std::move(body);
             if (why[0])
-                fail(r, why);
+                end_failed(r, why, log_);
             else if (!r.options.image || keep_image(r, out[2], out[3]))
                 r.ok = true;
             it = running_.erase(it);
@@ -90,14 +82,6 @@ public:
     }
 
 private:
-    void fail(HttpRequest& r, const std::string& why) {
-        r.done = true;
-        r.ok = false;
-        r.error = hide(why);
-        r.body.clear();
-        log_.warning("http: " + r.hidden_url + " failed: " + r.error);
-    }
-
     // Keeps a decoded image's bytes in a file of this run, as the desktop does.
     bool keep_image(HttpRequest& r, int width, int height) {
         std::error_code ec;
@@ -107,7 +91,7 @@ private:
         out.write(r.body.data(), std::streamsize(r.body.size()));
         out.close();
         if (!out) {
-            fail(r, "cannot keep the image in " + path);
+            end_failed(r, "cannot keep the image in " + path, log_);
             return false;
         }
         r.width = width;
