@@ -739,14 +739,13 @@ void finish_model(Model& m) {
         kept.push_back(std::move(a));
     }
     m.actions = std::move(kept);
+    m.nav_from.assign(static_cast<size_t>(m.rooms) + 1, {});
     for (size_t i = 0; i < m.actions.size(); ++i) {
         const Action& a = m.actions[i];
         if (a.kind == ActionKind::Arrow || a.kind == ActionKind::Passage) {
             m.nav.push_back(static_cast<int>(i));
-            if (a.room >= 1 && a.room <= m.rooms) {
-                m.nav_from.resize(static_cast<size_t>(m.rooms) + 1);
+            if (a.room >= 1 && a.room <= m.rooms)
                 m.nav_from[static_cast<size_t>(a.room)].push_back(static_cast<int>(i));
-            }
         }
         if (a.kind == ActionKind::OpenZoom) m.spots_of_view[a.target].push_back(static_cast<int>(i));
     }
