@@ -14,7 +14,10 @@ eng::GameHooks hooks(const std::string& asset_dir);
 // the engine's other defaults (adjust platform, seed, data folder as needed).
 eng::EngineSetup setup(const std::string& scene);
 
-// One registration function per subsystem folder.
+// One registration function per subsystem folder. Each is defined in its
+// folder (register_*.cpp) without including this header: the folders sit below the program and
+// include only the folders beneath them (docs/engine.md); a definition that
+// no longer fits its declaration here fails to link.
 void register_state_scripts(eng::ScriptRegistry& r);         // state/
 void register_scene_scripts(eng::ScriptRegistry& r);         // scene/
 void register_items_scripts(eng::ScriptRegistry& r);         // items/
@@ -30,7 +33,7 @@ void register_checker_scripts(eng::ScriptRegistry& r);  // checker/: the hint bu
 }  // namespace game
 
 namespace game {
-// The driver's view of the shared state (state/): "obj_arr[7]" -> "true".
+// The driver's view of the shared state (state_hooks.cpp): "obj_arr[7]" -> "true".
 bool read_global_state(eng::World& world, const std::string& field, std::string& value);
 std::string dump_global_state(eng::World& world);
 // What must hold after every frame of any play (game_invariants.cpp): "" or what is wrong.

@@ -14,6 +14,7 @@
 #include "platform/ads.h"
 #include "platform/script.h"
 #include "platform/services.h"
+#include "state/interfaces.h"
 
 class Global;
 
@@ -25,7 +26,7 @@ struct ZED_statics {
     bool ad_value = true;
 };
 
-class ZED_Script : public eng::Script {
+class ZED_Script : public Ad_Controller {
 public:
     ~ZED_Script() override;
 
@@ -61,12 +62,12 @@ public:
     void on_start() override;
 
     // Entry points used by the other scripts and the scene.
-    void ShowBannerAds();
+    void ShowBannerAds() override;
     void Hide_Banner_Ad();
-    void ita_mid_call();
-    void ShowRewardedAds();
-    void Rating_Game();
-    void Quit_fun();
+    void ita_mid_call() override;
+    void ShowRewardedAds() override;
+    void Rating_Game() override;
+    void Quit_fun() override;
     void Share_Game() {}
     void Destroy_Interstitial_Ad();
     void OpenAdInspector();

@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "checker/scene_text.h"
-#include "game.h"
 #include "items/items_scripts.h"
 #include "platform/backend.h"
 #include "platform/engine.h"
@@ -222,7 +221,11 @@ void Hint_Button::on_release() { hint_fun(); }
         const std::string& file = world().services().scene_file;
         auto l = std::make_unique<Loaded>();
         l->engine.services.log.sink = nullptr;
-        eng::EngineSetup setup = game::setup(file);
+        // The scene is loaded with the running game's own script types; the
+        // model's engine never runs a frame, so it needs no other service.
+        eng::EngineSetup setup;
+        setup.scene = file;
+        setup.register_scripts = [&types = world().registry()](eng::ScriptRegistry& r) { r.add_all(types); };
         if (file.empty() || !l->engine.start(setup, eng::make_headless_backend())) {
             world().log().error("Hint_Button: cannot read the scene file \"" + file + "\" for hints");
             load_failed_ = true;

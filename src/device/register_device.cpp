@@ -1,5 +1,4 @@
 #include "device/device_scripts.h"
-#include "game.h"
 
 namespace game {
 

@@ -6,23 +6,24 @@
 
 #include "platform/script.h"
 #include "platform/world.h"
+#include "state/interfaces.h"
 
 class Global;
 
 // Distance between two slots, in the local units of "inventory/Boxes".
 constexpr float kSlotStep = 1.21f;
 
-class box_add : public eng::Script {
+class box_add : public Item_Bar {
 public:
     ::Global* Global = nullptr;
 
     void on_start() override;
     // After a pickup appended the item to inv_arr: unscroll, then add.
-    void add_btn1();
+    void add_btn1() override;
     // Shifts the slots down and starts the entry animation.
     void add_btn();
     // Destroys the slot and closes the gap.
-    void i_remove(eng::Object* remove_box);
+    void i_remove(eng::Object* remove_box) override;
 
     static void describe(eng::TypeBuilder<box_add>& t);
 

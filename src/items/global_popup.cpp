@@ -1,6 +1,5 @@
 // Opening the more-games popup: at once when it has content and no close-up
 // is open, otherwise it asks again every 3 seconds.
-#include "promo/popup.h"
 #include "state/Global.h"
 #include "state/scene_util.h"
 
@@ -20,5 +19,5 @@ void Global::popup_open() {
         world().tweens().move_y(popup, 0, 0.5f);
     }
     if (eng::Object* content = scene::canvas_child(*this, "Game_Popup/Scroll View/Viewport/Content"))
-        if (swipe* carousel = content->get<swipe>()) carousel->pos_set();
+        if (Popup_Carousel* carousel = content->get<Popup_Carousel>()) carousel->pos_set();
 }

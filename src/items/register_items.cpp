@@ -1,4 +1,3 @@
-#include "game.h"
 #include "items/items_scripts.h"
 
 namespace game {
@@ -6,6 +5,7 @@ namespace game {
 void register_items_scripts(eng::ScriptRegistry& r) {
     r.add<Object_Collect>("Object_Collect");
     r.add<box_add>("box_add");
+    r.add_interface<Item_Bar, box_add>();
     r.add<Inventory_Script>("Inventory_Script");
     r.add<HitScript>("HitScript");
 }

@@ -62,6 +62,16 @@ const TypeInfo* ScriptRegistry::find(std::string_view name) const {
     return nullptr;
 }
 
+void ScriptRegistry::add_all(const ScriptRegistry& other) {
+    std::map<const TypeInfo*, const TypeInfo*> copies;
+    for (auto& t : other.types_) {
+        auto info = std::make_unique<TypeInfo>(*t);
+        copies[t.get()] = info.get();
+        types_.push_back(std::move(info));
+    }
+    for (auto& [type, info] : other.by_type_) by_type_[type] = copies.at(info);
+}
+
 const TypeInfo* ScriptRegistry::find(const std::type_info& t) const {
     auto it = by_type_.find(std::type_index(t));
     return it == by_type_.end() ? nullptr : it->second;

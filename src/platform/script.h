@@ -372,6 +372,18 @@ public:
         by_type_[std::type_index(typeid(T))] = info.get();
         types_.push_back(std::move(info));
     }
+    // Names the registered class T for a reference typed by Base, an abstract
+    // script a lower layer of the game declares and T implements: the
+    // loader's message about a reference that finds no such script then says
+    // which script it wants.
+    template <class Base, class T>
+    void add_interface() {
+        static_assert(std::is_base_of_v<Base, T> && std::is_base_of_v<Script, Base>);
+        if (const TypeInfo* t = find(typeid(T))) by_type_[std::type_index(typeid(Base))] = t;
+    }
+    // Registers every type of `other` here too (a second engine that the
+    // running game starts on the same scripts).
+    void add_all(const ScriptRegistry& other);
     const TypeInfo* find(std::string_view name) const;
     const TypeInfo* find(const std::type_info& t) const;
     const std::vector<std::unique_ptr<TypeInfo>>& types() const { return types_; }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/script.h"
-#include "promo/feeds.h"
+#include "state/feeds.h"
 
 class Global;
 

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "platform/script.h"
-#include "promo/feeds.h"
+#include "state/feeds.h"
+#include "state/interfaces.h"
 
 class Global;
 
@@ -39,7 +40,7 @@ private:
     void show_page(int page, const IconSprite& sprite, int pro, bool store_game);
 };
 
-class swipe : public eng::Script {
+class swipe : public Popup_Carousel {
 public:
     std::vector<eng::Color> colors = {{1, 1, 1, 0.5f}, {1, 1, 1, 1}};
     eng::Object* scrollbar = nullptr;
@@ -64,7 +65,7 @@ public:
 
     void on_start() override;
     void on_update() override;
-    void pos_set();
+    void pos_set() override;
     void WhichBtnClicked(eng::Object* btn);
     // How far the carousel moved under the pointer since it went down (0 when
     // it did not go down on the carousel): a press that dragged is no click.

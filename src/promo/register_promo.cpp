@@ -1,4 +1,3 @@
-#include "game.h"
 #include "promo/My_Ads.h"
 #include "promo/popup.h"
 

@@ -8,10 +8,11 @@
 #include "platform/screenshot.h"
 #include "platform/script.h"
 #include "platform/world.h"
+#include "state/interfaces.h"
 
 class Global;
 
-class MyScreenShot : public eng::Script {
+class MyScreenShot : public Screen_Capture {
 public:
     ~MyScreenShot() override;
 
@@ -25,7 +26,7 @@ public:
     int captures_ended = 0;
 
     void on_start() override;
-    void Capture();
+    void Capture() override;
     void OnCaptureEndDelegate();
     void OnSaveCallback();
     void OnDiscardCallback() {}

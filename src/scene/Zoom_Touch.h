@@ -9,10 +9,11 @@
 
 #include "platform/script.h"
 #include "platform/world.h"
+#include "state/interfaces.h"
 
 class Global;
 
-class Zoom_Touch : public eng::Script {
+class Zoom_Touch : public Zoom_Spot {
 public:
     // ---- scene settings ------------------------------------------------------------
     int zoom_num = 0;  // 0: from the name, four characters then the number
@@ -33,7 +34,7 @@ public:
 
     // Closes the open zoom view after its puzzle is solved and reveals the spot
     // last opened (not necessarily this one).
-    void hide_show_fun();
+    void hide_show_fun() override;
     // The ending: the congratulation graphic, then the game-complete page.
     void game_complete_fun();
     // Checks the end conditions; disables the spot when they all hold.

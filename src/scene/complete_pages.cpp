@@ -3,7 +3,6 @@
 // later, the more-games popup.
 #include <string>
 
-#include "ads/ZED_Script.h"
 #include "scene/scene_scripts.h"
 #include "state/Global.h"
 #include "state/scene_util.h"

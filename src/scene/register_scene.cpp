@@ -1,4 +1,3 @@
-#include "game.h"
 #include "scene/scene_scripts.h"
 
 namespace game {
@@ -7,9 +6,11 @@ void register_scene_scripts(eng::ScriptRegistry& r) {
     r.add<Bg_Enter>("Bg_Enter");
     r.add<Bgmove>("Bgmove");
     r.add<Zoom_Touch>("Zoom_Touch");
+    r.add_interface<Zoom_Spot, Zoom_Touch>();
     r.add<Container_Zoom>("Container_Zoom");
     r.add<Door_script>("Door_script");
     r.add<MyScreenShot>("MyScreenShot");
+    r.add_interface<Screen_Capture, MyScreenShot>();
     r.add<GameComplete>("GameComplete");
     r.add<AndroidComplete>("AndroidComplete");
     r.add<SimpleRectangle>("SimpleRectangle");

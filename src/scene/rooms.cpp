@@ -1,7 +1,6 @@
 // Rooms and the controls that move the player between them.
 #include <string>
 
-#include "puzzles/small/small_puzzles.h"
 #include "scene/scene_scripts.h"
 #include "state/Global.h"
 #include "state/scene_util.h"
@@ -90,7 +89,7 @@ void Bgmove::on_start() {
         object()->sprite->sorting_order = 10;
 }
 
-bool Bgmove::shrinks() const { return NumberLock::of_key(object()) == nullptr; }
+bool Bgmove::shrinks() const { return Lock_Keypad::of_key(object()) == nullptr; }
 
 void Bgmove::on_press() {
     if (!Global) Global = ::Global::of(object());

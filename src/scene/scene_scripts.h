@@ -7,10 +7,10 @@
 
 #include "platform/script.h"
 #include "platform/world.h"
-#include "promo/feeds.h"
 #include "scene/MyScreenShot.h"
 #include "scene/Zoom_Touch.h"
 #include "state/Property.h"
+#include "state/feeds.h"
 
 class Global;
 

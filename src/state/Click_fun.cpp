@@ -2,14 +2,12 @@
 #include "Click_fun.h"
 
 #include "Global.h"
-#include "ads/ZED_Script.h"
-#include "puzzles/small/small_puzzles.h"
 
 Click_statics& Click_fun::statics() const { return world().statics<Click_statics>(); }
 
 void Click_fun::on_start() { Global = ::Global::of(object()); }
 
-NumberLock* Click_fun::lock() const { return NumberLock::of_key(object()); }
+Lock_Keypad* Click_fun::lock() const { return Lock_Keypad::of_key(object()); }
 
 void Click_fun::show_glow(bool on) {
     if (eng::Object* glow = object()->find("glow")) glow->set_active(on);
@@ -77,7 +75,7 @@ void Click_fun::act() {
         set_scale_now();
         Global->Play_Sound("Clk_snd");
         Global->popup_open();
-    } else if (NumberLock* keys = lock()) {
+    } else if (Lock_Keypad* keys = lock()) {
         keys->click_fun(object());
     } else if (name == "zoom_close") {
         world().log().info(std::string("zoom_close") + (Global->zoom ? "True" : "False"));

@@ -13,8 +13,8 @@
 class Global;
 
 // A number lock takes the keys of its keypad: a dispatcher button whose
-// parent carries a NumberLock hands its release to it.
-class NumberLock;
+// parent carries a NumberLock (a Lock_Keypad) hands its release to it.
+class Lock_Keypad;
 
 // Shared by every dispatcher button.
 struct Click_statics {
@@ -39,7 +39,7 @@ public:
     static constexpr float kCoolDown = 0.2f;
 
 private:
-    NumberLock* lock() const;
+    Lock_Keypad* lock() const;
     void show_glow(bool on);
     void act();
     void close_view();

@@ -6,11 +6,7 @@
 
 #include "AudioManager.h"
 #include "Custom_Script.h"
-#include "ads/ZED_Script.h"
-#include "items/box_add.h"
 #include "save_file.h"
-#include "scene/MyScreenShot.h"
-#include "scene/Zoom_Touch.h"
 
 // ---- small parsers shared by the scripts ------------------------------------------------
 

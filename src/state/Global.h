@@ -12,11 +12,13 @@
 //   state/Global.cpp          save file, start-up, per-frame work, sound, effects
 //   ads/web_ads.cpp           the web build's portal advertisements and skip alert
 //   items/global_inventory.cpp  bar scrolling and item removal, pickup sparkle
-//   promo/...                 the more-games popup
+//   items/global_popup.cpp    opening the more-games popup
 //
 // The script references Zoom_Touch, box_add and MyScreenShot may be set in
 // the scene; when they are not, those scripts set them on Global when they
-// start. My_Ads belongs to the house ads, which set it themselves.
+// start. My_Ads belongs to the house ads, which set it themselves. The scripts
+// they name sit in the folders above this one, so Global holds them as the
+// interfaces of state/interfaces.h that those scripts implement.
 #pragma once
 
 #include <cstdint>
@@ -24,16 +26,13 @@
 #include <vector>
 
 #include "Progress.h"
+#include "feeds.h"
+#include "interfaces.h"
 #include "platform/script.h"
 #include "platform/world.h"
-#include "promo/feeds.h"
 
-class Zoom_Touch;
-class box_add;
-class ZED_Script;
 class My_Ads;
 class Custom_Script;
-class MyScreenShot;
 class AudioManager;
 
 // One entry of the ad-network list of the web build: which hosting sites use
@@ -105,11 +104,11 @@ public:
     std::string walkthrough, youtube, android, instruction;
     bool testing = true;
     eng::Object* Canvas = nullptr;
-    ::MyScreenShot* MyScreenShot = nullptr;
+    Screen_Capture* MyScreenShot = nullptr;
     eng::Object* zoom_container = nullptr;
-    ::Zoom_Touch* Zoom_Touch = nullptr;
-    ::box_add* box_add = nullptr;
-    ::ZED_Script* ZED_Script = nullptr;
+    Zoom_Spot* Zoom_Touch = nullptr;
+    Item_Bar* box_add = nullptr;
+    Ad_Controller* ZED_Script = nullptr;
     ::My_Ads* My_Ads = nullptr;
     eng::Object* iBox = nullptr;
     eng::Object* obj_coll_eff = nullptr;

@@ -2,7 +2,6 @@
 #include "Menu_Script.h"
 
 #include "Global.h"
-#include "ads/ZED_Script.h"
 
 Menu_statics& Menu_Script::statics() const { return world().statics<Menu_statics>(); }
 

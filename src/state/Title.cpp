@@ -3,7 +3,6 @@
 
 #include "Custom_Script.h"
 #include "Global.h"
-#include "promo/popup.h"
 
 Title_statics& Title::statics() const { return world().statics<Title_statics>(); }
 
@@ -35,7 +34,7 @@ void Title::on_start() {
         world().tweens().kill_target(popup);
         popup->local_position.y = 800;
         if (eng::Object* content = popup->find("Scroll View/Viewport/Content"))
-            if (swipe* carousel = content->get<swipe>()) carousel->pos_set();
+            if (Popup_Carousel* carousel = content->get<Popup_Carousel>()) carousel->pos_set();
     }
 }
 

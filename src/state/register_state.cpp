@@ -1,4 +1,3 @@
-#include "game.h"
 #include "state/AudioManager.h"
 #include "state/Click_fun.h"
 #include "state/Custom_Script.h"

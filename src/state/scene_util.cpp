@@ -1,6 +1,5 @@
 #include "state/scene_util.h"
 
-#include "ads/ZED_Script.h"
 #include "state/Custom_Script.h"
 
 namespace scene {

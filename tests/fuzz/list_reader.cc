@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "promo/feeds.h"
+#include "state/feeds.h"
 #include "state/Global.h"
 
 namespace {

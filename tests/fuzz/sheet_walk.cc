@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "promo/feeds.h"
+#include "state/feeds.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1 << 16)) return 0;

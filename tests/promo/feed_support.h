@@ -11,7 +11,7 @@
 #include "fixture.h"
 #include "game_test_support.h"
 #include "platform/http.h"
-#include "promo/feeds.h"
+#include "state/feeds.h"
 
 namespace feedtest {
 

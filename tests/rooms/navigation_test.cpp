@@ -134,7 +134,7 @@ TEST(Rooms, TheCaptureScalesTheZoomBackdropToTheScreen) {
     wide.enter();
     wide.frames(2);
     EXPECT_FLOAT_EQ(wide.g().ss_scale, 1.0f);
-    EXPECT_GT(wide.g().MyScreenShot->captures_ended, 0);
+    EXPECT_GT(static_cast<MyScreenShot*>(wide.g().MyScreenShot)->captures_ended, 0);
 
     eng::BackendOptions portrait;
     portrait.width = 720;

@@ -19,7 +19,7 @@ struct AdsTest : ::testing::Test {
         game = std::make_unique<Game>(dir.path, platform);
         game->frames(2);
     }
-    ZED_Script& zed() { return *game->g().ZED_Script; }
+    ZED_Script& zed() { return static_cast<ZED_Script&>(*game->g().ZED_Script); }
     void answer(const char* label) { game->services.dialogs->scripted_answers.push_back(label); }
     // Plays driver commands against the running game.
     void drive(const std::string& script) {
@@ -292,7 +292,7 @@ TEST_F(AdsTest, ACaptureTwiceTheContainersHeightGivesHalfScale) {
     EXPECT_FLOAT_EQ(game->g().ss_scale, 0.5f);
     EXPECT_FLOAT_EQ(game->find("Canvas/ScreenShot/picture")->local_scale.y, 0.5f);
     // A capture every frame: each running capture holds one subscription.
-    MyScreenShot& shot = *game->g().MyScreenShot;
+    MyScreenShot& shot = static_cast<MyScreenShot&>(*game->g().MyScreenShot);
     EXPECT_EQ(size_t(game->services.screenshots->running()),
               shot.m_ScreenshotManager->capture_end.count(&shot));
     EXPECT_LE(shot.subscriptions, 1);

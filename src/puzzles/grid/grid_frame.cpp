@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "ads/ZED_Script.h"
 #include "scene/Zoom_Touch.h"
 #include "state/Global.h"
 #include "state/Property.h"

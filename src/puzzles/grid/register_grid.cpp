@@ -1,4 +1,3 @@
-#include "game.h"
 #include "puzzles/grid/grid_scripts.h"
 
 #include <algorithm>

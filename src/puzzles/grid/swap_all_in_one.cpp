@@ -2,7 +2,6 @@
 // or several empty cells, set up entirely from the scene.
 #include <algorithm>
 
-#include "ads/ZED_Script.h"
 #include "puzzles/grid/grid_describe.h"
 #include "puzzles/grid/grid_scripts.h"
 #include "state/Global.h"

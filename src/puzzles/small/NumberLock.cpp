@@ -1,7 +1,6 @@
 // The number lock: four kinds of code lock inside a zoom view.
 #include <string>
 
-#include "ads/ZED_Script.h"
 #include "puzzles/small/small_puzzles.h"
 #include "state/Click_fun.h"
 #include "state/Global.h"
@@ -36,11 +35,6 @@ void NumberLock::describe(eng::TypeBuilder<NumberLock>& t) {
     t.method("check_fun", &NumberLock::check_fun);
     t.method("skip_fun", &NumberLock::skip_fun);
     t.method("open_fun", &NumberLock::open_fun);
-}
-
-NumberLock* NumberLock::of_key(const eng::Object* key) {
-    eng::Object* parent = key ? key->parent() : nullptr;
-    return parent ? parent->get<NumberLock>() : nullptr;
 }
 
 bool NumberLock::find_global() {

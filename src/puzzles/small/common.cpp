@@ -1,6 +1,5 @@
 // What the small puzzles share: the solved step, the opening that closes the
 // view, and their registration.
-#include "game.h"
 #include "puzzles/small/small_puzzles.h"
 #include "scene/Zoom_Touch.h"
 #include "state/Global.h"

@@ -15,6 +15,7 @@
 #include "platform/tween.h"
 #include "platform/world.h"
 #include "puzzles/small/rules.h"
+#include "state/interfaces.h"
 
 class Global;
 
@@ -25,8 +26,9 @@ class Global;
 // each button a number of times), a non-zero rot_angle (dials), else a
 // symbol wheel per button. The buttons are the lock's children (from child 1
 // when child 0 is a background); their presses come through the button
-// dispatcher (Click_fun), which the lock adds where missing.
-class NumberLock : public eng::Script {
+// dispatcher (Click_fun), which the lock adds where missing; the dispatcher
+// and the room arrows tell a lock key by Lock_Keypad::of_key.
+class NumberLock : public Lock_Keypad {
 public:
     // ---- scene settings ---------------------------------------------------------
     std::string answer;
@@ -46,15 +48,11 @@ public:
 
     ::Global* Global = nullptr;
 
-    // The lock whose keypad `key` belongs to (the script on the key's parent),
-    // or nullptr: how the dispatcher and the room arrows tell a lock key.
-    static NumberLock* of_key(const eng::Object* key);
-
     void on_start() override;
     void on_enable() override;
     void on_disable() override;
 
-    void click_fun(eng::Object* clk_node);
+    void click_fun(eng::Object* clk_node) override;
     void check_fun();
     void skip_fun();
     void open_fun();

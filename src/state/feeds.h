@@ -1,6 +1,10 @@
 // The game-list feeds: where each document is fetched from, the scene's feed
 // settings, reading spreadsheet responses and list documents, choosing the
 // account, and turning a downloaded image into a sprite.
+//
+// The more-games popup, the house ads and the game-complete page (promo/),
+// the web build's site check (ads/web_ads.cpp) and the game-complete list of
+// scene/ all read them, so they sit here, below every folder that does.
 #pragma once
 
 #include <memory>

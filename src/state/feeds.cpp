@@ -1,6 +1,6 @@
 // The game-list feeds: addresses, requests, spreadsheet and list reading,
 // account choice and downloaded sprites.
-#include "promo/feeds.h"
+#include "state/feeds.h"
 
 #include <cctype>
 

@@ -1,19 +1,21 @@
 // The automation driver's view of the shared state: `expect state FIELD VALUE`
 // and `dump FILE` read the controller's fields and the shared fields of the
-// other scripts of this folder by their names.
+// title, the menu, the dispatcher and the ad controller by their names. It
+// sits beside the program, not in state/, because it reads every folder.
 //
 // FIELD is a name ("inv_arr", "mouse_enabled", "alert_display"), an element
 // ("obj_arr[7]", "inner_arr[2]"), or, for the flag arrays, "obj_arr.set" (the
 // numbers of the set flags, "3,7") and "obj_arr.length".
 #include <cstdio>
 
-#include "Click_fun.h"
-#include "Global.h"
-#include "Menu_Script.h"
-#include "Title.h"
 #include "ads/ZED_Script.h"
 #include "game.h"
 #include "platform/driver.h"
+#include "state/Click_fun.h"
+#include "state/Global.h"
+#include "state/Menu_Script.h"
+#include "state/Title.h"
+#include "state/feeds.h"
 
 namespace game {
 
