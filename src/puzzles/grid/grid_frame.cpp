@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "scene/Zoom_Touch.h"
 #include "state/Global.h"
 #include "state/Property.h"
 #include "state/scene_util.h"

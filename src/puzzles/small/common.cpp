@@ -1,7 +1,6 @@
 // What the small puzzles share: the solved step, the opening that closes the
 // view, and their registration.
 #include "puzzles/small/small_puzzles.h"
-#include "scene/Zoom_Touch.h"
 #include "state/Global.h"
 #include "state/scene_util.h"
 
