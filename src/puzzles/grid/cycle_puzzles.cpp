@@ -200,3 +200,22 @@ void Swap_Move::check_fun() {
     log_counts("", grid::matching(rules, now));
     finish(grid::solved(rules, now));
 }
+
+// ---- the puzzle kinds ------------------------------------------------------------------
+
+const puzzles::Kind move_puzzle1::puzzle_kind{
+    .name = "move_puzzle1",
+    .grid = true,
+    .puzzle = puzzles::own_object<move_puzzle1>,
+    .read = grid::read_fixed<grid::move_puzzle1>,
+    .solve = grid::solve_puzzle,
+    .effects = grid::frame_effects,
+};
+const puzzles::Kind Swap_Move::puzzle_kind{
+    .name = "Swap_Move",
+    .grid = true,
+    .puzzle = puzzles::own_object<Swap_Move>,
+    .read = grid::read_fixed<grid::swap_move>,
+    .solve = grid::solve_puzzle,
+    .effects = grid::frame_effects,
+};

@@ -186,3 +186,30 @@ void Count_Equal_Swap::check_fun() {
                    std::to_string(q < 10 ? cnt_arr[static_cast<size_t>(q)] : 0));
     finish(grid::solved(rules, arrangement()));
 }
+
+// ---- the puzzle kinds ------------------------------------------------------------------
+
+const puzzles::Kind backup_Swap_Puzzle1::puzzle_kind{
+    .name = "backup_Swap_Puzzle1",
+    .grid = true,
+    .puzzle = puzzles::own_object<backup_Swap_Puzzle1>,
+    .read = grid::read_fixed<grid::backup_swap_puzzle1>,
+    .solve = grid::solve_puzzle,
+    .effects = grid::frame_effects,
+};
+const puzzles::Kind Swap_Puzzle_No_crop::puzzle_kind{
+    .name = "Swap_Puzzle_No_crop",
+    .grid = true,
+    .puzzle = puzzles::own_object<Swap_Puzzle_No_crop>,
+    .read = grid::read_fixed<grid::swap_puzzle_no_crop>,
+    .solve = grid::solve_puzzle,
+    .effects = grid::frame_effects,
+};
+const puzzles::Kind Count_Equal_Swap::puzzle_kind{
+    .name = "Count_Equal_Swap",
+    .grid = true,
+    .puzzle = puzzles::own_object<Count_Equal_Swap>,
+    .read = grid::read_fixed<grid::count_equal_swap>,
+    .solve = grid::solve_puzzle,
+    .effects = grid::frame_effects,
+};

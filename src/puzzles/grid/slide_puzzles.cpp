@@ -154,3 +154,22 @@ void backup_swap_empty1::check_fun() {
     log_counts("ans...", grid::matching(rules, now));
     finish(grid::solved(rules, now));
 }
+
+// ---- the puzzle kinds ------------------------------------------------------------------
+
+const puzzles::Kind backup_empty1::puzzle_kind{
+    .name = "backup_empty1",
+    .grid = true,
+    .puzzle = puzzles::own_object<backup_empty1>,
+    .read = grid::read_fixed<grid::backup_empty1>,
+    .solve = grid::solve_puzzle,
+    .effects = grid::frame_effects,
+};
+const puzzles::Kind backup_swap_empty1::puzzle_kind{
+    .name = "backup_swap_empty1",
+    .grid = true,
+    .puzzle = puzzles::own_object<backup_swap_empty1>,
+    .read = grid::read_fixed<grid::backup_swap_empty1>,
+    .solve = grid::solve_puzzle,
+    .effects = grid::frame_effects,
+};

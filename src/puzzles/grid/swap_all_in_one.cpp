@@ -298,3 +298,55 @@ void Swap_All_in_One::after_close() {
                           ": Global has no ZED_Script for the mid-game interstitial");
     }
 }
+
+// ---- the puzzle kind -------------------------------------------------------------------
+
+namespace grid {
+
+// The settings of the scene and the pieces' tags and markers, as the set-up
+// reads them, whether or not the puzzle has started.
+bool read_all_in_one(const puzzles::Found& f, std::any& rules, std::string& error) {
+    const Swap_All_in_One& all = puzzles::script_of<Swap_All_in_One>(f);
+    AllInOneSettings settings;
+    settings.answer = all.answer;
+    settings.how_many_empty = all.how_many_empty;
+    settings.check_value_only = all.check_value_only;
+    settings.path_arr = all.path_arr;
+    settings.path_available = all.path_available;
+    const int n = static_cast<int>(all.path_arr.size());
+    settings.tags.assign(static_cast<size_t>(n) + 1, "");
+    settings.markers.assign(static_cast<size_t>(n) + 1, 0);
+    for (int a = 1; a <= n; ++a) {
+        eng::Object* piece = f.object->find("b" + std::to_string(a));
+        if (!piece) {
+            error = "no piece \"b" + std::to_string(a) + "\"";
+            return false;
+        }
+        const Property* p = piece->get<Property>();
+        if (p) settings.tags[static_cast<size_t>(a)] = p->id;
+        const bool movable = all.how_many_empty > 1 && a <= n - all.how_many_empty;
+        settings.markers[static_cast<size_t>(a)] = movable ? 1 : (p ? p->pro : 0);
+    }
+    Grid g;
+    if (!all_in_one(settings, g, error)) return false;
+    rules = std::move(g);
+    return true;
+}
+
+// Its clue gate is self_puzzle, the other way round.
+puzzles::Effects all_in_one_effects(const puzzles::Found& f) {
+    puzzles::Effects e = frame_effects(f);
+    e.needs_clue = !puzzles::script_of<Swap_All_in_One>(f).self_puzzle;
+    return e;
+}
+
+}  // namespace grid
+
+const puzzles::Kind Swap_All_in_One::puzzle_kind{
+    .name = "Swap_All_in_One",
+    .grid = true,
+    .puzzle = puzzles::own_object<Swap_All_in_One>,
+    .read = grid::read_all_in_one,
+    .solve = grid::solve_puzzle,
+    .effects = grid::all_in_one_effects,
+};
