@@ -16,7 +16,8 @@ void Exchange_Puzzle::click_fun() {
     if (!target) return;
     if (target->name == "skip") return press_skip();
     if (target->name == "view") {
-        if (mclip1 && traits().view_hint) hint_spin(grid::neighbours(rules, prop(mclip1)->val), 0.2f, 0.5f);
+        if (mclip1 && traits().view_hint)
+            hint_spin(grid::neighbours(rules, val(number_of(mclip1))), 0.2f, 0.5f);
         return;
     }
     const int pressed = number_of(target);
@@ -26,7 +27,7 @@ void Exchange_Puzzle::click_fun() {
 
 void Exchange_Puzzle::settle_pair() {
     if (skip_val || !mclip1 || !mclip2) return;
-    std::swap(prop(mclip1)->val, prop(mclip2)->val);
+    settle_move();
     lower(mclip1);
     lower(mclip2);
     mclip1 = mclip2 = nullptr;
@@ -55,9 +56,10 @@ bool backup_Swap_Puzzle1::set_up() {
     rules = grid::backup_swap_puzzle1();
     if (!find_pieces(rules.pieces)) return false;
     for (int i = 1; i <= rules.pieces; ++i) {
-        ensure_property(piece(i)).val = i;
+        ensure_property(piece(i));
         piece(i)->add_collider();
     }
+    set_arrangement(start_arrangement());
     return true;
 }
 
@@ -83,7 +85,6 @@ bool Swap_Puzzle_No_crop::set_up() {
         eng::Object* o = piece(i);
         Property& p = ensure_property(o);
         o->add_collider();
-        p.val = change_arr[static_cast<size_t>(i - 1)];
         if (eng::Object* bg = o->find("bg")) {
             if (!bg->sprite) bg->sprite = std::make_unique<eng::Sprite>();
             if (!swap_image.empty()) {
@@ -96,6 +97,8 @@ bool Swap_Puzzle_No_crop::set_up() {
         }
         if (o->mask) p.pos = o->mask->front_order;
     }
+    // Piece i starts on cell change_arr[i - 1].
+    set_arrangement(start_arrangement());
     invoke("pos_fun", 0.01f);
     return true;
 }
@@ -167,10 +170,10 @@ bool Count_Equal_Swap::set_up() {
     for (int i = 1; i <= rules.pieces; ++i) {
         Property& p = ensure_property(piece(i));
         piece(i)->add_collider();
-        p.val = i;
         p.pro = i;
         rules.check.shows[static_cast<size_t>(i)] = p.pro;
     }
+    set_arrangement(start_arrangement());
     return true;
 }
 

@@ -64,11 +64,11 @@ bool Swap_All_in_One::set_up() {
         eng::Object* o = piece(a);
         if (!o->collider) o->add_collider();
         Property& p = ensure_property(o);
-        p.val = a;
         if (how_many_empty > 1 && a <= n - how_many_empty) p.pro = 1;
         s.tags[static_cast<size_t>(a)] = p.id;
         s.markers[static_cast<size_t>(a)] = p.pro;
     }
+    set_arrangement(grid::identity(n));
     std::string error;
     if (!grid::all_in_one(s, rules, error)) {
         log().error(name + ": " + error + "; the puzzle stays off");
@@ -125,7 +125,7 @@ void Swap_All_in_One::press(eng::Object*) {
 
 void Swap_All_in_One::view_press() {
     if (!mclip1) return;
-    temp_arr = grid::neighbours(rules, prop(mclip1)->val);
+    temp_arr = grid::neighbours(rules, val(number_of(mclip1)));
     hint_spin(temp_arr, 0.2f, 0.5f);
 }
 
@@ -148,14 +148,16 @@ void Swap_All_in_One::click_fun() {
     mclip2 = target;
     stop_pulse();
     mclip1->local_scale = recorded_scale(mclip1);
-    temp_arr = grid::neighbours(rules, prop(mclip1)->val);
-    if (!grid::exchange(rules, arrangement(), number_of(mclip1), pressed)) {
+    temp_arr = grid::neighbours(rules, val(number_of(mclip1)));
+    auto next = grid::exchange(rules, arrangement(), number_of(mclip1), pressed);
+    if (!next) {
         refused();
         lower(mclip1);
         lower(mclip2);
         mclip1 = mclip2 = nullptr;
         return;
     }
+    begin_move(std::move(*next));
     Global->mouse_enabled = false;
     gate_closed_by_move_ = true;
     move = false;
@@ -180,8 +182,9 @@ void Swap_All_in_One::single_empty_click_fun() {
     scale_Sequence.kill();
     scale_Sequence = bump(target, base, 1.2f, 0.2f);
     raise(target);
-    temp_arr = grid::neighbours(rules, prop(target)->val);
-    if (mclip2 && grid::slide(rules, arrangement(), pressed, number_of(mclip2))) {
+    temp_arr = grid::neighbours(rules, val(pressed));
+    if (auto next = mclip2 ? grid::slide(rules, arrangement(), pressed, number_of(mclip2)) : std::nullopt) {
+        begin_move(std::move(*next));
         make_move();
         return;
     }
@@ -213,8 +216,9 @@ void Swap_All_in_One::multi_empty_click_fun() {
     mclip2 = target;
     move = false;
     mclip1->local_scale = recorded_scale(mclip1);
-    temp_arr = grid::neighbours(rules, prop(mclip1)->val);
-    if (grid::slide(rules, arrangement(), number_of(mclip1), pressed)) {
+    temp_arr = grid::neighbours(rules, val(number_of(mclip1)));
+    if (auto next = grid::slide(rules, arrangement(), number_of(mclip1), pressed)) {
+        begin_move(std::move(*next));
         swap_Sequence.kill();
         swap_Sequence = bump(mclip1, recorded_scale(mclip1), 1.4f, 0.2f);
         make_move();
@@ -255,9 +259,7 @@ void Swap_All_in_One::move_enab_fun() {
 void Swap_All_in_One::check_fun() {
     gate_closed_by_move_ = false;
     if (!skip_val && mclip1 && mclip2) {
-        Property* a = prop(mclip1);
-        Property* b = prop(mclip2);
-        std::swap(a->val, b->val);
+        settle_move();
         lower(mclip1);
         lower(mclip2);
         if (how_many_empty == 0) {
