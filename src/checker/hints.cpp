@@ -8,7 +8,6 @@
 #include "items/items_scripts.h"
 #include "platform/backend.h"
 #include "platform/engine.h"
-#include "puzzles/small/small_puzzles.h"
 #include "state/Global.h"
 #include "state/scene_util.h"
 
@@ -40,18 +39,7 @@ std::string room_name(int r) { return "room " + std::to_string(r); }
 
 std::string puzzle_step(const Model& m, const Action& a) {
     const PuzzleInfo& p = m.puzzles[static_cast<size_t>(a.puzzle)];
-    if (const NumberLock* lock = a.object->get<NumberLock>()) {
-        std::string code;
-        for (char c : lock->answer) code += c == ',' ? ' ' : c;
-        while (!code.empty() && code.back() == ' ') code.pop_back();
-        return "The lock opens with " + code + ".";
-    }
-    if (p.kind == "rot_puzzle")
-        if (const rot_puzzle* r = a.object->get<rot_puzzle>()) {
-            std::string angles = r->answer;
-            if (!angles.empty() && angles.back() == ',') angles.pop_back();
-            return "Turn the dial to " + angles + " degrees and confirm each.";
-        }
+    if (!p.hint.empty()) return p.hint;
     return "Solve the puzzle in view " + std::to_string(a.zoom) + ": its clue is now in your hands.";
 }
 

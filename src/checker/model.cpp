@@ -7,8 +7,6 @@
 #include "checker/puzzles.h"
 #include "checker/scene_text.h"
 #include "items/items_scripts.h"
-#include "puzzles/grid/grid_scripts.h"
-#include "puzzles/small/small_puzzles.h"
 #include "scene/scene_scripts.h"
 #include "state/Global.h"
 
@@ -566,19 +564,10 @@ struct Builder {
                 a.need_clear.push_back({kCode, z});
                 if (f.info.gated) a.need.push_back({kSeen, z});
                 a.sets.push_back({kCode, z});
-                int hint = 0;
-                std::string remove, conditions, type = f.info.kind;
-                for (const auto& s : f.object->scripts()) {
-                    if (auto* l = dynamic_cast<const NumberLock*>(s.get())) {
-                        hint = l->saw_another_hint;
-                        remove = l->iobj_remove;
-                        conditions = l->iobj_conditions;
-                    } else if (auto* g = dynamic_cast<const Grid_Frame*>(s.get())) {
-                        hint = g->saw_another_hint;
-                        remove = g->iobj_remove;
-                        conditions = g->iobj_conditions;
-                    }
-                }
+                const int hint = f.effects.saw_another_hint;
+                const std::string& remove = f.effects.iobj_remove;
+                const std::string& conditions = f.effects.iobj_conditions;
+                const std::string type = f.info.kind;
                 if (hint > 0 && hint < kFlagCount)
                     a.sets.push_back({kSeen, hint});
                 else if (hint != 0)

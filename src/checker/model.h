@@ -81,6 +81,7 @@ struct PuzzleInfo {
     std::string why;                 // why it is not solvable, or how it was shown to be
     std::vector<std::string> lines;  // driver lines that solve it once its view is open
     std::string lines_error;         // why there are no lines
+    std::string hint;                // the exact step a hint tells; "" for the common text
 };
 
 struct Action {

@@ -58,10 +58,7 @@ struct GridRoom : GridData, PlayedGame {
     void close() { click("Canvas/Zoom/zoom_close"); }
     Grid_Frame* puzzle(int n) const {
         eng::Object* o = world->find(view(n) + "/puzzle");
-        if (!o) return nullptr;
-        for (auto& s : o->scripts())
-            if (auto* f = dynamic_cast<Grid_Frame*>(s.get())) return f;
-        return nullptr;
+        return o ? o->get<Grid_Frame>() : nullptr;
     }
     // Taps and waits until the puzzle takes presses again (or 3 s).
     void tap(int n, const std::string& name) {

@@ -12,12 +12,14 @@
 #include "platform/scene_loader.h"
 #include "platform/world.h"
 #include "puzzles/grid/grid_scripts.h"
+#include "puzzles/puzzle_kinds.h"
 
 namespace {
 
+// The objects whose scripts are grid puzzles, by the table of puzzle kinds.
 void collect(eng::Object* o, std::vector<eng::Object*>& out) {
     for (auto& s : o->scripts())
-        if (dynamic_cast<Grid_Frame*>(s.get())) {
+        if (const puzzles::Kind* k = puzzles::find(*o, *s).kind; k && k->grid) {
             out.push_back(o);
             break;
         }

@@ -37,9 +37,9 @@ bool move_puzzle1::set_up() {
     for (int p = 1; p <= total_objects; ++p) {
         Property& pr = ensure_property(piece(p));
         pr.id = "b_num";
-        pr.val = p;
         pr.pro = p;
     }
+    set_arrangement(start_arrangement());
     for (int p = 1; p <= total_buttons; ++p) {
         eng::Object* b = button(p);
         log().info(std::to_string(p) + "........" + (b->text ? b->text->text : b->name));
@@ -74,6 +74,7 @@ void move_puzzle1::on_clk() {
 void move_puzzle1::move_fun() {
     if (press_done) return;
     const grid::Rotation r = grid::rotate(rules, arrangement(), st);
+    set_arrangement(r.result);
     for (const grid::RotationStep& step : r.steps) {
         log().info("move");
         ++count1;
@@ -106,9 +107,9 @@ void move_puzzle1::reset() {
         Property* pr = prop(o);
         o->local_position = pr->position;
         o->local_scale = pr->scale;
-        pr->val = p;
         pr->pro = 1;
     }
+    set_arrangement(grid::identity(total_objects));
     // No check of the closed view runs, so nothing waits for one.
     press_done = false;
     move = true;
@@ -134,9 +135,10 @@ bool Swap_Move::set_up() {
     total_buttons = grid::buttons(rules);
     if (!find_pieces(total_objects, total_buttons)) return false;
     for (int i = 1; i <= total_objects; ++i) {
-        ensure_property(piece(i)).val = i;
+        ensure_property(piece(i));
         piece(i)->add_collider();
     }
+    set_arrangement(start_arrangement());
     for (int k = 1; k <= total_buttons; ++k) {
         ensure_property(button(k)).val = k;
         button(k)->add_collider();
@@ -151,7 +153,7 @@ void Swap_Move::click_fun() {
     if (!target) return;
     if (target->name == "skip") return press_skip();
     if (target->name == "view") {
-        if (mclip1) hint_spin(grid::neighbours(rules, prop(mclip1)->val), 0.5f, 0.5f);
+        if (mclip1) hint_spin(grid::neighbours(rules, val(number_of(mclip1))), 0.5f, 0.5f);
         return;
     }
     if (button_of(target) > 0 && target->name.find("btn") != std::string::npos) {
@@ -170,6 +172,7 @@ void Swap_Move::click_fun() {
 
 void Swap_Move::move_fun() {
     const grid::Rotation r = grid::rotate(rules, arrangement(), pressed_button);
+    set_arrangement(r.result);
     const size_t items = pressed_button >= 1 && pressed_button <= grid::buttons(rules)
                              ? rules.cycles[static_cast<size_t>(pressed_button)].size() + 1
                              : 0;
@@ -191,7 +194,7 @@ void Swap_Move::move_fun() {
 
 void Swap_Move::check_fun() {
     if (!skip_val && mclip1 && mclip2) {
-        std::swap(prop(mclip1)->val, prop(mclip2)->val);
+        settle_move();
         lower(mclip1);
         lower(mclip2);
         mclip1 = mclip2 = nullptr;
@@ -200,3 +203,22 @@ void Swap_Move::check_fun() {
     log_counts("", grid::matching(rules, now));
     finish(grid::solved(rules, now));
 }
+
+// ---- the puzzle kinds ------------------------------------------------------------------
+
+const puzzles::Kind move_puzzle1::puzzle_kind{
+    .name = "move_puzzle1",
+    .grid = true,
+    .puzzle = puzzles::own_object<move_puzzle1>,
+    .read = grid::read_fixed<grid::move_puzzle1>,
+    .solve = grid::solve_puzzle,
+    .effects = grid::frame_effects,
+};
+const puzzles::Kind Swap_Move::puzzle_kind{
+    .name = "Swap_Move",
+    .grid = true,
+    .puzzle = puzzles::own_object<Swap_Move>,
+    .read = grid::read_fixed<grid::swap_move>,
+    .solve = grid::solve_puzzle,
+    .effects = grid::frame_effects,
+};

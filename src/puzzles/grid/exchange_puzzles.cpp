@@ -16,7 +16,8 @@ void Exchange_Puzzle::click_fun() {
     if (!target) return;
     if (target->name == "skip") return press_skip();
     if (target->name == "view") {
-        if (mclip1 && traits().view_hint) hint_spin(grid::neighbours(rules, prop(mclip1)->val), 0.2f, 0.5f);
+        if (mclip1 && traits().view_hint)
+            hint_spin(grid::neighbours(rules, val(number_of(mclip1))), 0.2f, 0.5f);
         return;
     }
     const int pressed = number_of(target);
@@ -26,7 +27,7 @@ void Exchange_Puzzle::click_fun() {
 
 void Exchange_Puzzle::settle_pair() {
     if (skip_val || !mclip1 || !mclip2) return;
-    std::swap(prop(mclip1)->val, prop(mclip2)->val);
+    settle_move();
     lower(mclip1);
     lower(mclip2);
     mclip1 = mclip2 = nullptr;
@@ -55,9 +56,10 @@ bool backup_Swap_Puzzle1::set_up() {
     rules = grid::backup_swap_puzzle1();
     if (!find_pieces(rules.pieces)) return false;
     for (int i = 1; i <= rules.pieces; ++i) {
-        ensure_property(piece(i)).val = i;
+        ensure_property(piece(i));
         piece(i)->add_collider();
     }
+    set_arrangement(start_arrangement());
     return true;
 }
 
@@ -83,7 +85,6 @@ bool Swap_Puzzle_No_crop::set_up() {
         eng::Object* o = piece(i);
         Property& p = ensure_property(o);
         o->add_collider();
-        p.val = change_arr[static_cast<size_t>(i - 1)];
         if (eng::Object* bg = o->find("bg")) {
             if (!bg->sprite) bg->sprite = std::make_unique<eng::Sprite>();
             if (!swap_image.empty()) {
@@ -96,6 +97,8 @@ bool Swap_Puzzle_No_crop::set_up() {
         }
         if (o->mask) p.pos = o->mask->front_order;
     }
+    // Piece i starts on cell change_arr[i - 1].
+    set_arrangement(start_arrangement());
     invoke("pos_fun", 0.01f);
     return true;
 }
@@ -167,10 +170,10 @@ bool Count_Equal_Swap::set_up() {
     for (int i = 1; i <= rules.pieces; ++i) {
         Property& p = ensure_property(piece(i));
         piece(i)->add_collider();
-        p.val = i;
         p.pro = i;
         rules.check.shows[static_cast<size_t>(i)] = p.pro;
     }
+    set_arrangement(start_arrangement());
     return true;
 }
 
@@ -186,3 +189,30 @@ void Count_Equal_Swap::check_fun() {
                    std::to_string(q < 10 ? cnt_arr[static_cast<size_t>(q)] : 0));
     finish(grid::solved(rules, arrangement()));
 }
+
+// ---- the puzzle kinds ------------------------------------------------------------------
+
+const puzzles::Kind backup_Swap_Puzzle1::puzzle_kind{
+    .name = "backup_Swap_Puzzle1",
+    .grid = true,
+    .puzzle = puzzles::own_object<backup_Swap_Puzzle1>,
+    .read = grid::read_fixed<grid::backup_swap_puzzle1>,
+    .solve = grid::solve_puzzle,
+    .effects = grid::frame_effects,
+};
+const puzzles::Kind Swap_Puzzle_No_crop::puzzle_kind{
+    .name = "Swap_Puzzle_No_crop",
+    .grid = true,
+    .puzzle = puzzles::own_object<Swap_Puzzle_No_crop>,
+    .read = grid::read_fixed<grid::swap_puzzle_no_crop>,
+    .solve = grid::solve_puzzle,
+    .effects = grid::frame_effects,
+};
+const puzzles::Kind Count_Equal_Swap::puzzle_kind{
+    .name = "Count_Equal_Swap",
+    .grid = true,
+    .puzzle = puzzles::own_object<Count_Equal_Swap>,
+    .read = grid::read_fixed<grid::count_equal_swap>,
+    .solve = grid::solve_puzzle,
+    .effects = grid::frame_effects,
+};

@@ -68,9 +68,9 @@ void Grid_Frame::reset() {
         o->local_position = pr->position;
         o->local_scale = pr->scale;
         o->local_rotation = pr->rotation;
-        pr->val = i;
         lower(o);
     }
+    set_arrangement(grid::identity(piece_count()));
     mclip1 = nullptr;
     mclip2 = nullptr;
     move = true;
@@ -78,6 +78,7 @@ void Grid_Frame::reset() {
 
 // The check a closed view had scheduled must not run on the reset puzzle.
 void Grid_Frame::cancel_pending() {
+    moving_to_.reset();
     cancel_invoke(traits().check);
     cancel_invoke("move_enab_fun");
     cancel_invoke("move_fun");
@@ -224,18 +225,28 @@ int Grid_Frame::button_of(eng::Object* o) const {
 }
 
 int Grid_Frame::val(int i) const {
-    Property* p = prop(piece(i));
-    return p ? p->val : 0;
+    return i >= 1 && i < static_cast<int>(arrangement_.size()) ? arrangement_[static_cast<size_t>(i)] : 0;
 }
 
-void Grid_Frame::set_val(int i, int v) {
-    if (Property* p = prop(piece(i))) p->val = v;
+// ---- the arrangement -----------------------------------------------------------------------
+
+void Grid_Frame::set_arrangement(grid::Arrangement a) {
+    arrangement_ = std::move(a);
+    for (int i = 1; i <= piece_count() && i < static_cast<int>(arrangement_.size()); ++i)
+        if (Property* p = prop(piece(i))) p->val = arrangement_[static_cast<size_t>(i)];
 }
 
-grid::Arrangement Grid_Frame::arrangement() const {
-    grid::Arrangement a(pieces_.size(), 0);
-    for (int i = 1; i <= piece_count(); ++i) a[static_cast<size_t>(i)] = val(i);
-    return a;
+grid::Arrangement Grid_Frame::start_arrangement() const {
+    return rules.start.size() == pieces_.size() ? rules.start : grid::identity(piece_count());
+}
+
+void Grid_Frame::begin_move(grid::Arrangement next) { moving_to_ = std::move(next); }
+
+void Grid_Frame::settle_move() {
+    if (!moving_to_) return;
+    grid::Arrangement next = std::move(*moving_to_);
+    moving_to_.reset();
+    set_arrangement(std::move(next));
 }
 
 eng::Vec3 Grid_Frame::home(int cell) const {
@@ -324,7 +335,8 @@ void Grid_Frame::exchange_press(eng::Object* target, int pressed, bool pickable)
     mclip2 = target;
     stop_pulse();
     mclip1->local_scale = recorded_scale(mclip1);
-    if (grid::exchange(rules, arrangement(), number_of(mclip1), pressed)) {
+    if (auto next = grid::exchange(rules, arrangement(), number_of(mclip1), pressed)) {
+        begin_move(std::move(*next));
         Global->Play_Sound("move_btn_snd");
         move = false;
         swap_places(mclip1, mclip2, 0.2f);
@@ -340,7 +352,6 @@ void Grid_Frame::exchange_press(eng::Object* target, int pressed, bool pickable)
 
 void Grid_Frame::rotate_piece(const grid::RotationStep& step) {
     Property* p = prop(piece(step.piece));
-    p->val = step.to;
     p->pro = 2;
     const eng::Vec3 to = home(step.to);
     world().tweens().move(piece(step.piece), {to.x, to.y, 0}, 0.5f);

@@ -5,10 +5,15 @@
 // close. Each puzzle class derives from it and supplies its set-up, its press
 // handler, its check and the few differences of its frame (FrameTraits).
 //
-// The rules of a move come from grid_rules.h: the classes ask them whether a
-// press moves anything and animate what they answer.
+// The arrangement is a value the frame keeps: each accepted move is made by
+// the rules of grid_rules.h (grid::exchange, grid::slide, grid::rotate), which
+// return the next arrangement; the pieces are animated from the old one to
+// the new one, and the new one is taken when the move's check runs (a
+// rotation takes it at once). Every piece's `Property.val` is written from
+// the arrangement, so saves and other code that read it see the same cells.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,8 +67,8 @@ public:
 
     // ---- read-outs for tests and tools ------------------------------------------------
     bool ready() const { return ready_; }
-    // Where each piece stands now (its `val`), piece 1..N.
-    grid::Arrangement arrangement() const;
+    // Where each piece stands now (the cell its `val` names), piece 1..N.
+    const grid::Arrangement& arrangement() const { return arrangement_; }
     eng::Object* piece(int i) const;
     eng::Object* button(int k) const;
     int piece_count() const { return static_cast<int>(pieces_.size()) - 1; }
@@ -93,8 +98,17 @@ protected:
     Property& ensure_property(eng::Object* o);
     int number_of(eng::Object* o) const;  // piece number, 0 when not a piece
     int button_of(eng::Object* o) const;  // button number, 0 when not a button
-    int val(int piece) const;
-    void set_val(int piece, int v);
+    int val(int piece) const;             // the cell of `piece` in the arrangement
+    // Takes `a` as the arrangement and writes each piece's `val` from it.
+    void set_arrangement(grid::Arrangement a);
+    // The arrangement the puzzle starts with.
+    grid::Arrangement start_arrangement() const;
+    // A move the rules allowed: the arrangement it leads to, taken by
+    // settle_move when the move's check runs.
+    void begin_move(grid::Arrangement next);
+    // The check of the move under way: the arrangement it leads to becomes
+    // the current one.
+    void settle_move();
     eng::Vec3 home(int cell) const;  // the recorded local position of piece `cell`
 
     // Sorting order: raised above the puzzle, or back to the recorded one.
@@ -115,8 +129,8 @@ protected:
     // Both pieces to each other's place (z = 0) over `seconds`.
     void swap_places(eng::Object* a, eng::Object* b, float seconds, eng::Ease ease = eng::Ease::OutQuad);
     void refused();
-    // One step of a cycle shift: the piece takes its new cell and glides to
-    // it in 0.5 s (marked as moved by the shift).
+    // One step of a cycle shift, whose arrangement is already taken: the
+    // piece glides to its new cell in 0.5 s (marked as moved by the shift).
     void rotate_piece(const grid::RotationStep& step);
     // A press on piece `target` (cell `pressed`) in an exchange puzzle: the
     // first press picks it (when `pickable`), the second exchanges the two
@@ -136,9 +150,11 @@ protected:
     eng::Log& log() const { return world().log(); }
     std::string where() const;
 
-    std::vector<eng::Object*> pieces_;   // [1..N]
-    std::vector<eng::Object*> buttons_;  // [1..M]
-    std::vector<eng::Tween> spins_;      // [1..N] the running "view" hint turn of each piece
+    std::vector<eng::Object*> pieces_;            // [1..N]
+    std::vector<eng::Object*> buttons_;           // [1..M]
+    std::vector<eng::Tween> spins_;               // [1..N] the running "view" hint turn of each piece
+    grid::Arrangement arrangement_{0};            // [piece] = cell, index 0 unused
+    std::optional<grid::Arrangement> moving_to_;  // the arrangement of the move under way
     bool ready_ = false;
     bool set_up_done_ = false;
 };

@@ -10,6 +10,7 @@
 #include "platform/tween.h"
 #include "puzzles/grid/grid_frame.h"
 #include "puzzles/grid/grid_tables.h"
+#include "puzzles/puzzle_kinds.h"
 
 // The configurable puzzle: exchange (how_many_empty 0), one empty cell (1) or
 // several empty cells (2 or more), with neighbour lists, an answer, group
@@ -36,6 +37,7 @@ public:
     void move_enab_fun();
 
     static void describe(eng::TypeBuilder<Swap_All_in_One>& t);
+    static const puzzles::Kind puzzle_kind;
 
 protected:
     const FrameTraits& traits() const override;
@@ -67,6 +69,7 @@ protected:
 class backup_Swap_Puzzle1 : public Exchange_Puzzle {
 public:
     static void describe(eng::TypeBuilder<backup_Swap_Puzzle1>& t);
+    static const puzzles::Kind puzzle_kind;
 
 protected:
     const FrameTraits& traits() const override;
@@ -80,6 +83,7 @@ public:
 
     void pos_fun();
     static void describe(eng::TypeBuilder<Swap_Puzzle_No_crop>& t);
+    static const puzzles::Kind puzzle_kind;
 
 protected:
     const FrameTraits& traits() const override;
@@ -97,6 +101,7 @@ public:
     std::vector<int> cnt_arr;
     void check_fun() override;
     static void describe(eng::TypeBuilder<Count_Equal_Swap>& t);
+    static const puzzles::Kind puzzle_kind;
 
 protected:
     const FrameTraits& traits() const override;
@@ -110,6 +115,7 @@ public:
     void click_fun();
     void check_fun();
     static void describe(eng::TypeBuilder<backup_empty1>& t);
+    static const puzzles::Kind puzzle_kind;
 
 protected:
     const FrameTraits& traits() const override;
@@ -125,6 +131,7 @@ public:
     void click_fun();
     void check_fun();
     static void describe(eng::TypeBuilder<backup_swap_empty1>& t);
+    static const puzzles::Kind puzzle_kind;
 
 protected:
     const FrameTraits& traits() const override;
@@ -145,6 +152,7 @@ public:
     void move_fun();
     void chk_fun();
     static void describe(eng::TypeBuilder<move_puzzle1>& t);
+    static const puzzles::Kind puzzle_kind;
 
 protected:
     const FrameTraits& traits() const override;
@@ -164,6 +172,7 @@ public:
     void move_fun();
     void check_fun();
     static void describe(eng::TypeBuilder<Swap_Move>& t);
+    static const puzzles::Kind puzzle_kind;
 
 protected:
     const FrameTraits& traits() const override;
@@ -173,12 +182,25 @@ protected:
 
 namespace grid {
 
-// The rules of the grid puzzle whose script sits on `puzzle`, read from its
-// scene settings and its pieces (the group tags and markers set in the scene),
-// whether or not the puzzle has started: for scene checks and for writing
-// walkthroughs from the solver's moves. False, with `error`, when the object
-// carries no grid puzzle or its settings make none.
+// The rules of the grid puzzle whose script sits on `puzzle`, read by its
+// kind (puzzles/puzzle_kinds.h) from its scene settings and its pieces (the
+// group tags and markers set in the scene), whether or not the puzzle has
+// started: for scene checks and for writing walkthroughs from the solver's
+// moves. False, with `error`, when the object carries no grid puzzle or its
+// settings make none.
 bool puzzle_rules(const eng::Object& puzzle, Grid& out, std::string& error);
+
+// What the grid kinds share. A fixed-table class reads the table of its class;
+// every class is solved by the solver, and its frame says what solving it
+// takes and changes (its clue gate seen_val, saw_another_hint, iobj_remove).
+template <Grid (*table)()>
+bool read_fixed(const puzzles::Found&, std::any& rules, std::string&) {
+    rules = table();
+    return true;
+}
+puzzles::Solving solve_puzzle(const eng::Object& view, const puzzles::Found& f, const std::any& rules,
+                              bool with_lines);
+puzzles::Effects frame_effects(const puzzles::Found& f);
 
 // The object names to press for the solver's shortest way, as the script's
 // press handler expects them ("b3", "btn2"); false when the solver finds none.

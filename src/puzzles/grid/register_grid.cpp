@@ -1,9 +1,8 @@
 #include "puzzles/grid/grid_scripts.h"
 
 #include <algorithm>
+#include <any>
 #include <cstdio>
-
-#include "state/Property.h"
 
 namespace game {
 
@@ -24,34 +23,32 @@ namespace grid {
 
 bool puzzle_rules(const eng::Object& puzzle, Grid& out, std::string& error) {
     for (auto& s : puzzle.scripts()) {
-        const std::string& type = s->type() ? s->type()->name : std::string();
-        if (auto* all = dynamic_cast<const Swap_All_in_One*>(s.get())) {
-            AllInOneSettings settings;
-            settings.answer = all->answer;
-            settings.how_many_empty = all->how_many_empty;
-            settings.check_value_only = all->check_value_only;
-            settings.path_arr = all->path_arr;
-            settings.path_available = all->path_available;
-            const int n = static_cast<int>(all->path_arr.size());
-            settings.tags.assign(static_cast<size_t>(n) + 1, "");
-            settings.markers.assign(static_cast<size_t>(n) + 1, 0);
-            for (int a = 1; a <= n; ++a) {
-                eng::Object* piece = puzzle.find("b" + std::to_string(a));
-                if (!piece) {
-                    error = "no piece \"b" + std::to_string(a) + "\"";
-                    return false;
-                }
-                const Property* p = piece->get<Property>();
-                if (p) settings.tags[static_cast<size_t>(a)] = p->id;
-                const bool movable = all->how_many_empty > 1 && a <= n - all->how_many_empty;
-                settings.markers[static_cast<size_t>(a)] = movable ? 1 : (p ? p->pro : 0);
-            }
-            return all_in_one(settings, out, error);
-        }
-        if (dynamic_cast<const Grid_Frame*>(s.get()) && fixed_class(type, out)) return true;
+        const puzzles::Found f = puzzles::find(puzzle, *s);
+        if (!f.kind || !f.kind->grid) continue;
+        std::any rules;
+        if (!f.kind->read(f, rules, error)) return false;
+        out = std::any_cast<Grid&&>(std::move(rules));
+        return true;
     }
     error = "no grid puzzle script";
     return false;
+}
+
+puzzles::Solving solve_puzzle(const eng::Object&, const puzzles::Found& f, const std::any& rules,
+                              bool with_lines) {
+    puzzles::Solving p;
+    const Solution sol = solve(std::any_cast<const Grid&>(rules));
+    p.solvable = sol.status == Solution::Status::Solved;
+    p.why = std::string("solver: ") + status_name(sol.status) + " after " +
+            std::to_string(sol.arrangements_seen) + " arrangements";
+    std::string error;
+    if (p.solvable && with_lines && !walkthrough_lines(*f.object, p.lines, error)) p.lines_error = error;
+    return p;
+}
+
+puzzles::Effects frame_effects(const puzzles::Found& f) {
+    const Grid_Frame& g = puzzles::script_of<Grid_Frame>(f);
+    return {g.seen_val != 0, g.saw_another_hint, g.iobj_remove, g.iobj_conditions};
 }
 
 namespace {

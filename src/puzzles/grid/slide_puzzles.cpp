@@ -21,9 +21,10 @@ bool backup_empty1::set_up() {
     rules = grid::backup_empty1();
     if (!find_pieces(rules.pieces)) return false;
     for (int i = 1; i <= rules.pieces; ++i) {
-        ensure_property(piece(i)).val = i;
+        ensure_property(piece(i));
         piece(i)->add_collider();
     }
+    set_arrangement(start_arrangement());
     mclip2 = piece(empty_val);
     return true;
 }
@@ -44,7 +45,8 @@ void backup_empty1::click_fun() {
     scale_Sequence.kill();
     scale_Sequence = bump(target, target->local_scale, 1.4f, 0.2f);
     raise(target);
-    if (grid::slide(rules, arrangement(), pressed, empty_val)) {
+    if (auto next = grid::slide(rules, arrangement(), pressed, empty_val)) {
+        begin_move(std::move(*next));
         Global->Play_Sound("move_btn_snd");
         swap_places(mclip1, mclip2, 0.4f);
         raise(mclip2, mclip1);
@@ -58,7 +60,7 @@ void backup_empty1::click_fun() {
 
 void backup_empty1::check_fun() {
     if (!skip_val && mclip1 && mclip2) {
-        std::swap(prop(mclip1)->val, prop(mclip2)->val);
+        settle_move();
         lower(mclip2);
         mclip1 = nullptr;
     }
@@ -94,10 +96,10 @@ bool backup_swap_empty1::set_up() {
         eng::Object* o = piece(i);
         o->add_collider();
         Property& p = ensure_property(o);
-        p.val = i;
         if (i <= 2) p.pro = 1;
         rules.empty[static_cast<size_t>(i)] = p.pro == 0;
     }
+    set_arrangement(start_arrangement());
     return true;
 }
 
@@ -108,7 +110,7 @@ void backup_swap_empty1::click_fun() {
     if (!target) return;
     if (target->name == "skip") return press_skip();
     if (target->name == "view") {
-        if (mclip1) hint_spin(grid::neighbours(rules, prop(mclip1)->val), 0.2f, 0.5f);
+        if (mclip1) hint_spin(grid::neighbours(rules, val(number_of(mclip1))), 0.2f, 0.5f);
         return;
     }
     const int pressed = number_of(target);
@@ -129,7 +131,8 @@ void backup_swap_empty1::click_fun() {
     mclip2 = target;
     move = false;
     mclip1->local_scale = recorded_scale(mclip1);
-    if (grid::slide(rules, arrangement(), number_of(mclip1), pressed)) {
+    if (auto next = grid::slide(rules, arrangement(), number_of(mclip1), pressed)) {
+        begin_move(std::move(*next));
         Global->Play_Sound("move_btn_snd");
         swap_Sequence.kill();
         swap_Sequence = bump(mclip1, mclip1->local_scale, 1.4f, 0.2f);
@@ -146,7 +149,7 @@ void backup_swap_empty1::click_fun() {
 
 void backup_swap_empty1::check_fun() {
     if (!skip_val && mclip1 && mclip2) {
-        std::swap(prop(mclip1)->val, prop(mclip2)->val);
+        settle_move();
         lower(mclip2);
         mclip2 = nullptr;
     }
@@ -154,3 +157,22 @@ void backup_swap_empty1::check_fun() {
     log_counts("ans...", grid::matching(rules, now));
     finish(grid::solved(rules, now));
 }
+
+// ---- the puzzle kinds ------------------------------------------------------------------
+
+const puzzles::Kind backup_empty1::puzzle_kind{
+    .name = "backup_empty1",
+    .grid = true,
+    .puzzle = puzzles::own_object<backup_empty1>,
+    .read = grid::read_fixed<grid::backup_empty1>,
+    .solve = grid::solve_puzzle,
+    .effects = grid::frame_effects,
+};
+const puzzles::Kind backup_swap_empty1::puzzle_kind{
+    .name = "backup_swap_empty1",
+    .grid = true,
+    .puzzle = puzzles::own_object<backup_swap_empty1>,
+    .read = grid::read_fixed<grid::backup_swap_empty1>,
+    .solve = grid::solve_puzzle,
+    .effects = grid::frame_effects,
+};

@@ -63,11 +63,11 @@ bool Swap_All_in_One::set_up() {
         eng::Object* o = piece(a);
         if (!o->collider) o->add_collider();
         Property& p = ensure_property(o);
-        p.val = a;
         if (how_many_empty > 1 && a <= n - how_many_empty) p.pro = 1;
         s.tags[static_cast<size_t>(a)] = p.id;
         s.markers[static_cast<size_t>(a)] = p.pro;
     }
+    set_arrangement(grid::identity(n));
     std::string error;
     if (!grid::all_in_one(s, rules, error)) {
         log().error(name + ": " + error + "; the puzzle stays off");
@@ -124,7 +124,7 @@ void Swap_All_in_One::press(eng::Object*) {
 
 void Swap_All_in_One::view_press() {
     if (!mclip1) return;
-    temp_arr = grid::neighbours(rules, prop(mclip1)->val);
+    temp_arr = grid::neighbours(rules, val(number_of(mclip1)));
     hint_spin(temp_arr, 0.2f, 0.5f);
 }
 
@@ -147,14 +147,16 @@ void Swap_All_in_One::click_fun() {
     mclip2 = target;
     stop_pulse();
     mclip1->local_scale = recorded_scale(mclip1);
-    temp_arr = grid::neighbours(rules, prop(mclip1)->val);
-    if (!grid::exchange(rules, arrangement(), number_of(mclip1), pressed)) {
+    temp_arr = grid::neighbours(rules, val(number_of(mclip1)));
+    auto next = grid::exchange(rules, arrangement(), number_of(mclip1), pressed);
+    if (!next) {
         refused();
         lower(mclip1);
         lower(mclip2);
         mclip1 = mclip2 = nullptr;
         return;
     }
+    begin_move(std::move(*next));
     Global->mouse_enabled = false;
     gate_closed_by_move_ = true;
     move = false;
@@ -179,8 +181,9 @@ void Swap_All_in_One::single_empty_click_fun() {
     scale_Sequence.kill();
     scale_Sequence = bump(target, base, 1.2f, 0.2f);
     raise(target);
-    temp_arr = grid::neighbours(rules, prop(target)->val);
-    if (mclip2 && grid::slide(rules, arrangement(), pressed, number_of(mclip2))) {
+    temp_arr = grid::neighbours(rules, val(pressed));
+    if (auto next = mclip2 ? grid::slide(rules, arrangement(), pressed, number_of(mclip2)) : std::nullopt) {
+        begin_move(std::move(*next));
         make_move();
         return;
     }
@@ -212,8 +215,9 @@ void Swap_All_in_One::multi_empty_click_fun() {
     mclip2 = target;
     move = false;
     mclip1->local_scale = recorded_scale(mclip1);
-    temp_arr = grid::neighbours(rules, prop(mclip1)->val);
-    if (grid::slide(rules, arrangement(), number_of(mclip1), pressed)) {
+    temp_arr = grid::neighbours(rules, val(number_of(mclip1)));
+    if (auto next = grid::slide(rules, arrangement(), number_of(mclip1), pressed)) {
+        begin_move(std::move(*next));
         swap_Sequence.kill();
         swap_Sequence = bump(mclip1, recorded_scale(mclip1), 1.4f, 0.2f);
         make_move();
@@ -254,9 +258,7 @@ void Swap_All_in_One::move_enab_fun() {
 void Swap_All_in_One::check_fun() {
     gate_closed_by_move_ = false;
     if (!skip_val && mclip1 && mclip2) {
-        Property* a = prop(mclip1);
-        Property* b = prop(mclip2);
-        std::swap(a->val, b->val);
+        settle_move();
         lower(mclip1);
         lower(mclip2);
         if (how_many_empty == 0) {
@@ -297,3 +299,55 @@ void Swap_All_in_One::after_close() {
                           ": Global has no ZED_Script for the mid-game interstitial");
     }
 }
+
+// ---- the puzzle kind -------------------------------------------------------------------
+
+namespace grid {
+
+// The settings of the scene and the pieces' tags and markers, as the set-up
+// reads them, whether or not the puzzle has started.
+bool read_all_in_one(const puzzles::Found& f, std::any& rules, std::string& error) {
+    const Swap_All_in_One& all = puzzles::script_of<Swap_All_in_One>(f);
+    AllInOneSettings settings;
+    settings.answer = all.answer;
+    settings.how_many_empty = all.how_many_empty;
+    settings.check_value_only = all.check_value_only;
+    settings.path_arr = all.path_arr;
+    settings.path_available = all.path_available;
+    const int n = static_cast<int>(all.path_arr.size());
+    settings.tags.assign(static_cast<size_t>(n) + 1, "");
+    settings.markers.assign(static_cast<size_t>(n) + 1, 0);
+    for (int a = 1; a <= n; ++a) {
+        eng::Object* piece = f.object->find("b" + std::to_string(a));
+        if (!piece) {
+            error = "no piece \"b" + std::to_string(a) + "\"";
+            return false;
+        }
+        const Property* p = piece->get<Property>();
+        if (p) settings.tags[static_cast<size_t>(a)] = p->id;
+        const bool movable = all.how_many_empty > 1 && a <= n - all.how_many_empty;
+        settings.markers[static_cast<size_t>(a)] = movable ? 1 : (p ? p->pro : 0);
+    }
+    Grid g;
+    if (!all_in_one(settings, g, error)) return false;
+    rules = std::move(g);
+    return true;
+}
+
+// Its clue gate is self_puzzle, the other way round.
+puzzles::Effects all_in_one_effects(const puzzles::Found& f) {
+    puzzles::Effects e = frame_effects(f);
+    e.needs_clue = !puzzles::script_of<Swap_All_in_One>(f).self_puzzle;
+    return e;
+}
+
+}  // namespace grid
+
+const puzzles::Kind Swap_All_in_One::puzzle_kind{
+    .name = "Swap_All_in_One",
+    .grid = true,
+    .puzzle = puzzles::own_object<Swap_All_in_One>,
+    .read = grid::read_all_in_one,
+    .solve = grid::solve_puzzle,
+    .effects = grid::all_in_one_effects,
+};

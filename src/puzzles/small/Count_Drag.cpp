@@ -177,3 +177,11 @@ void Count_Drag::check_fun() {
 }
 
 void Count_Drag::open_fun() { small_puzzles::open_view_after_solve(*this, Global); }
+
+const puzzles::Kind Count_Drag::puzzle_kind{
+    .name = "Count_Drag",
+    .puzzle = small_puzzles::drag_parent<Count_Drag>,
+    .read = small_puzzles::read_drag,
+    .solve = small_puzzles::solve_drag,
+    .effects = small_puzzles::no_effects,
+};

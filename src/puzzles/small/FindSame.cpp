@@ -1,4 +1,5 @@
 // Find the same: a memory game of face-down cards turned two at a time.
+#include <map>
 #include <string>
 
 #include "puzzles/small/small_puzzles.h"
@@ -191,3 +192,48 @@ void FindSame::on_disable() {
     move = true;
     mclip1 = mclip2 = nullptr;
 }
+
+// ---- the puzzle kind -------------------------------------------------------------------
+
+namespace small_puzzles {
+
+// The cards by pair number (Property.pos).
+using CardPairs = std::map<int, std::vector<const eng::Object*>>;
+
+bool read_cards(const puzzles::Found& f, std::any& rules, std::string&) {
+    CardPairs pairs;
+    for (int i = 1; i <= 10; ++i)
+        if (const eng::Object* c = f.object->find("b" + std::to_string(i))) {
+            const Property* pr = c->get<Property>();
+            pairs[pr ? pr->pos : 0].push_back(c);
+        }
+    rules = std::move(pairs);
+    return true;
+}
+
+// Every pair number shared by exactly two cards: turn each pair in turn.
+puzzles::Solving solve_cards(const eng::Object&, const puzzles::Found&, const std::any& rules, bool) {
+    const CardPairs& pairs = std::any_cast<const CardPairs&>(rules);
+    puzzles::Solving p;
+    bool ok = !pairs.empty();
+    for (auto& [pos, cards] : pairs)
+        if (cards.size() != 2) ok = false;
+    p.solvable = ok;
+    p.why = ok ? "its cards make pairs" : "a pair number is not shared by exactly two cards";
+    for (auto& [pos, cards] : pairs)
+        if (cards.size() == 2) {
+            p.lines.push_back(puzzles::click_line(*cards[0], 0.6f));
+            p.lines.push_back(puzzles::click_line(*cards[1], 1.5f));
+        }
+    return p;
+}
+
+}  // namespace small_puzzles
+
+const puzzles::Kind FindSame::puzzle_kind{
+    .name = "FindSame",
+    .puzzle = puzzles::own_object<FindSame>,
+    .read = small_puzzles::read_cards,
+    .solve = small_puzzles::solve_cards,
+    .effects = small_puzzles::no_effects,
+};

@@ -279,3 +279,131 @@ void NumberLock::open_fun() {
                 "NumberLock: Global has no ad controller (ZED_Script); no mid-game advertisement");
     }
 }
+
+// ---- the puzzle kind -------------------------------------------------------------------
+
+namespace small_puzzles {
+
+// The lock's answer, one text per value.
+struct LockRules {
+    std::vector<std::string> values;
+};
+
+bool read_lock(const puzzles::Found& f, std::any& rules, std::string& error) {
+    const NumberLock& lock = puzzles::script_of<NumberLock>(f);
+    LockRules r;
+    if (!answer_values(lock.answer, r.values)) {
+        error = "answer \"" + lock.answer + "\" is not a list of values each followed by \",\"";
+        return false;
+    }
+    if (f.object->child_count() > kLockSlots) {
+        error = "more than " + std::to_string(kLockSlots) + " children";
+        return false;
+    }
+    rules = std::move(r);
+    return true;
+}
+
+// The presses that enter the answer: for a sequence lock the key of each
+// symbol in turn, else each key as often as it takes to show its value.
+puzzles::Solving solve_lock(const eng::Object&, const puzzles::Found& f, const std::any& rules, bool) {
+    const NumberLock& lock = puzzles::script_of<NumberLock>(f);
+    const eng::Object& o = *f.object;
+    const std::vector<std::string>& values = std::any_cast<const LockRules&>(rules).values;
+    const LockKind kind = lock.kind();
+    puzzles::Solving p;
+    const int first = lock.background_available ? 1 : 0;
+    const int keys = o.child_count() - first;
+    std::vector<std::string> lines;
+    if (kind == LockKind::Sequence) {
+        for (const std::string& v : values) {
+            const eng::Object* key = nullptr;
+            for (int i = first; i < o.child_count() && !key; ++i)
+                if (o.child(i)->name.size() > 1 && o.child(i)->name.substr(1) == v) key = o.child(i);
+            if (!key) {
+                p.why = "no key enters \"" + v + "\" of the answer \"" + lock.answer + "\"";
+                return p;
+            }
+            lines.push_back(puzzles::click_line(*key, 0.4f));
+        }
+    } else {
+        if (static_cast<int>(values.size()) != keys) {
+            p.why = "answer \"" + lock.answer + "\" has " + std::to_string(values.size()) + " values for " +
+                    std::to_string(keys) + " keys";
+            return p;
+        }
+        for (int k = 0; k < keys; ++k) {
+            const eng::Object* key = o.child(first + k);
+            int want = name_number(values[static_cast<size_t>(k)], 0);
+            if (want < 0) {
+                p.why =
+                    "value \"" + values[static_cast<size_t>(k)] + "\" of the answer is not a whole number";
+                return p;
+            }
+            int presses = -1;
+            if (kind == LockKind::Counting) {
+                int pos = name_number(key->name, 1);
+                if (pos < 0 || count_index(pos, lock.background_available) != first + k) {
+                    p.why = "key " + key->path() + " is not named with its position";
+                    return p;
+                }
+                presses = want;
+            } else if (kind == LockKind::Wheel) {
+                const int last = key->child_count() - 1;
+                int v = 0;
+                for (int n = 0; n <= last + 1 && presses < 0; ++n) {
+                    if (v == want) presses = n;
+                    v = wheel_next(v, last);
+                }
+            } else if (kind == LockKind::Dial) {
+                const Property* pr = key->get<Property>();
+                float angle = key->world_rotation();
+                int v = round_half_even(wrap_degrees(angle));
+                if (v == want && want != 0) presses = 0;
+                for (int n = 1; n <= 720 && presses < 0; ++n) {
+                    DialPress d = dial_press(angle, lock.rot_angle, pr ? pr->pos : 0);
+                    angle = static_cast<float>(d.angle);
+                    if (d.angle == want) presses = n;
+                }
+            }
+            if (presses < 0) {
+                p.why = "key " + key->path() + " never shows " + values[static_cast<size_t>(k)];
+                return p;
+            }
+            for (int n = 0; n < presses; ++n) lines.push_back(puzzles::click_line(*key, 0.4f));
+        }
+        if (lines.empty()) {
+            p.why = "the lock already reads its answer, so no press can check it";
+            return p;
+        }
+    }
+    p.solvable = true;
+    p.why = "its keys enter the answer";
+    p.lines = lines;
+    p.lines.push_back("wait 1.5");
+    return p;
+}
+
+puzzles::Effects lock_effects(const puzzles::Found& f) {
+    const NumberLock& lock = puzzles::script_of<NumberLock>(f);
+    // Every lock waits for its view's clue.
+    return {true, lock.saw_another_hint, lock.iobj_remove, lock.iobj_conditions};
+}
+
+std::string lock_hint(const puzzles::Found& f) {
+    std::string code;
+    for (char c : puzzles::script_of<NumberLock>(f).answer) code += c == ',' ? ' ' : c;
+    while (!code.empty() && code.back() == ' ') code.pop_back();
+    return "The lock opens with " + code + ".";
+}
+
+}  // namespace small_puzzles
+
+const puzzles::Kind NumberLock::puzzle_kind{
+    .name = "NumberLock",
+    .puzzle = puzzles::own_object<NumberLock>,
+    .read = small_puzzles::read_lock,
+    .solve = small_puzzles::solve_lock,
+    .effects = small_puzzles::lock_effects,
+    .hint = small_puzzles::lock_hint,
+};

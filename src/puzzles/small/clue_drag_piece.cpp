@@ -101,3 +101,11 @@ void clue_drag_piece::on_release() {
 }
 
 void clue_drag_piece::open_fun() { small_puzzles::open_view_after_solve(*this, Global); }
+
+const puzzles::Kind clue_drag_piece::puzzle_kind{
+    .name = "clue_drag_piece",
+    .puzzle = small_puzzles::drag_parent<clue_drag_piece>,
+    .read = small_puzzles::read_drag,
+    .solve = small_puzzles::solve_drag,
+    .effects = small_puzzles::no_effects,
+};

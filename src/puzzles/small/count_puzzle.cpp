@@ -1,4 +1,6 @@
 // The count puzzle: swap numbered blocks until the middle row and column add up.
+#include <algorithm>
+#include <functional>
 #include <string>
 
 #include "puzzles/small/small_puzzles.h"
@@ -135,3 +137,108 @@ void count_puzzle::on_disable() {
     current_target = nullptr;
     if (!flag(Global->code_arr, Global->current_zoom)) move = true;
 }
+
+// ---- the puzzle kind -------------------------------------------------------------------
+
+namespace small_puzzles {
+
+bool read_blocks(const puzzles::Found& f, std::any& rules, std::string& error) {
+    std::vector<Block> blocks;
+    for (int i = 1; i <= puzzles::script_of<count_puzzle>(f).total_objects; ++i) {
+        const eng::Object* b = f.object->find("b" + std::to_string(i));
+        if (!b) {
+            error = "no block \"b" + std::to_string(i) + "\"";
+            return false;
+        }
+        const Property* pr = b->get<Property>();
+        blocks.push_back({b->local_position.x, b->local_position.y, pr ? pr->pro : 0});
+    }
+    rules = std::move(blocks);
+    return true;
+}
+
+// Some way to swap the nine blocks leaves 11 on the middle row and column;
+// the lines swap the chosen blocks onto those cells.
+puzzles::Solving solve_blocks(const eng::Object&, const puzzles::Found& f, const std::any& rules, bool) {
+    const eng::Object& o = *f.object;
+    const std::vector<Block>& blocks = std::any_cast<const std::vector<Block>&>(rules);
+    puzzles::Solving p;
+    std::vector<int> row, col;  // block indices standing on the middle row and column
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        if (blocks[i].y == 0) row.push_back(static_cast<int>(i));
+        if (blocks[i].x == 0) col.push_back(static_cast<int>(i));
+    }
+    // Swaps reach every arrangement: look for blocks to put on the row and
+    // column cells.
+    const size_t n = blocks.size();
+    std::vector<int> cells = row;
+    for (int ci : col)
+        if (std::find(cells.begin(), cells.end(), ci) == cells.end()) cells.push_back(ci);
+    bool found = false;
+    std::vector<Block> moved = blocks;
+    std::vector<size_t> chosen(cells.size(), 0);  // the block for each of `cells`
+    std::function<void(size_t, std::vector<bool>&)> place = [&](size_t k, std::vector<bool>& used) {
+        if (found) return;
+        if (k == cells.size()) {
+            // The blocks not chosen fill the other cells in some order.
+            std::vector<Block> trial = moved;
+            size_t next = 0;
+            for (size_t c = 0; c < n; ++c) {
+                if (std::find(cells.begin(), cells.end(), static_cast<int>(c)) != cells.end()) continue;
+                while (used[next]) ++next;
+                trial[c].number = blocks[next++].number;
+            }
+            if (count_puzzle_solved(trial)) found = true;
+            return;
+        }
+        for (size_t b = 0; b < n && !found; ++b) {
+            if (used[b]) continue;
+            used[b] = true;
+            chosen[k] = b;
+            moved[static_cast<size_t>(cells[k])].number = blocks[b].number;
+            place(k + 1, used);
+            if (!found) used[b] = false;
+        }
+    };
+    std::vector<bool> used(n, false);
+    place(0, used);
+    p.solvable = found;
+    p.why = found ? "its numbers can add up to 11 on the middle row and column"
+                  : "no swap of its numbers makes the middle row and column add up to 11";
+    if (!found) return p;
+    if (count_puzzle_solved(blocks)) {
+        p.lines_error = "the blocks already add up at the start, so no swap can check them";
+        return p;
+    }
+    // Swap the chosen blocks onto their cells, one tap on each of the two,
+    // until the sums hold (the puzzle closes at once then).
+    std::vector<size_t> at_cell(n), cell_of(n);  // cell -> block, block -> cell
+    for (size_t i = 0; i < n; ++i) at_cell[i] = cell_of[i] = i;
+    std::vector<Block> now = blocks;
+    for (size_t k = 0; k < cells.size(); ++k) {
+        size_t c = static_cast<size_t>(cells[k]), want = chosen[k];
+        size_t here = at_cell[c];
+        if (here == want) continue;
+        size_t other = cell_of[want];
+        p.lines.push_back(puzzles::click_line(*o.find("b" + std::to_string(here + 1)), 0.3f));
+        p.lines.push_back(puzzles::click_line(*o.find("b" + std::to_string(want + 1)), 0.6f));
+        std::swap(now[c].number, now[other].number);
+        at_cell[c] = want;
+        at_cell[other] = here;
+        cell_of[want] = c;
+        cell_of[here] = other;
+        if (count_puzzle_solved(now)) break;
+    }
+    p.lines.push_back("wait 1");
+    return p;
+}
+
+}  // namespace small_puzzles
+
+const puzzles::Kind count_puzzle::puzzle_kind{
+    .name = "count_puzzle",
+    .puzzle = puzzles::own_object<count_puzzle>,
+    .read = small_puzzles::read_blocks,
+    .solve = small_puzzles::solve_blocks,
+    .effects = small_puzzles::no_effects,
+};

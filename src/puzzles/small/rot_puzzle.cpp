@@ -92,3 +92,96 @@ void rot_puzzle::on_disable() {
     }
     clock_rot = false;
 }
+
+// ---- the puzzle kind -------------------------------------------------------------------
+
+namespace small_puzzles {
+
+// The angles to confirm, one text each.
+struct DialRules {
+    std::vector<std::string> values;
+};
+
+bool read_dial(const puzzles::Found& f, std::any& rules, std::string& error) {
+    const rot_puzzle& r = puzzles::script_of<rot_puzzle>(f);
+    DialRules d;
+    if (!answer_values(r.answer, d.values)) {
+        error = "answer \"" + r.answer + "\" is not a list of angles each followed by \",\"";
+        return false;
+    }
+    if (!r.round_mc) {
+        error = "no dial (round_mc)";
+        return false;
+    }
+    rules = std::move(d);
+    return true;
+}
+
+// The button under `view` whose click listeners call `method` of the script on `target`.
+const eng::Object* button_calling(const eng::Object& view, const eng::Object& target,
+                                  const std::string& method) {
+    if (view.button)
+        for (const auto& l : view.button->on_click)
+            if (l.target == &target && l.method == method) return &view;
+    for (const eng::Object* c : view.children())
+        if (const eng::Object* b = button_calling(*c, target, method)) return b;
+    return nullptr;
+}
+
+// Follows the swinging dial from where it starts to each angle in turn.
+puzzles::Solving solve_dial(const eng::Object& view, const puzzles::Found& f, const std::any& rules, bool) {
+    const rot_puzzle& r = puzzles::script_of<rot_puzzle>(f);
+    puzzles::Solving p;
+    const eng::Object* turn = button_calling(view, *f.object, "rot_fun");
+    const eng::Object* ok = button_calling(view, *f.object, "ok_fun");
+    float angle = r.round_mc->world_rotation();
+    bool clock = r.clock_rot;
+    int current = round_half_even(wrap_degrees(angle));
+    std::vector<std::string> lines;
+    for (const std::string& v : std::any_cast<const DialRules&>(rules).values) {
+        int want = name_number(v, 0);
+        int steps = 0;
+        while (current != want && steps < 64) {
+            DialSwing s = rot_step(angle, r.rot_angle, clock);
+            angle = static_cast<float>(s.angle);
+            clock = s.clock_rot;
+            current = s.angle;
+            ++steps;
+            if (turn) lines.push_back(puzzles::click_line(*turn, 0.4f));
+        }
+        if (current != want) {
+            p.why = "the dial never points at " + v;
+            return p;
+        }
+        if (ok) lines.push_back(puzzles::click_line(*ok, 0.4f));
+    }
+    p.solvable = true;
+    p.why = "the dial reaches every angle of the answer";
+    if (turn && ok) {
+        p.lines = lines;
+        p.lines.push_back("wait 1.5");
+    } else {
+        p.lines_error = "no button calls its rot_fun and ok_fun";
+    }
+    return p;
+}
+
+// The dial waits for its view's clue.
+puzzles::Effects dial_effects(const puzzles::Found&) { return {true, 0, "", ""}; }
+
+std::string dial_hint(const puzzles::Found& f) {
+    std::string angles = puzzles::script_of<rot_puzzle>(f).answer;
+    if (!angles.empty() && angles.back() == ',') angles.pop_back();
+    return "Turn the dial to " + angles + " degrees and confirm each.";
+}
+
+}  // namespace small_puzzles
+
+const puzzles::Kind rot_puzzle::puzzle_kind{
+    .name = "rot_puzzle",
+    .puzzle = puzzles::own_object<rot_puzzle>,
+    .read = small_puzzles::read_dial,
+    .solve = small_puzzles::solve_dial,
+    .effects = small_puzzles::dial_effects,
+    .hint = small_puzzles::dial_hint,
+};

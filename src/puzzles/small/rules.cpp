@@ -4,6 +4,34 @@
 
 namespace small_puzzles {
 
+bool answer_values(const std::string& answer, std::vector<std::string>& out) {
+    out.clear();
+    if (answer.empty() || answer.back() != ',') return false;
+    std::string cur;
+    for (char c : answer) {
+        if (c == ',') {
+            if (cur.empty()) return false;
+            out.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    return true;
+}
+
+int name_number(const std::string& name, size_t skip) {
+    if (name.size() <= skip) return -1;
+    const std::string s = name.substr(skip);
+    if (s.empty() || s.size() > 9) return -1;
+    int v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return -1;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
 LockKind lock_kind(bool order_click, bool click_count, float rot_angle) {
     if (order_click) return LockKind::Sequence;
     if (click_count) return LockKind::Counting;

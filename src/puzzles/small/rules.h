@@ -4,10 +4,20 @@
 // decide, so they can be tested and solved on their own.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace small_puzzles {
+
+// ---- answers and names ------------------------------------------------------------
+
+// "3,1,4," -> {"3","1","4"}: every value is followed by ","; false for any
+// other text (empty, no final ",", an empty value).
+bool answer_values(const std::string& answer, std::vector<std::string>& out);
+// The whole decimal number (no sign, at most 9 digits) after the first `skip`
+// characters of `name` ("b12", 1 -> 12); -1 when there is none.
+int name_number(const std::string& name, size_t skip);
 
 // ---- number lock ----------------------------------------------------------------
 

@@ -14,6 +14,7 @@
 #include "platform/script.h"
 #include "platform/tween.h"
 #include "platform/world.h"
+#include "puzzles/puzzle_kinds.h"
 #include "puzzles/small/rules.h"
 #include "state/interfaces.h"
 
@@ -64,6 +65,8 @@ public:
     bool usable() const { return usable_; }
 
     static void describe(eng::TypeBuilder<NumberLock>& t);
+    // Its entry in the table of puzzle kinds.
+    static const puzzles::Kind puzzle_kind;
 
 private:
     bool find_global();
@@ -100,6 +103,8 @@ public:
     void open_fun();
 
     static void describe(eng::TypeBuilder<Count_Drag>& t);
+    // Its entry in the table of puzzle kinds.
+    static const puzzles::Kind puzzle_kind;
 
 private:
     eng::Object* slot(int n) const;
@@ -135,6 +140,8 @@ public:
     void open_fun();
 
     static void describe(eng::TypeBuilder<clue_drag_piece>& t);
+    // Its entry in the table of puzzle kinds.
+    static const puzzles::Kind puzzle_kind;
 
 private:
     bool held_ = false;
@@ -169,6 +176,8 @@ public:
     void open_fun();
 
     static void describe(eng::TypeBuilder<count_puzzle>& t);
+    // Its entry in the table of puzzle kinds.
+    static const puzzles::Kind puzzle_kind;
 
 private:
     eng::Object* block(int i) const;
@@ -209,6 +218,8 @@ public:
     eng::Tween turn(eng::Object* c, float face_scale);
 
     static void describe(eng::TypeBuilder<FindSame>& t);
+    // Its entry in the table of puzzle kinds.
+    static const puzzles::Kind puzzle_kind;
 
 private:
     eng::Object* card(int i) const;
@@ -241,6 +252,8 @@ public:
     void open_fun();
 
     static void describe(eng::TypeBuilder<rot_puzzle>& t);
+    // Its entry in the table of puzzle kinds.
+    static const puzzles::Kind puzzle_kind;
 
 private:
     bool solved() const;
@@ -253,5 +266,17 @@ namespace small_puzzles {
 // spot and opens the gate.
 void mark_solved(::Global& g);
 void open_view_after_solve(eng::Script& puzzle, ::Global* g);
+
+// For the puzzle kinds: a puzzle that marks no clue and removes no item.
+puzzles::Effects no_effects(const puzzles::Found&);
+// The drag puzzles (Count_Drag, clue_drag_piece): the parent of the pieces,
+// each of which carries the script, is the puzzle; every slot must find a
+// piece that carries what it wants.
+template <class T>
+const eng::Object* drag_parent(const eng::Object& on, const eng::Script& s) {
+    return dynamic_cast<const T*>(&s) ? on.parent() : nullptr;
+}
+bool read_drag(const puzzles::Found& f, std::any& rules, std::string& error);
+puzzles::Solving solve_drag(const eng::Object& view, const puzzles::Found& f, const std::any& rules, bool);
 
 }  // namespace small_puzzles
