@@ -51,6 +51,8 @@ struct PlayedGame {
     std::unique_ptr<eng::World>& world = engine.world;
     eng::Vec2 last_point{};
     bool loaded = false;  // the scene file loaded without errors
+    // What the headless backend recorded: addresses opened, cursor, vibrations.
+    eng::Recorder& recorded() const { return *engine.backend->recorder(); }
 
     // Starts the scene with `data_dir` as the persistent-data folder. No frame
     // has run yet.

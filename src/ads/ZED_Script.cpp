@@ -409,4 +409,10 @@ void ZED_Script::describe(eng::TypeBuilder<ZED_Script>& t) {
     t.method("final_app_ita", &ZED_Script::final_app_ita);
     t.method("final_ita_Ad", &ZED_Script::final_ita_Ad);
     t.method("ad_value_fun", &ZED_Script::ad_value_fun);
+    t.shared_read_out("walkthrough_enabled",
+                      [](eng::World& w) { return w.statics<ZED_statics>().walkthrough_enabled; });
+    t.shared_read_out("ad_value", [](eng::World& w) { return w.statics<ZED_statics>().ad_value; });
+    t.shared_read_out("banner_id", [](eng::World& w) { return w.statics<ZED_statics>().banner_id; });
+    t.shared_read_out("interestial_id",
+                      [](eng::World& w) { return w.statics<ZED_statics>().interestial_id; });
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "draw_list.h"
 #include "services.h"
@@ -22,6 +23,16 @@ struct BackendOptions {
     bool scripted = false;
 };
 
+// What the headless backend keeps of the game's requests that leave no other
+// trace, for tests and the driver to check; the desktop and web backends
+// carry out the requests and keep nothing.
+struct Recorder {
+    std::vector<std::string> opened_urls;  // the addresses opened, in order
+    std::string cursor;                    // the pointer image last set ("" the system's own)
+    CursorMode cursor_mode = CursorMode::Auto;
+    int vibrations = 0;
+};
+
 class Backend {
 public:
     virtual ~Backend() = default;
@@ -37,6 +48,9 @@ public:
     // Seconds to advance this frame (fixed 1/60 headless, measured otherwise).
     virtual float frame_time() = 0;
     virtual bool headless() const = 0;
+    // The headless backend's record of what the game asked for; nullptr for
+    // the others.
+    virtual Recorder* recorder() { return nullptr; }
 };
 
 std::unique_ptr<Backend> make_headless_backend();

@@ -9,10 +9,12 @@
 #include "http.h"
 #include "text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <span>
 #include <sstream>
 
 namespace eng {
@@ -290,337 +292,715 @@ void Driver::run_frames(int n) {
         if (!frame_()) ended_line_ = line_;
 }
 
-bool Driver::command(const std::vector<std::string>& words, std::string& error) {
-    const std::string& cmd = words[0];
-    const size_t argc = words.size() - 1;
-    auto rest = [&](size_t from) { return join(words, from, words.size()); };
+// --- the command table -----------------------------------------------------------------
 
-    // Screen position of an object: the centre of its collider, else of its bounds.
-    auto target = [&](const std::string& path, Vec2& screen) {
-        Object* o = world_.find(path);
-        if (!o) {
-            error = "unknown object " + in_quotes(path);
-            return false;
-        }
-        if (!o->active_in_hierarchy()) {
-            error = cmd + " " + path + ": the object is inactive (" + inactive_reason(o) + ")";
-            return false;
-        }
-        Rect r = o->collider ? o->collider_bounds() : o->bounds();
-        if (!o->collider && r.width() <= 0 && r.height() <= 0) {
-            error = cmd + " " + path + ": the object has no collider or bounds to point at";
-            return false;
-        }
-        screen = world_.camera().world_to_screen(r.center());
-        return true;
+// Every command the driver knows is one row of Commands::rows: its name, its
+// arguments, the function that runs it and its help line. `help`, the "did
+// you mean" of an unknown command, the usage messages and the command tables
+// of docs/automation.md are all made from the rows (docs/engine.md says how
+// to add one).
+struct Driver::Commands {
+    struct Call;
+    struct Row {
+        // The command's word, or its word and a sub-word ("expect active").
+        const char* name;
+        // The words after the name as `help` and the doc show them; " | "
+        // separates two forms ("PATH | X Y" is `click PATH` and `click X Y`).
+        const char* args = "";
+        bool (*run)(Call&) = nullptr;
+        // The section of docs/automation.md that lists the command; nullptr
+        // for a command word's own row, which runs when no sub-word matches.
+        const char* group = nullptr;
+        const char* help = "";   // one line: what `help` shows and the doc starts with
+        const char* more = "";   // what the doc adds after the help line
+        const char* usage = "";  // the usage message where it is not the forms of name and args
     };
-    // Screen pixels written "X Y"; a position off the screen is refused, as no
-    // player can point there.
-    auto position = [&](const std::string& x_word, const std::string& y_word, Vec2& screen) {
-        double x = 0, y = 0;
-        if (!parse_number(x_word, x) || !parse_number(y_word, y)) return false;
-        Vec2 size = world_.camera().screen;
-        if (x < 0 || y < 0 || x > size.x || y > size.y) {
-            error = cmd + " " + x_word + " " + y_word + ": the position lies outside the " +
-                    std::to_string(int(size.x)) + " x " + std::to_string(int(size.y)) + " screen";
+    static const Row rows[];
+    static std::span<const Row> all();  // the rows (their number is known after the table)
+
+    // The row a line runs: the one named by its first two words, else by its first.
+    static const Row* find(const std::vector<std::string>& words) {
+        if (words.size() >= 2)
+            for (const Row& r : all())
+                if (r.name == words[0] + " " + words[1]) return &r;
+        for (const Row& r : all())
+            if (r.name == words[0]) return &r;
+        return nullptr;
+    }
+    static std::string first_word(const Row& r) {
+        std::string name = r.name;
+        return name.substr(0, name.find(' '));
+    }
+    // "click PATH", "click X Y".
+    static std::vector<std::string> forms(const Row& r) {
+        std::vector<std::string> out;
+        std::string args = r.args;
+        for (size_t from = 0;;) {
+            size_t bar = args.find(" | ", from);
+            std::string arg = args.substr(from, bar == std::string::npos ? std::string::npos : bar - from);
+            out.push_back(arg.empty() ? std::string(r.name) : std::string(r.name) + " " + arg);
+            if (bar == std::string::npos) return out;
+            from = bar + 3;
+        }
+    }
+    static std::string join_forms(const Row& r) {
+        std::string s;
+        for (const std::string& f : forms(r)) s += (s.empty() ? "" : " | ") + f;
+        return s;
+    }
+    static std::string usage(const Row& r) { return *r.usage ? std::string(r.usage) : join_forms(r); }
+    // "key escape | key back | key space": every listed form of a command word.
+    static std::string family_usage(const std::string& word) {
+        std::string s;
+        for (const Row& r : all())
+            if (r.group && first_word(r) == word) s += (s.empty() ? "" : " | ") + join_forms(r);
+        return s;
+    }
+    // The sub-words of a command word, in table order: "active", "inactive", ...
+    static std::vector<std::string> sub_words(const std::string& word) {
+        std::vector<std::string> out;
+        for (const Row& r : all()) {
+            std::string name = r.name;
+            if (r.group && first_word(r) == word && name.size() > word.size())
+                out.push_back(name.substr(word.size() + 1));
+        }
+        return out;
+    }
+    static std::vector<std::string> command_words() {
+        std::vector<std::string> out;
+        for (const Row& r : all())
+            if (std::find(out.begin(), out.end(), first_word(r)) == out.end()) out.push_back(first_word(r));
+        return out;
+    }
+
+    // --- what the commands share -------------------------------------------------------
+    struct Call {
+        Driver& d;
+        const std::vector<std::string>& words;
+        const Row& row;
+        std::string& error;
+
+        size_t argc() const { return words.size() - 1; }
+        const std::string& cmd() const { return words[0]; }
+        std::string rest(size_t from) const { return join(words, from, words.size()); }
+        World& world() const { return d.world_; }
+
+        bool usage_error() {
+            error = "usage: " + usage(row);
             return false;
         }
-        screen = {float(x), float(y)};
-        return true;
-    };
-    auto is_position = [&](size_t from) {
-        double v = 0;
-        return from + 1 < words.size() && parse_number(words[from], v) && parse_number(words[from + 1], v);
-    };
-    // A pointer position from words [from, to): two numbers are screen
-    // pixels, anything else an object path (its centre).
-    auto point = [&](size_t from, size_t to, Vec2& screen) {
-        if (to - from == 2 && is_position(from)) {
-            if (!position(words[from], words[from + 1], screen)) return false;
+        bool need_args(size_t n) { return argc() >= n || usage_error(); }
+        // Commands that play frames cannot go on once the game has quit.
+        bool can_play() {
+            if (!d.ended()) return true;
+            error = cmd() + ": the game has already quit (during line " + std::to_string(d.ended_line_) + ")";
+            return false;
+        }
+        // Screen position of an object: the centre of its collider, else of its bounds.
+        bool target(const std::string& path, Vec2& screen) {
+            Object* o = world().find(path);
+            if (!o) {
+                error = "unknown object " + in_quotes(path);
+                return false;
+            }
+            if (!o->active_in_hierarchy()) {
+                error = cmd() + " " + path + ": the object is inactive (" + inactive_reason(o) + ")";
+                return false;
+            }
+            Rect r = o->collider ? o->collider_bounds() : o->bounds();
+            if (!o->collider && r.width() <= 0 && r.height() <= 0) {
+                error = cmd() + " " + path + ": the object has no collider or bounds to point at";
+                return false;
+            }
+            screen = world().camera().world_to_screen(r.center());
             return true;
         }
-        return target(join(words, from, to), screen);
-    };
-    auto need_args = [&](size_t n, const char* usage) {
-        if (argc >= n) return true;
-        error = std::string("usage: ") + usage;
-        return false;
-    };
-    // Commands that play frames cannot go on once the game has quit.
-    auto can_play = [&] {
-        if (!ended()) return true;
-        error = cmd + ": the game has already quit (during line " + std::to_string(ended_line_) + ")";
-        return false;
-    };
-    // The pointer as the driver holds it; `move` keeps the button as it is.
-    auto pointer = [&](Vec2 p, bool held) {
-        held_ = held;
-        world_.set_pointer(p, held);
-    };
-    auto press_release = [&](Vec2 p) {
-        pointer(p, true);
-        run_frames(1);
-        pointer(p, false);
-        run_frames(1);
+        // Screen pixels written "X Y"; a position off the screen is refused, as
+        // no player can point there.
+        bool position(const std::string& x_word, const std::string& y_word, Vec2& screen) {
+            double x = 0, y = 0;
+            if (!parse_number(x_word, x) || !parse_number(y_word, y)) return false;
+            Vec2 size = world().camera().screen;
+            if (x < 0 || y < 0 || x > size.x || y > size.y) {
+                error = cmd() + " " + x_word + " " + y_word + ": the position lies outside the " +
+                        std::to_string(int(size.x)) + " x " + std::to_string(int(size.y)) + " screen";
+                return false;
+            }
+            screen = {float(x), float(y)};
+            return true;
+        }
+        bool is_position(size_t from) const {
+            double v = 0;
+            return from + 1 < words.size() && parse_number(words[from], v) &&
+                   parse_number(words[from + 1], v);
+        }
+        // A pointer position from words [from, to): two numbers are screen
+        // pixels, anything else an object path (its centre).
+        bool point(size_t from, size_t to, Vec2& screen) {
+            if (to - from == 2 && is_position(from)) return position(words[from], words[from + 1], screen);
+            return target(join(words, from, to), screen);
+        }
+        // The pointer as the driver holds it; `move` keeps the button as it is.
+        void pointer(Vec2 p, bool held) {
+            d.held_ = held;
+            world().set_pointer(p, held);
+        }
+        void press_release(Vec2 p) {
+            pointer(p, true);
+            d.run_frames(1);
+            pointer(p, false);
+            d.run_frames(1);
+        }
+        // `key NAME`: the key, then one frame.
+        bool press_key(Key key) {
+            if (argc() != 1) {
+                error = "usage: " + family_usage(cmd());
+                return false;
+            }
+            if (!can_play()) return false;
+            world().press_key(key);
+            d.run_frames(1);
+            return true;
+        }
     };
 
-    // --- input -------------------------------------------------------------------
-    if (cmd == "click" || cmd == "press" || cmd == "move") {
+    // --- pointer and keys --------------------------------------------------------------
+    static bool click(Call& c) {
         Vec2 p;
-        if (!need_args(1, (cmd + " PATH | " + cmd + " X Y").c_str()) || !point(1, words.size(), p) ||
-            !can_play())
-            return false;
-        if (cmd == "click") {
-            press_release(p);
-        } else {
-            pointer(p, cmd == "press" || held_);
-            run_frames(1);
-        }
+        if (!c.need_args(1) || !c.point(1, c.words.size(), p) || !c.can_play()) return false;
+        c.press_release(p);
         return true;
     }
-    if (cmd == "where") {
-        // Where a click on the object would land, for tools that play the
-        // game by screen positions (the browser tests).
+    static bool press(Call& c) {
         Vec2 p;
-        if (!need_args(1, "where PATH") || !target(rest(1), p)) return false;
-        world_.log().info("where " + rest(1) + " " + std::to_string(int(std::lround(p.x))) + " " +
-                          std::to_string(int(std::lround(p.y))));
+        if (!c.need_args(1) || !c.point(1, c.words.size(), p) || !c.can_play()) return false;
+        c.pointer(p, true);
+        c.d.run_frames(1);
         return true;
     }
-    if (cmd == "release") {
-        if (!can_play()) return false;
-        pointer(world_.pointer().screen, false);
-        run_frames(1);
-        return true;
-    }
-    if (cmd == "tap") {
-        if (argc != 2 || !is_position(1)) {
-            error = "usage: tap X Y (screen pixels)";
-            return false;
-        }
+    static bool move(Call& c) {
         Vec2 p;
-        if (!position(words[1], words[2], p) || !can_play()) return false;
-        press_release(p);
+        if (!c.need_args(1) || !c.point(1, c.words.size(), p) || !c.can_play()) return false;
+        c.pointer(p, c.d.held_);
+        c.d.run_frames(1);
         return true;
     }
-    if (cmd == "drag") {
-        if (!need_args(2, "drag FROM TO (each an object path or X Y)")) return false;
+    static bool release(Call& c) {
+        if (!c.can_play()) return false;
+        c.pointer(c.world().pointer().screen, false);
+        c.d.run_frames(1);
+        return true;
+    }
+    static bool tap(Call& c) {
+        if (c.argc() != 2 || !c.is_position(1)) return c.usage_error();
+        Vec2 p;
+        if (!c.position(c.words[1], c.words[2], p) || !c.can_play()) return false;
+        c.press_release(p);
+        return true;
+    }
+    // Where a click on the object would land, for tools that play the game by
+    // screen positions (the browser tests).
+    static bool where(Call& c) {
+        Vec2 p;
+        if (!c.need_args(1) || !c.target(c.rest(1), p)) return false;
+        c.world().log().info("where " + c.rest(1) + " " + std::to_string(int(std::lround(p.x))) + " " +
+                             std::to_string(int(std::lround(p.y))));
+        return true;
+    }
+    static bool drag(Call& c) {
+        const auto& words = c.words;
+        const size_t argc = c.argc();
+        if (!c.need_args(2)) return false;
         // Each way of splitting the words is tried: a bound on them keeps that cheap.
         if (argc > kMaxDragWords) {
-            error = "drag: " + std::to_string(argc) + " words are more than two object paths take (at most " +
-                    std::to_string(kMaxDragWords) + ")";
+            c.error = "drag: " + std::to_string(argc) +
+                      " words are more than two object paths take (at most " + std::to_string(kMaxDragWords) +
+                      ")";
             return false;
         }
         // FROM and TO are each an object path or two numbers (screen pixels).
         // Paths may hold spaces: between two paths take the one split of the
         // words into two existing objects (quoting makes it explicit).
         size_t end = words.size(), split = 0;
-        if (is_position(1))
+        if (c.is_position(1))
             split = 3;
-        else if (argc >= 3 && is_position(end - 2))
+        else if (argc >= 3 && c.is_position(end - 2))
             split = end - 2;
         else
             for (size_t k = 2; k <= argc; ++k)
-                if (world_.find(join(words, 1, k)) && world_.find(join(words, k, end))) {
+                if (c.world().find(join(words, 1, k)) && c.world().find(join(words, k, end))) {
                     if (split) {
-                        error = "drag: the words split into two paths in more than one way; quote the paths";
+                        c.error =
+                            "drag: the words split into two paths in more than one way; quote the paths";
                         return false;
                     }
                     split = k;
                 }
         if (!split) split = argc == 2 ? 2 : 0;  // report which of the two is unknown
         if (!split || split >= end) {
-            error = "drag: cannot split " + in_quotes(rest(1)) +
-                    " into two pointer positions (object paths or X Y); quote the paths";
+            c.error = "drag: cannot split " + in_quotes(c.rest(1)) +
+                      " into two pointer positions (object paths or X Y); quote the paths";
             return false;
         }
         Vec2 from, to;
-        if (!point(1, split, from) || !point(split, end, to) || !can_play()) return false;
-        pointer(from, true);
-        run_frames(1);
+        if (!c.point(1, split, from) || !c.point(split, end, to) || !c.can_play()) return false;
+        c.pointer(from, true);
+        c.d.run_frames(1);
         for (int i = 1; i <= kDragSteps; ++i) {
             float t = float(i) / kDragSteps;
-            pointer({lerp(from.x, to.x, t), lerp(from.y, to.y, t)}, true);
-            run_frames(1);
+            c.pointer({lerp(from.x, to.x, t), lerp(from.y, to.y, t)}, true);
+            c.d.run_frames(1);
         }
-        pointer(to, false);
-        run_frames(1);
+        c.pointer(to, false);
+        c.d.run_frames(1);
         return true;
     }
-    if (cmd == "key") {
-        if (argc != 1 || (words[1] != "escape" && words[1] != "back" && words[1] != "space")) {
-            error = "usage: key escape | key back | key space";
-            return false;
-        }
-        if (!can_play()) return false;
-        world_.press_key(words[1] == "escape" ? Key::Escape : words[1] == "back" ? Key::Back : Key::Space);
-        run_frames(1);
-        return true;
+    static bool key_escape(Call& c) { return c.press_key(Key::Escape); }
+    static bool key_back(Call& c) { return c.press_key(Key::Back); }
+    static bool key_space(Call& c) { return c.press_key(Key::Space); }
+    // `key` with no key the table knows.
+    static bool key(Call& c) {
+        c.error = "usage: " + family_usage("key");
+        return false;
     }
 
-    // --- time ----------------------------------------------------------------------
-    if (cmd == "wait") {
+    // --- time --------------------------------------------------------------------------
+    static bool wait(Call& c) {
         double s = 0;
-        if (argc != 1 || !parse_number(words[1], s) || s < 0 || s > 1e5) {
-            error = "usage: wait SECONDS";
-            return false;
-        }
-        if (!can_play()) return false;
-        run_frames(int(std::lround(s * kFramesPerSecond)));
+        if (c.argc() != 1 || !parse_number(c.words[1], s) || s < 0 || s > 1e5) return c.usage_error();
+        if (!c.can_play()) return false;
+        c.d.run_frames(int(std::lround(s * kFramesPerSecond)));
         return true;
     }
-    if (cmd == "monkey") {
-        double s = 0;
-        if (argc != 1 || !parse_number(words[1], s) || s < 0 || s > 1e6) {
-            error = "usage: monkey SECONDS";
-            return false;
-        }
-        if (!can_play()) return false;
-        return monkey(long(std::lround(s * kFramesPerSecond)), error);
-    }
-    if (cmd == "frames") {
+    static bool frames(Call& c) {
         int n = 0;
-        if (argc != 1 || !parse_count(words[1], n)) {
-            error = "usage: frames N";
-            return false;
-        }
-        if (!can_play()) return false;
-        run_frames(n);
+        if (c.argc() != 1 || !parse_count(c.words[1], n)) return c.usage_error();
+        if (!c.can_play()) return false;
+        c.d.run_frames(n);
         return true;
     }
+    static bool net_settle(Call& c) {
+        if (c.argc() > 2) return net(c);
+        double limit = 20;
+        if (c.argc() == 2 && (!parse_number(c.words[2], limit) || limit <= 0 || limit > 600)) {
+            c.error =
+                "net settle: SECONDS must be a number above 0 and at most 600, not " + in_quotes(c.words[2]);
+            return false;
+        }
+        if (!c.can_play()) return false;
+        return c.d.settle_network(limit, c.error);
+    }
+    static bool net(Call& c) {
+        c.error = "usage: " + family_usage("net");
+        return false;
+    }
+    static bool monkey(Call& c) {
+        double s = 0;
+        if (c.argc() != 1 || !parse_number(c.words[1], s) || s < 0 || s > 1e6) return c.usage_error();
+        if (!c.can_play()) return false;
+        return c.d.monkey(long(std::lround(s * kFramesPerSecond)), c.error);
+    }
 
-    // --- checks ----------------------------------------------------------------------
-    if (cmd == "expect") {
-        if (!need_args(1, "expect active|inactive|state|log|no-log|sound|no-sound ...")) return false;
-        const std::string& what = words[1];
-        if (what == "ad") return expect_ad(world_, words, error);
-        if (what == "active" || what == "inactive") {
-            if (!need_args(2, "expect active|inactive PATH")) return false;
-            std::string path = rest(2);
-            Object* o = world_.find(path);
-            if (!o) {
-                error = "unknown object " + in_quotes(path);
-                return false;
-            }
-            bool want = what == "active";
-            if (o->active_in_hierarchy() == want) return true;
-            error = "expected " + path + " to be " + what + ", found it " +
-                    (want ? "inactive (" + inactive_reason(o) + ")" : std::string("active"));
+    // --- checks ------------------------------------------------------------------------
+    static bool expect_active(Call& c) {
+        if (!c.need_args(2)) return false;
+        std::string path = c.rest(2);
+        Object* o = c.world().find(path);
+        if (!o) {
+            c.error = "unknown object " + in_quotes(path);
             return false;
         }
-        if (what == "state") {
-            if (!need_args(3, "expect state FIELD VALUE")) return false;
-            const std::string& field = words[2];
-            std::string expected = rest(3), found;
-            bool known = hooks_.read_state && hooks_.read_state(world_, field, found);
-            if (!known && !read_script_field(world_, field, found, error)) return false;
-            if (same_value(expected, found)) return true;
-            error = "expected " + field + " to be " + in_quotes(expected) + ", found " + in_quotes(found);
+        const std::string& what = c.words[1];
+        bool want = what == "active";
+        if (o->active_in_hierarchy() == want) return true;
+        c.error = "expected " + path + " to be " + what + ", found it " +
+                  (want ? "inactive (" + inactive_reason(o) + ")" : std::string("active"));
+        return false;
+    }
+    static bool expect_state(Call& c) {
+        if (!c.need_args(3)) return false;
+        const std::string& field = c.words[2];
+        std::string expected = c.rest(3), found;
+        bool known = c.d.hooks_.read_state && c.d.hooks_.read_state(c.world(), field, found);
+        if (!known && !read_script_field(c.world(), field, found, c.error)) return false;
+        if (same_value(expected, found)) return true;
+        c.error = "expected " + field + " to be " + in_quotes(expected) + ", found " + in_quotes(found);
+        return false;
+    }
+    static bool expect_log(Call& c) {
+        if (!c.need_args(2)) return false;
+        std::string text = c.rest(2);
+        const auto& lines = c.world().log().lines();
+        size_t& mark = c.d.log_mark_;
+        if (mark > lines.size()) mark = lines.size();  // the log was cleared
+        size_t hit = mark;
+        while (hit < lines.size() && lines[hit].text.find(text) == std::string::npos) ++hit;
+        if (c.words[1] == "no-log") {
+            if (hit == lines.size()) return true;
+            c.error = "expected no log line containing " + in_quotes(text) + ", found " +
+                      in_quotes(lines[hit].text);
             return false;
         }
-        if (what == "log" || what == "no-log") {
-            if (!need_args(2, "expect log TEXT")) return false;
-            std::string text = rest(2);
-            const auto& lines = world_.log().lines();
-            if (log_mark_ > lines.size()) log_mark_ = lines.size();  // the log was cleared
-            size_t hit = log_mark_;
-            while (hit < lines.size() && lines[hit].text.find(text) == std::string::npos) ++hit;
-            if (what == "no-log") {
-                if (hit == lines.size()) return true;
-                error = "expected no log line containing " + in_quotes(text) + ", found " +
-                        in_quotes(lines[hit].text);
-                return false;
-            }
-            if (hit < lines.size()) {
-                log_mark_ = hit + 1;
-                return true;
-            }
-            error = "expected a log line containing " + in_quotes(text) + " since the previous expect log; " +
-                    recent_lines(lines, log_mark_);
+        if (hit < lines.size()) {
+            mark = hit + 1;
+            return true;
+        }
+        c.error = "expected a log line containing " + in_quotes(text) + " since the previous expect log; " +
+                  recent_lines(lines, mark);
+        return false;
+    }
+    static bool expect_sound(Call& c) {
+        if (!c.need_args(2)) return false;
+        const std::string& name = c.words[2];
+        Audio* audio = c.world().services().audio;
+        if (!audio) {
+            c.error = "no sound service to check";
             return false;
         }
-        if (what == "sound" || what == "no-sound") {
-            if (!need_args(2, "expect sound NAME")) return false;
-            const std::string& name = words[2];
-            Audio* audio = world_.services().audio;
-            if (!audio) {
-                error = "no sound service to check";
-                return false;
-            }
-            const auto& played = audio->played;
-            if (sound_mark_ > played.size()) sound_mark_ = played.size();
-            size_t hit = sound_mark_;
-            while (hit < played.size() && played[hit] != name) ++hit;
-            if (what == "no-sound") {
-                if (hit == played.size()) return true;
-                error = "expected sound " + in_quotes(name) + " not to play, but it played";
-                return false;
-            }
-            if (hit < played.size()) {
-                sound_mark_ = hit + 1;
-                return true;
-            }
-            std::string since = join(played, sound_mark_, played.size());
-            error = "expected sound " + in_quotes(name) + " since the previous expect sound; found " +
-                    (since.empty() ? std::string("no sound played") : "only: " + since);
+        const auto& played = audio->played;
+        size_t& mark = c.d.sound_mark_;
+        if (mark > played.size()) mark = played.size();
+        size_t hit = mark;
+        while (hit < played.size() && played[hit] != name) ++hit;
+        if (c.words[1] == "no-sound") {
+            if (hit == played.size()) return true;
+            c.error = "expected sound " + in_quotes(name) + " not to play, but it played";
             return false;
         }
-        error = "unknown check " + in_quotes(what) +
-                " (active, inactive, state, log, no-log, sound, no-sound, ad)";
+        if (hit < played.size()) {
+            mark = hit + 1;
+            return true;
+        }
+        std::string since = join(played, mark, played.size());
+        c.error = "expected sound " + in_quotes(name) + " since the previous expect sound; found " +
+                  (since.empty() ? std::string("no sound played") : "only: " + since);
+        return false;
+    }
+    static bool expect_ad(Call& c) { return eng::expect_ad(c.world(), c.words, c.error); }
+    // `expect` with no check the table knows.
+    static bool expect(Call& c) {
+        std::string list;
+        if (c.argc() < 1) {
+            for (const std::string& w : sub_words("expect")) list += (list.empty() ? "" : "|") + w;
+            c.error = "usage: expect " + list + " ...";
+            return false;
+        }
+        for (const std::string& w : sub_words("expect")) list += (list.empty() ? "" : ", ") + w;
+        c.error = "unknown check " + in_quotes(c.words[1]) + " (" + list + ")";
         return false;
     }
 
     // --- services ----------------------------------------------------------------------
-    if (cmd == "sdk") return sdk_command(world_, words, error);
-    if (cmd == "net") {
-        if (argc < 1 || words[1] != "settle" || argc > 2) {
-            error = "usage: net settle [SECONDS]";
-            return false;
-        }
-        double limit = 20;
-        if (argc == 2 && (!parse_number(words[2], limit) || limit <= 0 || limit > 600)) {
-            error =
-                "net settle: SECONDS must be a number above 0 and at most 600, not " + in_quotes(words[2]);
-            return false;
-        }
-        if (!can_play()) return false;
-        return settle_network(limit, error);
-    }
-    if (cmd == "answer") {
-        if (!need_args(1, "answer LABEL")) return false;
-        Dialogs* dialogs = world_.services().dialogs;
+    static bool answer(Call& c) {
+        if (!c.need_args(1)) return false;
+        Dialogs* dialogs = c.world().services().dialogs;
         if (!dialogs) {
-            error = "no dialog service to answer";
+            c.error = "no dialog service to answer";
             return false;
         }
-        dialogs->scripted_answers.push_back(rest(1));
+        dialogs->scripted_answers.push_back(c.rest(1));
         return true;
     }
-    if (cmd == "screenshot") {
-        if (!need_args(1, "screenshot FILE")) return false;
-        auto& save = world_.services().save_capture_png;
-        if (!save || !save(rest(1))) {
-            error = "cannot save a screenshot to " + rest(1);
+    static bool sdk(Call& c) { return sdk_command(c.world(), c.words, c.error); }
+    static bool screenshot(Call& c) {
+        if (!c.need_args(1)) return false;
+        auto& save = c.world().services().save_capture_png;
+        if (!save || !save(c.rest(1))) {
+            c.error = "cannot save a screenshot to " + c.rest(1);
             return false;
         }
         return true;
     }
-    if (cmd == "dump") {
-        if (!need_args(1, "dump FILE")) return false;
+    static bool dump(Call& c) {
+        if (!c.need_args(1)) return false;
+        const GameHooks& hooks = c.d.hooks_;
         std::string state =
-            hooks_.dump_state ? hooks_.dump_state(world_) : dump_script_fields(world_).dump(2);
-        std::ofstream out(rest(1), std::ios::binary | std::ios::trunc);
+            hooks.dump_state ? hooks.dump_state(c.world()) : dump_script_fields(c.world()).dump(2);
+        std::ofstream out(c.rest(1), std::ios::binary | std::ios::trunc);
         out << state << '\n';
         out.close();
         if (!out) {
-            error = "cannot write " + rest(1);
+            c.error = "cannot write " + c.rest(1);
             return false;
         }
         return true;
     }
 
-    error = "unknown command " + in_quotes(cmd);
-    return false;
+    // --- the script ----------------------------------------------------------------------
+    // Prints the commands (those of one command word) with their help lines.
+    static bool help(Call& c) {
+        if (c.argc() > 1) return c.usage_error();
+        const std::vector<std::string> known = command_words();
+        if (c.argc() == 1 && std::find(known.begin(), known.end(), c.words[1]) == known.end()) {
+            c.error = "unknown command " + in_quotes(c.words[1]) + did_you_mean(c.words[1], known);
+            return false;
+        }
+        for (const Row& r : all()) {
+            if (!r.group || (c.argc() == 1 && first_word(r) != c.words[1])) continue;
+            std::printf("%-40s %s\n", join_forms(r).c_str(), r.help);
+        }
+        std::fflush(stdout);
+        return true;
+    }
+};
+
+// The table. A command word with sub-words ("expect", "key") has a row of its
+// own, without a group, that runs when none of them matches.
+const Driver::Commands::Row Driver::Commands::rows[] = {
+    // Pointer and keys
+    {.name = "click",
+     .args = "PATH | X Y",
+     .run = click,
+     .group = "pointer",
+     .help = "Moves the pointer to the centre of the object's collider (of its bounds when it has none), or "
+             "to the position, presses, runs one frame, releases, runs one frame.",
+     .more = "The press goes to whatever is front-most there, so an object covered by another is not hit. An "
+             "object must be active."},
+    {.name = "press",
+     .args = "PATH | X Y",
+     .run = press,
+     .group = "pointer",
+     .help = "Moves there and presses; runs one frame.",
+     .more = "Follow it with `move` and `release`."},
+    {.name = "release",
+     .run = release,
+     .group = "pointer",
+     .help = "Releases the pointer where it is; runs one frame.",
+     .more = "The release goes to the object that received the press."},
+    {.name = "move",
+     .args = "PATH | X Y",
+     .run = move,
+     .group = "pointer",
+     .help = "Moves the pointer to the object's centre or to the position, keeping the button as it is "
+             "(hovering, or dragging after a `press`); runs one frame."},
+    {.name = "drag",
+     .args = "FROM TO",
+     .run = drag,
+     .group = "pointer",
+     .help =
+         "Presses on FROM (one frame), moves in 10 steps onto TO (one frame each) and releases there (one "
+         "frame).",
+     .more = "FROM and TO are each a path or `X Y`: `drag A B`, `drag X Y X Y`, `drag A X Y`, `drag X Y A`. "
+             "When a path holds spaces, quote both.",
+     .usage = "drag FROM TO (each an object path or X Y)"},
+    {.name = "tap",
+     .args = "X Y",
+     .run = tap,
+     .group = "pointer",
+     .help = "The same as `click X Y`.",
+     .usage = "tap X Y (screen pixels)"},
+    {.name = "where",
+     .args = "PATH",
+     .run = where,
+     .group = "pointer",
+     .help = "Logs \"where PATH X Y\": the screen pixel a `click PATH` would press, for tools that play by "
+             "screen positions.",
+     .more = "Runs no frame."},
+    {.name = "key escape",
+     .run = key_escape,
+     .group = "pointer",
+     .help = "Presses the escape key; runs one frame."},
+    {.name = "key back",
+     .run = key_back,
+     .group = "pointer",
+     .help = "Presses the phone's back key; runs one frame."},
+    {.name = "key space",
+     .run = key_space,
+     .group = "pointer",
+     .help = "Presses the space bar (the hotspot reveal of the hint button); runs one frame."},
+    {.name = "key", .run = key},
+
+    // Time
+    {.name = "wait",
+     .args = "SECONDS",
+     .run = wait,
+     .group = "time",
+     .help = "Runs SECONDS × 60 frames (rounded), e.g. `wait 0.5` runs 30."},
+    {.name = "frames", .args = "N", .run = frames, .group = "time", .help = "Runs N frames."},
+    {.name = "net settle",
+     .args = "[SECONDS]",
+     .run = net_settle,
+     .group = "time",
+     .help = "Waits for the game's web requests.",
+     .more =
+         "A headless run steps 1/60 s frames without pacing, so no answer can arrive within a `wait`. "
+         "While a request is in flight at the end of a frame, the driver waits in real time (the game "
+         "clock stands still) until one ends, then runs one frame so its result is handed over as usual; "
+         "it stops once three frames in a row end with nothing in flight and nothing new asked for, so a "
+         "whole fallback chain settles in one line. At most SECONDS of real time (default 20, above 0 and "
+         "at most 600); after that the line fails naming the addresses still pending, with any API key "
+         "shown as `(key)`."},
+    {.name = "net", .run = net},
+    {.name = "monkey",
+     .args = "SECONDS",
+     .run = monkey,
+     .group = "time",
+     .help = "The random player for SECONDS × 60 frames: clicks and drags on active colliders and buttons, "
+             "taps and releases at random points, the escape and back keys, and waits, drawn from the run's "
+             "`--seed`.",
+     .more = "After every frame it checks that no error line was logged, that the number of objects stays "
+             "bounded, and the game's invariants (input never shut for more than 5 s, the bar's slots are "
+             "`inv_arr`, `inv_arr` holds each collected item once, the save file on disk reads back as the "
+             "last state saved). The first failure ends the line with the seed and frame to replay it with. "
+             "See docs/reliability.md."},
+
+    // Checks
+    {.name = "expect active",
+     .args = "PATH",
+     .run = expect_active,
+     .group = "checks",
+     .help = "The object is active in the hierarchy (itself and every ancestor).",
+     .usage = "expect active|inactive PATH"},
+    {.name = "expect inactive",
+     .args = "PATH",
+     .run = expect_active,
+     .group = "checks",
+     .help = "It is not; the failure message names the ancestor that is switched off.",
+     .usage = "expect active|inactive PATH"},
+    {.name = "expect state",
+     .args = "FIELD VALUE",
+     .run = expect_state,
+     .group = "checks",
+     .help = "A field of the game's shared state reads VALUE (see below)."},
+    {.name = "expect log",
+     .args = "TEXT",
+     .run = expect_log,
+     .group = "checks",
+     .help = "A log line containing TEXT was written since the line that matched the previous `expect log` "
+             "(from the start for the first).",
+     .more = "The rest of the line is the text, spaces included. Each match moves the mark past the matching "
+             "line, so two `expect log` lines need two log lines."},
+    {.name = "expect no-log",
+     .args = "TEXT",
+     .run = expect_log,
+     .group = "checks",
+     .help = "No log line containing TEXT was written since that mark (the mark does not move).",
+     .usage = "expect log TEXT"},
+    {.name = "expect sound",
+     .args = "NAME",
+     .run = expect_sound,
+     .group = "checks",
+     .help = "The sound NAME played since the previous matched `expect sound`; moves the mark like `expect "
+             "log`."},
+    {.name = "expect no-sound",
+     .args = "NAME",
+     .run = expect_sound,
+     .group = "checks",
+     .help = "It did not play since that mark.",
+     .usage = "expect sound NAME"},
+    {.name = "expect ad",
+     .args = "KIND showing|loaded|loading|none",
+     .run = expect_ad,
+     .group = "checks",
+     .help =
+         "The simulated ads SDK holds an advertisement of KIND (`banner`, `interstitial`, `rewarded`, "
+         "`rewarded-interstitial`, `app-open`) in that state: on screen; loaded and waiting to be shown; a "
+         "load pending; none held (never requested, dropped, destroyed, failed or closed).",
+     .more = "A loaded banner is on screen, so it reads `showing`."},
+    {.name = "expect", .run = expect},
+
+    // Services
+    {.name = "answer",
+     .args = "LABEL",
+     .run = answer,
+     .group = "services",
+     .help = "Queues LABEL: the first open dialog with a button of that label has it pressed at the start of "
+             "the next frame (a dialog opened later waits for that frame), and the log gets \"dialog: TITLE: "
+             "pressed LABEL\".",
+     .more =
+         "Several answers queue up, each used once; a dialog with no matching answer stays open and logs "
+         "a warning. LABEL is the rest of the line; `answer \"\"` presses an empty-labelled button. A date "
+         "picker takes the first answer that is a calendar date `YYYY-MM-DD`, a time picker one that is a "
+         "time `HH:MM`: the value changes to it and the picker closes with it."},
+    {.name = "sdk init",
+     .run = sdk,
+     .group = "services",
+     .help = "The ads SDK reports its initialisation complete.",
+     .more = "The game's hand-off of it runs on the next frame."},
+    {.name = "sdk load",
+     .args = "KIND ok|fail",
+     .run = sdk,
+     .group = "services",
+     .help = "The oldest pending load of KIND completes (the advertisement is loaded; a banner is then on "
+             "screen) or fails (\"No fill.\").",
+     .more = "The game's load handlers run at once."},
+    {.name = "sdk close",
+     .args = "KIND",
+     .run = sdk,
+     .group = "services",
+     .help = "The advertisement of KIND on screen is closed (dismissed)."},
+    {.name = "sdk reward",
+     .args = "KIND",
+     .run = sdk,
+     .group = "services",
+     .help = "The `rewarded` or `rewarded-interstitial` advertisement on screen earns its reward (close it "
+             "afterwards with `sdk close`)."},
+    {.name = "sdk app",
+     .args = "background|foreground",
+     .run = sdk,
+     .group = "services",
+     .help = "The app-state notifier reports the app going to the background or coming back; the game's "
+             "hand-off runs on the next frame."},
+    {.name = "sdk", .run = sdk},
+    {.name = "screenshot",
+     .args = "FILE",
+     .run = screenshot,
+     .group = "services",
+     .help = "Saves the current frame as a PNG (a blank frame of the screen size when headless)."},
+    {.name = "dump",
+     .args = "FILE",
+     .run = dump,
+     .group = "services",
+     .help = "Writes the shared game state as JSON.",
+     .more = "A scene without the game's shared state gets every script field instead: `{\"PATH\": "
+             "{\"ScriptType\": {\"field\": value}}}`."},
+
+    // The script
+    {.name = "help",
+     .args = "[COMMAND]",
+     .run = help,
+     .group = "script",
+     .help = "Prints every command (or those of one command word) with its help line on standard output.",
+     .more = "Runs no frame."},
+};
+
+std::span<const Driver::Commands::Row> Driver::Commands::all() { return rows; }
+
+bool Driver::command(const std::vector<std::string>& words, std::string& error) {
+    const Commands::Row* row = Commands::find(words);
+    if (!row) {
+        error = "unknown command " + in_quotes(words[0]) + did_you_mean(words[0], Commands::command_words());
+        return false;
+    }
+    Commands::Call call{*this, words, *row, error};
+    return row->run(call);
+}
+
+std::vector<std::string> Driver::command_groups() {
+    std::vector<std::string> out;
+    for (const auto& r : Commands::all())
+        if (r.group && std::find(out.begin(), out.end(), r.group) == out.end()) out.push_back(r.group);
+    return out;
+}
+
+std::string Driver::commands_markdown(std::string_view group) {
+    // A cell of a markdown table: a bar inside it would end the cell.
+    auto cell = [](const std::string& text) {
+        std::string s;
+        for (char ch : text) s += ch == '|' ? std::string("\\|") : std::string(1, ch);
+        return s;
+    };
+    std::string table = group == "checks" ? "| Command | Passes when |\n" : "| Command | What it does |\n";
+    table += "|---|---|\n";
+    for (const auto& r : Commands::all()) {
+        if (!r.group || r.group != group) continue;
+        std::string forms;
+        for (const std::string& f : Commands::forms(r)) forms += (forms.empty() ? "`" : ", `") + f + "`";
+        std::string text = r.help;
+        if (*r.more) text += std::string(" ") + r.more;
+        table += "| " + cell(forms) + " | " + cell(text) + " |\n";
+    }
+    return table;
 }
 
 }  // namespace eng

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -30,7 +31,15 @@ public:
     DriverResult run_file(const std::string& path);
     DriverResult run_text(const std::string& text);
 
+    // The sections of docs/automation.md that list commands ("pointer",
+    // "time", "checks", ...), and the markdown table of one of them, made
+    // from the command table; the doc's tables are these, word for word.
+    static std::vector<std::string> command_groups();
+    static std::string commands_markdown(std::string_view group);
+
 private:
+    // The command table and the functions that run its commands (driver.cpp).
+    struct Commands;
     bool command(const std::vector<std::string>& words, std::string& error);
     // Runs n frames; stops early, for good, once the game has quit.
     void run_frames(int n);

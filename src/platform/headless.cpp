@@ -1,7 +1,7 @@
 // The headless backend: a virtual screen with a fixed 1/60 s clock and no
 // rendering. Its services record what the game asked for (sounds played,
-// addresses opened, dialogs shown, cursor, vibrations) so tests and the
-// automation driver can check it.
+// dialogs shown; addresses opened, cursor and vibrations in its Recorder) so
+// tests and the automation driver can check it.
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -232,6 +232,9 @@ public:
         if (s.ads == ads_.get()) s.ads = nullptr, s.simulated_ads = nullptr;
         if (s.screenshots == screenshots_.get()) s.screenshots = nullptr;
         if (s.push == push_.get()) s.push = nullptr;
+        s.open_url = nullptr;
+        s.set_cursor = nullptr;
+        s.vibrate = nullptr;
         s.capture_frame = nullptr;
         s.save_capture_png = nullptr;
     }
@@ -257,21 +260,22 @@ public:
         services.push = push_.get();
 
         Services* s = &services;
-        services.open_url = [s](const std::string& url) {
+        recorder_ = {};
+        services.open_url = [this, s](const std::string& url) {
             if (!is_web_address(url)) {
                 s->log.warning("open url: refused \"" + printable_text(url) +
                                "\": only http and https addresses open");
                 return;
             }
-            s->opened_urls.push_back(url);
+            recorder_.opened_urls.push_back(url);
             s->log.info("open url: " + url);
         };
         services.quit = [s] { s->quit_requested = true; };
-        services.set_cursor = [s](const std::string& image, Vec2, CursorMode mode) {
-            s->cursor = image;
-            s->cursor_mode = mode;
+        services.set_cursor = [this](const std::string& image, Vec2, CursorMode mode) {
+            recorder_.cursor = image;
+            recorder_.cursor_mode = mode;
         };
-        services.vibrate = [s] { ++s->vibrations; };
+        services.vibrate = [this] { ++recorder_.vibrations; };
         services.capture_frame = [this] { return Capture{-1, width_, height_}; };
         services.save_capture_png = [this](const std::string& path) { return save_png(path); };
         return true;
@@ -294,6 +298,7 @@ public:
     // SDK's pause option), as the app does on a phone.
     float frame_time() override { return ads_->pausing() ? 0.0f : kFrameTime; }
     bool headless() const override { return true; }
+    Recorder* recorder() override { return &recorder_; }
 
 private:
     bool save_png(const std::string& path) {
@@ -319,6 +324,7 @@ private:
     std::unique_ptr<ads::SimulatedAds> ads_;
     std::unique_ptr<shots::ScreenshotManager> screenshots_;
     std::unique_ptr<push::RecordingPush> push_;
+    Recorder recorder_;
 };
 
 }  // namespace

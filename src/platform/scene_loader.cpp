@@ -30,6 +30,7 @@
 
 #include "json_reader.h"
 #include "scene_members.h"
+#include "text.h"
 
 #include <sys/stat.h>
 
@@ -57,53 +58,6 @@ using namespace scene_format;
 // --- small helpers ---------------------------------------------------------------
 
 std::string single_quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
-
-size_t edit_distance(std::string_view a, std::string_view b) {
-    std::vector<size_t> row(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-        size_t diag = row[0];
-        row[0] = i;
-        for (size_t j = 1; j <= b.size(); ++j) {
-            size_t up = row[j];
-            char ca = static_cast<char>(std::tolower(static_cast<unsigned char>(a[i - 1])));
-            char cb = static_cast<char>(std::tolower(static_cast<unsigned char>(b[j - 1])));
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (ca == cb ? 0 : 1)});
-            diag = up;
-        }
-    }
-    return row[b.size()];
-}
-
-// " (did you mean 'color'?)" when one candidate is close to `word`, else "".
-template <class Names>
-std::string did_you_mean(std::string_view word, const Names& candidates) {
-    std::string best;
-    size_t best_distance = SIZE_MAX;
-    for (const auto& c : candidates) {
-        std::string_view name(c);
-        size_t d = edit_distance(word, name);
-        if (d < best_distance) {
-            best_distance = d;
-            best = std::string(name);
-        }
-    }
-    if (best.empty() || best_distance == 0) return "";
-    if (best_distance > 2 && best_distance * 3 > word.size()) {
-        // A word cut short ("Clk" for "Clk_snd") is still worth a hint.
-        best.clear();
-        if (word.size() >= 3)
-            for (const auto& c : candidates) {
-                std::string_view name(c);
-                if (name.size() > word.size() && edit_distance(word, name.substr(0, word.size())) == 0) {
-                    best = std::string(name);
-                    break;
-                }
-            }
-        if (best.empty()) return "";
-    }
-    return " (did you mean " + single_quoted(best) + "?)";
-}
 
 std::string join_path(const std::string& root, const std::string& relative) {
     if (root.empty() || (!relative.empty() && relative[0] == '/')) return relative;

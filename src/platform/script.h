@@ -267,10 +267,39 @@ struct FieldInfo {
     bool secret = false;  // never shown: the driver reads and dumps it as "(hidden)"
 };
 
+// A value of a script that the automation driver reads out (`expect state`,
+// `dump`) beside its scene fields, but that no scene file or --set writes:
+// run-time state (where the player stands) or what the script works out
+// (whether its save file exists).
+struct ReadOut {
+    std::string name;
+    std::function<json(const Script&)> read;
+};
+// A value every script of a type shares (kept in the World's statics), read
+// out under its own name.
+struct SharedReadOut {
+    std::string name;
+    std::function<json(World&)> read;
+};
+
+// How a read-out shows a value: as its field type dumps it, a reference to
+// a destroyed object as null.
+template <class V>
+json read_out_value(const V& v) {
+    if constexpr (std::is_same_v<V, json>)
+        return v;
+    else if constexpr (std::is_same_v<V, Object*>)
+        return alive(v) ? json(v->path()) : json(nullptr);
+    else
+        return FieldTraits<V>::dump(v);
+}
+
 struct TypeInfo {
     std::string name;
     std::function<std::unique_ptr<Script>()> make;
     std::vector<FieldInfo> fields;
+    std::vector<ReadOut> read_outs;
+    std::vector<SharedReadOut> shared_read_outs;
     std::map<std::string, std::function<void(Script&)>, std::less<>> methods;
     std::map<std::string, std::function<void(Script&, const std::string&)>, std::less<>> text_methods;
     const FieldInfo* find_field(std::string_view n) const {
@@ -328,6 +357,23 @@ public:
             static_cast<T&>(dst).*member = static_cast<const T&>(src).*member;
         };
         info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    // A run-time value the driver reads out: a member (`&T::current_bg`) or a
+    // function of the script (`[](const T& t) { return t.save_exists(); }`).
+    template <class Get>
+    TypeBuilder& read_out(std::string name, Get get) {
+        info_.read_outs.push_back({std::move(name), [get](const Script& s) {
+                                       return read_out_value(std::invoke(get, static_cast<const T&>(s)));
+                                   }});
+        return *this;
+    }
+    // A value the type's scripts share, read from the World (`[](World& w) {
+    // return w.statics<T_statics>().count; }`).
+    template <class Get>
+    TypeBuilder& shared_read_out(const char* name, Get get) {
+        info_.shared_read_outs.push_back({name, [get](World& w) { return read_out_value(get(w)); }});
         return *this;
     }
 

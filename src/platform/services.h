@@ -1,6 +1,7 @@
 // Platform services: the small interfaces through which the game reaches the
-// outside world. Each backend (headless, desktop, web) provides them; the
-// headless ones record what happened so tests and the driver can check it.
+// outside world. Each backend (headless, desktop, web) provides them; what
+// the headless ones do is recorded (backend.h's Recorder) so tests and the
+// driver can check it.
 #pragma once
 
 #include <cstdint>
@@ -189,11 +190,7 @@ struct Services {
     std::function<Capture()> capture_frame;
     std::function<bool(const std::string& path)> save_capture_png;
 
-    // What the headless backend and the driver look at.
-    std::vector<std::string> opened_urls;
-    std::string cursor;
-    CursorMode cursor_mode = CursorMode::Auto;
-    int vibrations = 0;
+    // Set by `quit` (or the game directly); the frame loop ends after it.
     bool quit_requested = false;
 };
 

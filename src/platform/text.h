@@ -11,4 +11,19 @@ namespace eng {
 // "1", "" and "2"; "" gives one empty piece.
 std::vector<std::string> split(std::string_view s, char sep);
 
+// The number of letters to insert, delete or change to turn `a` into `b`,
+// ignoring case.
+size_t edit_distance(std::string_view a, std::string_view b);
+
+// " (did you mean 'color'?)" when one of `candidates` is close to `word` (a
+// letter or two off, or `word` cut short), else "". The scene loader and the
+// automation driver word their suggestions with it.
+std::string did_you_mean(std::string_view word, const std::vector<std::string_view>& candidates);
+template <class Names>
+std::string did_you_mean(std::string_view word, const Names& candidates) {
+    std::vector<std::string_view> names;
+    for (const auto& c : candidates) names.emplace_back(c);
+    return did_you_mean(word, names);
+}
+
 }  // namespace eng

@@ -145,4 +145,5 @@ void Click_fun::clk_enab_fun() { statics().clk_enable = 0; }
 void Click_fun::describe(eng::TypeBuilder<Click_fun>& t) {
     t.field("address", &Click_fun::address);
     t.method("clk_enab_fun", &Click_fun::clk_enab_fun);
+    t.shared_read_out("clk_enable", [](eng::World& w) { return w.statics<Click_statics>().clk_enable; });
 }

@@ -399,6 +399,16 @@ void Global::Stop_Sound(const std::string& snd_name) {
 
 // ---- the type table ------------------------------------------------------------------------
 
+namespace {
+
+// How the driver shows the progress record's fields: the flags and the
+// inventory as arrays.
+eng::json progress_json(const Flags& flags) { return flags; }
+eng::json progress_json(const InvList& list) { return list.items(); }
+eng::json progress_json(bool b) { return b; }
+
+}  // namespace
+
 void Global::describe(eng::TypeBuilder<Global>& t) {
     t.field("website_name", &Global::website_name);
     t.field("web_package", &Global::web_package);
@@ -424,6 +434,74 @@ void Global::describe(eng::TypeBuilder<Global>& t) {
     t.field("Prefab_Move_effect", &Global::Prefab_Move_effect);
     t.field("popup_number", &Global::popup_number);
     t.field("game_type", &Global::game_type);
+
+    // Run-time state, which the automation driver reads out and dumps beside
+    // the settings above (`expect state current_bg 2`); no scene sets it.
+    // The progress record's fields under their own names, in its order:
+    size_t index = 0;
+    const Progress names;
+    visit_progress(names, [&](const char* name, const auto&) {
+        t.read_out(name, [index](const Global& g) {
+            eng::json value;
+            size_t k = 0;
+            visit_progress(g.progress, [&](const char*, const auto& field) {
+                if (k++ == index) value = progress_json(field);
+            });
+            return value;
+        });
+        ++index;
+    });
+    t.read_out("inv_arr_capacity", [](const Global& g) { return g.inv_arr.capacity(); });
+    t.read_out("current_bg", &Global::current_bg);
+    t.read_out("left_bg_num", &Global::left_bg_num);
+    t.read_out("right_bg_num", &Global::right_bg_num);
+    t.read_out("zoom", &Global::zoom);
+    t.read_out("current_zoom", &Global::current_zoom);
+    t.read_out("inner_open", &Global::inner_open);
+    t.read_out("current_inner_num", &Global::current_inner_num);
+    t.read_out("current_inner_box", &Global::current_inner_box);
+    t.read_out("inner_arr", &Global::inner_arr);
+    for (size_t n = 1; n <= 10; ++n)  // the inner-view lists one by one: "inner3"
+        t.read_out("inner" + std::to_string(n), [n](const Global& g) {
+            return n < g.inner_arr.size() ? eng::json(g.inner_arr[n]) : eng::json(nullptr);
+        });
+    t.read_out("mouse_enabled", &Global::mouse_enabled);
+    t.read_out("menu_open", &Global::menu_open);
+    t.read_out("tween_val", &Global::tween_val);
+    t.read_out("remove_iobj", &Global::remove_iobj);
+    t.read_out("i_box_move", &Global::i_box_move);
+    t.read_out("ibox_moving", &Global::ibox_moving);
+    t.read_out("ibox_pos", &Global::ibox_pos);
+    t.read_out("Bg_Entered", &Global::Bg_Entered);
+    t.read_out("vfx_sound", &Global::vfx_sound);
+    t.read_out("ss_scale", &Global::ss_scale);
+    t.read_out("screen_fit", &Global::screen_fit);
+    t.read_out("Score", &Global::Score);
+    t.read_out("game_name", &Global::game_name);
+    t.read_out("current_version", &Global::current_version);
+    t.read_out("Pause", &Global::Pause);
+    t.read_out("bg_music", &Global::bg_music);
+    t.read_out("ibox_gap", &Global::ibox_gap);
+    t.read_out("Canvas_scale", &Global::Canvas_scale);
+    t.read_out("current_zoom_mc", &Global::current_zoom_mc);
+    t.read_out("ad_json", &Global::ad_json);
+    t.read_out("ad_alert_val", &Global::ad_alert_val);
+    t.read_out("popup_loaded", &Global::popup_loaded);
+    t.read_out("popup_current_level", &Global::popup_current_level);
+    t.read_out("my_ads_approved", &Global::my_ads_approved);
+    t.read_out("my_Ita_ads_loaded", &Global::my_Ita_ads_loaded);
+    t.read_out("my_Bta_ads_loaded", &Global::my_Bta_ads_loaded);
+    // myad_json_url and popup_json_url may carry the feeds' API key: the
+    // feeds read them out, hidden (Feed_Settings in promo/feeds.cpp).
+    t.read_out("box_look", &Global::box_look);
+    t.read_out("save_path", [](const Global& g) { return g.save_path(); });
+    t.read_out("save_exists", [](const Global& g) { return g.save_exists(); });
+    t.read_out("saves_written", &Global::saves_written);
+    t.read_out("save_failures", &Global::save_failures);
+    t.read_out("audio_paused", [](const Global& g) {
+        const eng::Audio* audio = g.world().services().audio;
+        return audio ? audio->paused() : false;
+    });
 
     // Methods reached by name: delayed calls and buttons of the scene.
     t.method("SaveGame", &Global::SaveGame);

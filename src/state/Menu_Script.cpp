@@ -133,4 +133,5 @@ void Menu_Script::menu_closed() {
 void Menu_Script::describe(eng::TypeBuilder<Menu_Script>& t) {
     t.method("clk_enab_fun", &Menu_Script::clk_enab_fun);
     t.method("menu_closed", &Menu_Script::menu_closed);
+    t.shared_read_out("clk_enab", [](eng::World& w) { return w.statics<Menu_statics>().clk_enab; });
 }

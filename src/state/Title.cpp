@@ -86,4 +86,6 @@ void Title::describe(eng::TypeBuilder<Title>& t) {
     t.method("inst_fun", &Title::inst_fun);
     t.method("alert_cancel_fun", &Title::alert_cancel_fun);
     t.method("MouseDown", &Title::MouseDown);
+    t.shared_read_out("alert_display",
+                      [](eng::World& w) { return w.statics<Title_statics>().alert_display; });
 }

@@ -6,6 +6,16 @@
 
 #include "state/Global.h"
 
+namespace {
+
+// A feed address of the shared state as the driver shows it: the key hidden.
+eng::json shown_address(eng::World& world, std::string Global::*address) {
+    ::Global* g = world.find_script<::Global>();
+    return g ? eng::json(feeds::shown(world, g->*address)) : eng::json(nullptr);
+}
+
+}  // namespace
+
 void Feed_Settings::describe(eng::TypeBuilder<Feed_Settings>& t) {
     t.field("sheets_host", &Feed_Settings::sheets_host);
     t.field("portal_host", &Feed_Settings::portal_host);
@@ -24,6 +34,12 @@ void Feed_Settings::describe(eng::TypeBuilder<Feed_Settings>& t) {
     t.field("max_document_bytes", &Feed_Settings::max_document_bytes);
     t.field("max_image_bytes", &Feed_Settings::max_image_bytes);
     t.field("max_image_side", &Feed_Settings::max_image_side);
+    // The feed addresses the shared state holds may carry the API key: the
+    // driver reads them out hidden.
+    t.shared_read_out("myad_json_url",
+                      [](eng::World& w) { return shown_address(w, &Global::myad_json_url); });
+    t.shared_read_out("popup_json_url",
+                      [](eng::World& w) { return shown_address(w, &Global::popup_json_url); });
 }
 
 namespace feeds {

@@ -521,19 +521,20 @@ TEST(DesktopWindow, ServicesOfTheWindow) {
     GameRun run(true);
     ASSERT_TRUE(run.opened) << run.log_text();
     Services& s = run.services;
+    EXPECT_EQ(run.engine.backend->recorder(), nullptr);  // the window keeps no record
     s.vibrate();
-    EXPECT_EQ(s.vibrations, 1);
     EXPECT_TRUE(run.logged("vibrate:"));
     s.set_cursor("red", {3, 4}, CursorMode::Auto);
-    EXPECT_EQ(s.cursor, "red");
+    EXPECT_NE(SDL_GetCursor(), SDL_GetDefaultCursor());
     s.set_cursor("no_such_image", {0, 0}, CursorMode::Auto);
     EXPECT_TRUE(run.logged("cursor: no image \"no_such_image\""));
     s.set_cursor("", {0, 0}, CursorMode::Auto);
-    EXPECT_EQ(s.cursor, "");
-    // A scripted run records addresses but starts no browser.
+    EXPECT_EQ(SDL_GetCursor(), SDL_GetDefaultCursor());
+    // A scripted run logs addresses but starts no browser.
     s.open_url("https://example.com/page");
     s.open_url("file:///etc/passwd");
-    EXPECT_EQ(s.opened_urls, std::vector<std::string>{"https://example.com/page"});
+    EXPECT_TRUE(run.logged("open url: https://example.com/page (a scripted run starts no browser)"));
+    EXPECT_FALSE(run.logged("open url: file:"));
     EXPECT_TRUE(run.logged("refused \"file:///etc/passwd\""));
     s.quit();
     EXPECT_FALSE(run.runner->frame());
@@ -676,7 +677,7 @@ TEST(DesktopWindow, ASoftwareCursorIsDrawnAtThePointer) {
     Services& s = run.services;
     // The half-white ghost sprite is centred at pixel (940, 610).
     s.set_cursor("red", {2, 2}, CursorMode::ForceSoftware);
-    EXPECT_EQ(s.cursor_mode, CursorMode::ForceSoftware);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);  // the system's pointer is hidden
     std::string shot = run.dir.file("shot.png");
     DriverResult r = run.play("move Room/Ghost\nframes 2\nscreenshot " + shot + "\n");
     ASSERT_TRUE(r.ok) << r.message << "\n" << run.log_text();

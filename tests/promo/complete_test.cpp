@@ -32,12 +32,12 @@ TEST_F(Feeds, GameCompleteIconsOpenTheirGamesAndAFailedIconStaysPlain) {
         EXPECT_EQ(icon->button->callbacks.size(), n != 2 ? 1u : 0u);
     }
     game.click(std::string(kPage) + "/game2");
-    EXPECT_TRUE(game.services.opened_urls.empty());
+    EXPECT_TRUE(game.recorded().opened_urls.empty());
     game.click(std::string(kPage) + "/game3");
     game.click(std::string(kPage) + "/more_game");
     game.click(std::string(kPage) + "/fb");
     EXPECT_EQ(
-        game.services.opened_urls,
+        game.recorded().opened_urls,
         (std::vector<std::string>{"https://games.example.org/complete2", "https://escape-room.example.org/",
                                   "https://social.example.org/escape-room"}));
     EXPECT_FALSE(game.g().resume);

@@ -64,7 +64,7 @@ TEST_F(Feeds, SwitchWordsDecideOnEachBuild) {
         EXPECT_EQ(game.find(std::string(kAds) + "/My_Bta/Acc_Name")->text->text, "Acc Bta");
         game.find(kAds)->get<My_Ads>()->ita_ad_close_fun();  // the interstitial covers the banner
         game.click(std::string(kAds) + "/My_Bta");
-        EXPECT_EQ(game.services.opened_urls.back(), "https://bta.example.org/");
+        EXPECT_EQ(game.recorded().opened_urls.back(), "https://bta.example.org/");
         for (const char* part :
              {"/My_Ita/Game_Icon", "/My_Ita/Game_Image", "/My_Bta/Game_Icon", "/My_Bta/Game_Image"})
             EXPECT_EQ(game.find(std::string(kAds) + part)->image->image.rfind("download:", 0), 0u) << part;
@@ -95,7 +95,7 @@ TEST_F(Feeds, HouseAdPanelsOpenTheirLinksAndAFailedStepIsSkipped) {
     EXPECT_FALSE(game.find("Canvas/Title/ProgressBar")->active_self());
     // Step 3 carried the banner's link: without it the banner opens nothing.
     game.click(std::string(kAds) + "/My_Bta");
-    EXPECT_EQ(game.services.opened_urls, std::vector<std::string>{"https://ita.example.org/"});
+    EXPECT_EQ(game.recorded().opened_urls, std::vector<std::string>{"https://ita.example.org/"});
 }
 
 TEST_F(Feeds, HouseAdsHideWhenTheSheetFailsOrNoAccountApplies) {

@@ -243,11 +243,11 @@ TEST_F(Feeds, OpeningWaitsForTheZoomViewAndOnlyTheCentredPageOpens) {
     EXPECT_EQ(game.find("Canvas/Game_Popup/Game_Type")->text->text, "Sheet game 3");
     // A page that is not centred: only the log line.
     game.click(std::string(kPages) + "2");
-    EXPECT_TRUE(game.services.opened_urls.empty());
+    EXPECT_TRUE(game.recorded().opened_urls.empty());
     EXPECT_TRUE(game.logged("2index...2"));
     game.click(std::string(kPages) + "3");
-    ASSERT_EQ(game.services.opened_urls.size(), 1u);
-    EXPECT_EQ(game.services.opened_urls[0], "https://games.example.org/sheet3");
+    ASSERT_EQ(game.recorded().opened_urls.size(), 1u);
+    EXPECT_EQ(game.recorded().opened_urls[0], "https://games.example.org/sheet3");
     // Closing before any room: back to the title.
     game.find("Canvas/Game_Popup")->get<Android_Game_Popup>()->popup_close_fun();
     EXPECT_EQ(popup_y(game), 800);
@@ -297,7 +297,7 @@ TEST_F(Feeds, ShortDragsGlideBackOrStepToTheNeighbour) {
     drag(0.02f);
     EXPECT_EQ(s->current_level, 0);
     // No press during these drags opened a game.
-    EXPECT_TRUE(game.services.opened_urls.empty());
+    EXPECT_TRUE(game.recorded().opened_urls.empty());
 }
 
 }  // namespace

@@ -201,7 +201,7 @@ TEST_F(AdsTest, AStoreHostThatIsNoHostNameOpensNothing) {
     game->frames(2);
     EXPECT_TRUE(game->logged("is not a host name; no store page opens"));
     EXPECT_TRUE(game->logged("Rate Button pressed"));
-    EXPECT_TRUE(game->services.opened_urls.empty());
+    EXPECT_TRUE(game->recorded().opened_urls.empty());
 }
 
 TEST_F(AdsTest, TheAndroidCompletePageShowsTheScoreClearsResumeAndOpensThePopup) {
@@ -228,8 +228,8 @@ TEST_F(AdsTest, TheAndroidCompletePageShowsTheScoreClearsResumeAndOpensThePopup)
     answer("Rate app");
     game->click("Canvas/AndroidComplete/rate");
     game->frames(1);
-    ASSERT_EQ(game->services.opened_urls.size(), 1u);
-    EXPECT_EQ(game->services.opened_urls[0],
+    ASSERT_EQ(game->recorded().opened_urls.size(), 1u);
+    EXPECT_EQ(game->recorded().opened_urls[0],
               "https://play.google.com/store/apps/details?id=" + game->services.app_id);
     // A new run of the app offers no "Resume".
     game.reset();
@@ -330,13 +330,13 @@ TEST_F(AdsTest, WalkthroughOnAndroidOffersTheVideoDirectly) {
     zed().ShowRewardedAds();
     game->frames(2);
     EXPECT_TRUE(game->logged("Watch Button pressed"));
-    ASSERT_EQ(game->services.opened_urls.size(), 1u);
-    EXPECT_EQ(game->services.opened_urls[0], "https://" + game->g().youtube);
+    ASSERT_EQ(game->recorded().opened_urls.size(), 1u);
+    EXPECT_EQ(game->recorded().opened_urls[0], "https://" + game->g().youtube);
     answer("No, thanks");
     zed().ShowRewardedAds();
     game->frames(2);
     EXPECT_TRUE(game->logged("No Button pressed"));
-    EXPECT_EQ(game->services.opened_urls.size(), 1u);
+    EXPECT_EQ(game->recorded().opened_urls.size(), 1u);
 }
 
 TEST_F(AdsTest, WalkthroughElsewhereAsksNothing) {
@@ -345,7 +345,7 @@ TEST_F(AdsTest, WalkthroughElsewhereAsksNothing) {
     zed().ShowRewardedAds();
     game->frames(2);
     EXPECT_FALSE(game->logged("Watch Button pressed"));
-    EXPECT_TRUE(game->services.opened_urls.empty());
+    EXPECT_TRUE(game->recorded().opened_urls.empty());
 }
 
 TEST_F(AdsTest, RatingOpensTheStorePageOfThisGame) {
@@ -354,8 +354,8 @@ TEST_F(AdsTest, RatingOpensTheStorePageOfThisGame) {
     zed().Rating_Game();
     game->frames(2);
     EXPECT_TRUE(game->logged("Rate Button pressed"));
-    ASSERT_EQ(game->services.opened_urls.size(), 1u);
-    EXPECT_EQ(game->services.opened_urls[0],
+    ASSERT_EQ(game->recorded().opened_urls.size(), 1u);
+    EXPECT_EQ(game->recorded().opened_urls[0],
               "https://play.google.com/store/apps/details?id=" + game->services.app_id);
     answer("later");
     zed().Rating_Game();

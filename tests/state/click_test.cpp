@@ -187,9 +187,9 @@ TEST_F(ClickTest, SiteAndStoreButtonsOpenTheirAddresses) {
     game.click("Canvas/inventory/Android_link");
     game.wait(0.3);
     game.click("Canvas/inventory/Web_logo");
-    ASSERT_EQ(game.services.opened_urls.size(), 2u);
-    EXPECT_EQ(game.services.opened_urls[0], g().android);
-    EXPECT_EQ(game.services.opened_urls[1].rfind("https://", 0), 0u);
+    ASSERT_EQ(game.recorded().opened_urls.size(), 2u);
+    EXPECT_EQ(game.recorded().opened_urls[0], g().android);
+    EXPECT_EQ(game.recorded().opened_urls[1].rfind("https://", 0), 0u);
 }
 
 TEST_F(ClickTest, TheMoreGamesButtonShowsOnlyWhenEverythingAllowsIt) {

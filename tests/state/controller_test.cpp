@@ -129,7 +129,7 @@ TEST(Controller, ShakeReturnsTheCanvasToItsPlaceAndVibrates) {
     g.shake_effect();
     game.wait(0.2);
     g.shake_effect();  // a second shake before the first ends
-    EXPECT_EQ(game.services.vibrations, 2);
+    EXPECT_EQ(game.recorded().vibrations, 2);
     game.wait(0.25);
     EXPECT_NE(g.Canvas->local_position, home);
     game.wait(0.4);

@@ -46,7 +46,7 @@ TEST(Title, AtStartShowsTheTitleWithVersionAndTestButton) {
     EXPECT_EQ(game.find("Canvas/Title/inst/text")->text->text, g.instruction);
     EXPECT_EQ(g.testing, game.active("Canvas/Title/Test_Btn"));
     EXPECT_FALSE(game.active("Canvas/Title/ProgressBar"));
-    EXPECT_EQ(game.services.cursor, "cursor_normal");
+    EXPECT_EQ(game.recorded().cursor, "cursor_normal");
     // The popup waits out of view.
     EXPECT_TRUE(game.active("Canvas/Game_Popup"));
     EXPECT_EQ(game.find("Canvas/Game_Popup")->local_position.y, 800);
@@ -61,13 +61,13 @@ TEST(Title, TheCursorModeOfTheSceneGoesWithEveryCursorChange) {
     };
     Game game(dir.path, options);
     game.frames(2);
-    EXPECT_EQ(game.services.cursor, "cursor_normal");
-    EXPECT_EQ(game.services.cursor_mode, eng::CursorMode::ForceSoftware);
+    EXPECT_EQ(game.recorded().cursor, "cursor_normal");
+    EXPECT_EQ(game.recorded().cursor_mode, eng::CursorMode::ForceSoftware);
     game.start_new_game();
     game.world->set_pointer(game.screen_of("Canvas/Bg1/zoom1"), false);
     game.frames(1);
-    EXPECT_EQ(game.services.cursor, "cursor_zoom");
-    EXPECT_EQ(game.services.cursor_mode, eng::CursorMode::ForceSoftware);
+    EXPECT_EQ(game.recorded().cursor, "cursor_zoom");
+    EXPECT_EQ(game.recorded().cursor_mode, eng::CursorMode::ForceSoftware);
 }
 
 TEST(Title, FirstRunHidesResumeAndGoesStraightToTheInstructions) {

@@ -15,10 +15,10 @@
 
 #include "ads_overlay.h"
 #include "desktop.h"
+#include "platform/http.h"
 #include "platform/push.h"
 #include "platform/screenshot.h"
 #include "threaded_ads.h"
-#include "platform/http.h"
 
 namespace eng::desktop {
 
@@ -228,7 +228,6 @@ bool DesktopBackend::open(Services& services, const BackendOptions& options) {
             open_in_browser(url, s->log);  // refuses it, with the log line
             return;
         }
-        s->opened_urls.push_back(url);
         if (scripted_) {
             s->log.info("open url: " + url + " (a scripted run starts no browser)");
             return;
@@ -240,10 +239,7 @@ bool DesktopBackend::open(Services& services, const BackendOptions& options) {
     services.set_cursor = [this](const std::string& image, Vec2 hot_spot, CursorMode mode) {
         set_cursor(image, hot_spot, mode);
     };
-    services.vibrate = [s] {
-        ++s->vibrations;
-        s->log.info("vibrate: the desktop has no vibration");
-    };
+    services.vibrate = [s] { s->log.info("vibrate: the desktop has no vibration"); };
     services.capture_frame = [this] { return capture(); };
     services.save_capture_png = [this](const std::string& path) { return save_png(path); };
     return true;
@@ -656,8 +652,6 @@ void DesktopBackend::draw_software_cursor(World& world) {
 }
 
 void DesktopBackend::set_cursor(const std::string& image, Vec2 hot_spot, CursorMode mode) {
-    services_->cursor = image;
-    services_->cursor_mode = mode;
     soft_cursor_ = -1;
     SDL_ShowCursor(SDL_ENABLE);
     if (image.empty()) {

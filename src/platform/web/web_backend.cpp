@@ -224,7 +224,6 @@ public:
                                "\": only http and https addresses open");
                 return;
             }
-            s->opened_urls.push_back(url);
             if (scripted_) {
                 s->log.info("open url: " + url + " (a scripted run opens no tab)");
                 return;
@@ -238,15 +237,11 @@ public:
         };
         services.quit = [s] { s->quit_requested = true; };
         // The page's own cursor shows the image in either cursor mode.
-        services.set_cursor = [this, s](const std::string& image, Vec2 hot_spot, CursorMode) {
-            s->cursor = image;
+        services.set_cursor = [this](const std::string& image, Vec2 hot_spot, CursorMode) {
             int id = image.empty() || !world_ ? -1 : world_->image_id(image);
             er_set_cursor(id, hot_spot.x, hot_spot.y);
         };
-        services.vibrate = [s] {
-            ++s->vibrations;
-            er_vibrate();
-        };
+        services.vibrate = [] { er_vibrate(); };
         services.capture_frame = [this] {
             capture_wanted_ = true;
             return Capture{kCaptureTexture, viewport_[2], viewport_[3]};
