@@ -17,7 +17,8 @@
 #     python3 tools/make_rooms.py --check    writes nothing; fails when a file
 #                                            differs from what it would write
 #                                            or scenery sits on a pressable
-# tools/make_art.py writes the rest of the new wing's art.
+# tools/make_art.py writes the rest of the new wing's art (and older plain
+# versions of some of these files): run it first, then this script.
 import json, math, os, sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -333,16 +334,15 @@ r.prop("window", (985, 40, 1150, 330),
        f'<rect x="990" y="60" width="155" height="240" rx="10" fill="{glass}" {Q(3, 0.45)}/>'
        f'<path d="M 1067 60 L 1067 300 M 990 180 L 1145 180" stroke="{mix("#5e7a6c", WALL, 0.2)}" stroke-width="6"/>'
        f'<rect x="982" y="298" width="171" height="14" rx="4" fill="{sh}" {Q(2, 0.4)}/>')
-# A sawhorse with a plank by the door, shavings and an offcut on the floor.
+# A sawhorse with a plank by the door, sawdust and an offcut on the floor.
 sw = mix("#8a6446", "#c9a477", 0.3)
 r.prop("sawhorse", (1058, 470, 1155, 592),
        f'<path d="M 1070 585 L 1090 500 M 1140 585 L 1120 500" stroke="{mix(sw, INK, 0.2)}" stroke-width="8" stroke-linecap="round"/>'
        f'<rect x="1060" y="488" width="92" height="16" rx="3" fill="{sw}" {Q(3, 0.4)}/>')
-shav = mix("#e9c46a", "#8a6446", 0.55)
-r.prop("shavings", (280, 590, 880, 700),
-       "".join(f'<path d="M {x} {y} q 10 -12 20 0" fill="none" stroke="{shav}" stroke-width="3" stroke-linecap="round"/>'
-               for x, y in [(300, 640), (330, 660), (370, 630), (560, 680), (600, 650), (700, 670), (760, 640), (820, 690)])
-       + f'<rect x="420" y="640" width="110" height="18" rx="3" fill="{mix("#c9a477", "#8a6446", 0.5)}" {Q(2, 0.35)} transform="rotate(-8 475 649)"/>')
+saw = mix("#e9c46a", "#8a6446", 0.7)
+r.prop("sawdust and an offcut", (280, 600, 880, 700),
+       f'<ellipse cx="470" cy="655" rx="150" ry="26" fill="{saw}"/><ellipse cx="720" cy="675" rx="90" ry="16" fill="{saw}"/>'
+       f'<rect x="420" y="640" width="110" height="18" rx="3" fill="{mix("#c9a477", "#8a6446", 0.5)}" {Q(2, 0.35)} transform="rotate(-8 475 649)"/>')
 r.write()
 
 # --- The gallery: a picture rail and frames on the walls, a bench to sit
@@ -502,9 +502,13 @@ r.write()
 
 # A spot: a dark outline, a light rim inside the outline and a shine in the
 # top-left, so it stands out from the quiet scenery around it. The solved
-# look adds a tick in a disc.
-TICK = (f'<circle cx="188" cy="32" r="27" fill="#f4efe6" {S}/>'
-        f'<path d="M 175 33 L 185 43 L 202 22" fill="none" stroke="#2a9d8f" stroke-width="8" stroke-linecap="round" stroke-linejoin="round"/>')
+# look adds a small tick in the corner, the one the solved looks drawn by
+# tools/make_art.py (wheels, switches, clock faces) use, so the sprite stays
+# readable under it.
+TICK = (f'<circle cx="184" cy="36" r="26" fill="#f4efe6" {S}/>'
+        '<path d="M 170 36 L 181 47 L 199 26" fill="none" stroke="#5fb3a1" stroke-width="8" stroke-linecap="round" stroke-linejoin="round"/>')
+# Solved looks that show the solved state itself; tools/make_art.py draws them.
+OPEN_ELSEWHERE = {"spot_wheels", "spot_switches", "spot_clockface"}
 SHINE = '<path d="M 30 34 Q 34 24 46 22" fill="none" stroke="#ffffff" stroke-opacity="0.7" stroke-width="5" stroke-linecap="round"/>'
 
 def rim(shape):
@@ -513,7 +517,8 @@ def rim(shape):
 
 def spot_art(name, body, opened=None):
     svg(f"rooms/{name}.svg", 220, 220, body)
-    svg(f"rooms/{name}_open.svg", 220, 220, (opened if opened is not None else body) + TICK)
+    if name not in OPEN_ELSEWHERE:
+        svg(f"rooms/{name}_open.svg", 220, 220, (opened if opened is not None else body) + TICK)
 
 def panel(x, y, w, h, fill, rx=16):
     return (f'<rect x="{x}" y="{y}" width="{w}" height="{h}" rx="{rx}" fill="{fill}" {S}/>'
@@ -549,11 +554,10 @@ for x in (52, 110, 168):
               f'<path d="M {x - 14} 66 Q {x - 18} 90 {x - 20} 112" fill="none" stroke="#ffffff" stroke-opacity="0.7" stroke-width="5" stroke-linecap="round"/>'
               f'<circle cx="{x}" cy="146" r="9" fill="#8a6446" {S}/>')
 spot_art("spot_bells", bells)
-spot_art("spot_clockface", panel(14, 24, 192, 172, "#3b4a6b")
-         + f'<circle cx="68" cy="110" r="44" fill="#f4efe6" {S}/><circle cx="152" cy="110" r="44" fill="#f4efe6" {S}/>'
-         + "".join(f'<path d="M {cx} {cy - 36} L {cx} {cy - 30} M {cx + 36} {cy} L {cx + 30} {cy} M {cx} {cy + 36} L {cx} {cy + 30} M {cx - 36} {cy} L {cx - 30} {cy}" stroke="{INK}" stroke-width="4"/>' for cx, cy in ((68, 110), (152, 110)))
-         + f'<path d="M 68 110 L 68 78 M 152 110 L 152 78" stroke="{INK}" stroke-width="8" stroke-linecap="round"/>'
-         f'<circle cx="68" cy="110" r="7" fill="#e9c46a" {S}/><circle cx="152" cy="110" r="7" fill="#e9c46a" {S}/>' + SHINE)
+# (The same shapes as the solved look, so solving changes only the hands.)
+spot_art("spot_clockface", panel(14, 14, 192, 192, "#3b4a6b")
+         + f'<circle cx="70" cy="110" r="46" fill="#f4efe6" {S}/><circle cx="150" cy="110" r="46" fill="#f4efe6" {S}/>'
+         + f'<path d="M 70 110 L 70 74 M 150 110 L 150 74" stroke="{INK}" stroke-width="8" stroke-linecap="round"/>' + SHINE)
 spot_art("spot_wheels", panel(14, 40, 192, 140, "#8a5a6e")
          + f'<circle cx="70" cy="110" r="44" fill="#f4efe6" {S}/><circle cx="150" cy="110" r="44" fill="#f4efe6" {S}/>'
          f'<g transform="translate(40 80) scale(0.75)">{sym_body("circle", "#e07a5f")}</g><g transform="translate(120 80) scale(0.75)">{sym_body("circle", "#e07a5f")}</g>'
