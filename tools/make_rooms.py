@@ -364,11 +364,12 @@ r.prop("frames left", (145, 125, 305, 350), land + port)
 still = frame(990, 40, 160, 130, ("#f4efe6", f'<circle cx="1050" cy="115" r="22" fill="{mix("#e07a5f", WALL, 0.45)}"/><circle cx="1090" cy="120" r="16" fill="{mix("#f2a541", WALL, 0.45)}"/>'))
 sea = frame(1000, 195, 140, 150, ("#7aa5d8", f'<path d="M 1010 290 Q 1040 270 1070 290 T 1130 290 L 1130 335 L 1010 335 Z" fill="{mix("#264653", WALL, 0.4)}"/><path d="M 1060 280 L 1075 225 L 1090 280 Z" fill="{mix("#f4efe6", WALL, 0.4)}"/>'))
 r.prop("frames right", (985, 35, 1155, 350), still + sea)
-# Small frames along the rail under the sign.
+# Small frames along the rail under the sign: the same quiet landscape
+# each, so the row reads as pictures, not as a code of colours.
 small = ""
 for k, x in enumerate(range(335, 950, 125)):
-    inner = ["#5fb3a1", "#e07a5f", "#7aa5d8", "#f2a541", "#c99aab"][k % 5]
-    small += frame(x, 268, 80, 70, (inner, ""))
+    hill = f'<path d="M {x + 10} {318 - (k % 2) * 8} Q {x + 40} {296 + (k % 3) * 6} {x + 70} {314} L {x + 70} 328 L {x + 10} 328 Z" fill="{mix("#5fb3a1", WALL, 0.5)}"/>'
+    small += frame(x, 268, 80, 70, ("#cfe3f2", hill))
     small += f'<path d="M {x + 40} 250 L {x + 40} 268" stroke="{gold}" stroke-width="2"/>'
 r.prop("frames under the sign", (330, 250, 940, 342), small)
 # The bench in the middle of the floor.
@@ -453,12 +454,19 @@ pipes += (f'<rect x="1070" y="330" width="70" height="80" rx="4" fill="{mix(case
           + "".join(f'<path d="M 1076 {y} L 1134 {y}" stroke="{mix("#f4efe6", case, 0.4)}" stroke-width="6"/>' for y in (350, 370, 390))
           + f'<rect x="1070" y="430" width="70" height="150" rx="4" fill="none" {Q(2, 0.3)}/>')
 r.prop("organ", [(980, 35, 1155, 345), (1055, 295, 1155, 594)], pipes)
-# Sheet music pinned on the wall under the sign, and the grand piano.
-notes = ""
-for k, x in enumerate(range(340, 950, 150)):
-    notes += f'<rect x="{x}" y="270" width="70" height="66" rx="3" fill="{sheet}" {Q(2, 0.35)} transform="rotate({(-4, 3, -2, 5, -3)[k % 5]} {x + 35} 303)"/>'
-    notes += "".join(f'<path d="M {x + 8} {y} L {x + 62} {y}" stroke="{INK}" stroke-opacity="0.25" stroke-width="2"/>' for y in (285, 297, 309, 321))
-r.prop("sheet music", (330, 262, 955, 342), notes)
+# Instruments hanging on the wall under the sign (a violin, a horn, a lute,
+# a trumpet), dark and quiet, and the grand piano in front.
+inst = mix("#5a3a28", WALL, 0.45)
+brass_i = mix("#8f6c40", WALL, 0.35)
+hang = (f'<ellipse cx="375" cy="318" rx="20" ry="16" fill="{inst}" {Q(2, 0.35)}/><ellipse cx="375" cy="292" rx="15" ry="13" fill="{inst}" {Q(2, 0.35)}/>'
+        f'<path d="M 375 280 L 375 262" stroke="{inst}" stroke-width="6" stroke-linecap="round"/>'
+        f'<circle cx="530" cy="305" r="26" fill="none" stroke="{brass_i}" stroke-width="8"/><path d="M 552 292 L 586 270 L 590 300 Z" fill="{brass_i}" {Q(2, 0.35)}/>'
+        f'<path d="M 690 268 L 712 290" stroke="{inst}" stroke-width="7" stroke-linecap="round"/><ellipse cx="728" cy="310" rx="24" ry="20" fill="{inst}" {Q(2, 0.35)} transform="rotate(40 728 310)"/>'
+        f'<path d="M 830 300 L 900 300" stroke="{brass_i}" stroke-width="8" stroke-linecap="round"/><path d="M 900 300 L 924 286 L 924 314 Z" fill="{brass_i}" {Q(2, 0.35)}/>'
+        f'<path d="M 850 300 L 850 288 M 862 300 L 862 288 M 874 300 L 874 288" stroke="{brass_i}" stroke-width="4"/>')
+hang += "".join(f'<path d="M {x} 252 L {x} {y}" stroke="{inst}" stroke-width="2"/>' for x, y in ((375, 262), (530, 279), (700, 272), (865, 296)))
+r.add(f'<path d="M 0 252 L 1280 252" stroke="{mix("#5a3a28", WALL, 0.4)}" stroke-width="5"/>')
+r.prop("instruments", (330, 250, 955, 342), hang)
 pian = mix("#2a2f3d", "#5d4030", 0.45)
 r.prop("grand piano", (300, 585, 880, 705),
        f'<path d="M 320 610 L 700 610 Q 860 610 860 650 Q 860 668 800 668 L 320 668 Z" fill="{pian}" {Q(3, 0.45)}/>'
