@@ -624,6 +624,24 @@ spot_art("spot_scope",
          f'<g transform="rotate(-25 110 50)"><rect x="44" y="34" width="140" height="32" rx="14" fill="#e9c46a" {S}/><rect x="166" y="28" width="26" height="44" rx="6" fill="#d2b07c" {S}/>'
          f'<path d="M 58 42 L 150 42" stroke="#ffffff" stroke-opacity="0.7" stroke-width="4" stroke-linecap="round"/></g>')
 
+# The great clock of the tower (a board taking the four gems): the face gets
+# its hour marks, a light rim and a shine, so it reads as a clock face and as
+# something to use; its slots stay where they were.
+face = f'<circle cx="220" cy="220" r="210" fill="#f4efe6" {S}/>'
+face += '<circle cx="220" cy="220" r="201" fill="none" stroke="#ffffff" stroke-opacity="0.8" stroke-width="4"/>'
+for k in range(60):
+    ang = math.radians(k * 6)
+    r0 = 184 if k % 5 == 0 else 194
+    wdt = 7 if k % 15 == 0 else (5 if k % 5 == 0 else 2)
+    face += (f'<path d="M {220 + r0 * math.sin(ang):.1f} {220 - r0 * math.cos(ang):.1f} L {220 + 200 * math.sin(ang):.1f} {220 - 200 * math.cos(ang):.1f}" '
+             f'stroke="{INK}" stroke-width="{wdt}" stroke-linecap="round"/>')
+face += '<circle cx="220" cy="220" r="170" fill="none" stroke="#e9c46a" stroke-width="6"/>'
+face += '<path d="M 78 130 A 170 170 0 0 1 130 78" fill="none" stroke="#ffffff" stroke-width="8" stroke-linecap="round"/>'
+for (cx, cy), col in zip([(220, 90), (350, 220), (220, 350), (90, 220)], ["#e07a5f", "#5fb3a1", "#7aa5d8", "#f2a541"]):
+    face += f'<circle cx="{cx}" cy="{cy}" r="44" fill="{col}" {S}/><circle cx="{cx}" cy="{cy}" r="30" fill="#2a2f3d" {S}/>'
+face += f'<circle cx="220" cy="220" r="20" fill="#e9c46a" {S}/>'
+svg("rooms/tower_clock.svg", 440, 440, face)
+
 # ---------------------------------------------------------------- check
 
 FIXED = [  # the buttons that stand over every room (screen pixels)
