@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 # Writes the backdrops of the nine rooms of the house (assets/art/rooms/
-# room_*.svg, 1280 x 720) and the sprites of the new wing's close-up spots
-# (spot_*.svg, 220 x 220), in the flat style of the rest of the art.
+# room_*.svg, 1280 x 720), the sprites of the new wing's close-up spots
+# (spot_*.svg, 220 x 220) and the tower's great clock (tower_clock.svg), in
+# the flat style of the rest of the art.
 #
 # Two looks, kept apart on purpose:
 #   - scenery (furniture and props painted into a backdrop) is quiet: colours
@@ -132,7 +133,7 @@ def gear_path(cx, cy, r, teeth, fill, style, hole=True):
         out += f'<circle cx="{cx}" cy="{cy}" r="{max(5, r * 0.16):.1f}" fill="{mix(fill, INK, 0.3)}" {style}/>'
     return out
 
-# --- The hall: the stairs up, the coat stand, the front door's frame and mat.
+# --- The hall: the stairs up, a window, the coat stand, the mat at the front door.
 r = room("room_hall", "Bg1")
 WALL = "#d8cbb3"
 wall_floor(r, WALL, "#c4b59a", "#8c6a4f", 500, "#7a4e2d", top="#7a4e2d")
@@ -214,7 +215,7 @@ lamp = mix("#3b3a33", WALL, 0.35)
 r.prop("floor lamp", (1060, 300, 1150, 600),
        f'<path d="M 1105 360 L 1105 585 M 1075 592 L 1135 592" stroke="{lamp}" stroke-width="7" stroke-linecap="round"/>'
        f'<path d="M 1075 362 L 1135 362 L 1122 306 L 1088 306 Z" fill="{mix("#e9c46a", WALL, 0.45)}" {Q(3, 0.35)}/>')
-# A shelf of tools of the trade above the door side of the desk.
+# A small picture of a pendulum between the sign and the buttons.
 r.prop("picture", (1095, 130, 1150, 240),
        f'<rect x="1100" y="135" width="46" height="100" rx="4" fill="{mix("#e9c46a", WALL, 0.55)}" {Q(3, 0.35)}/>'
        f'<circle cx="1123" cy="170" r="12" fill="{mix("#7a4e2d", WALL, 0.45)}"/><path d="M 1123 182 L 1123 220" stroke="{mix("#7a4e2d", WALL, 0.45)}" stroke-width="4"/>')
@@ -249,7 +250,7 @@ for k in range(1, 10):
     ladder += f'<path d="M {1060 - 25 * t:.0f} {120 + 440 * t:.0f} L {1130 + 20 * t:.0f} {120 + 440 * t:.0f}" stroke="{lad}" stroke-width="6"/>'
 ladder += f'<path d="M 1030 120 L 1155 120" stroke="{mix("#3a2a22", WALL, 0.2)}" stroke-width="6" stroke-linecap="round"/>'
 r.prop("ladder", (1025, 110, 1158, 565), ladder)
-# A few books stacked on the floor by the ladder and a rug by the lamp.
+# A rug on the floor by the lamp.
 r.prop("rug", (280, 575, 635, 695),
        f'<ellipse cx="455" cy="635" rx="170" ry="52" fill="{mix("#2a9d8f", "#7d5a40", 0.5)}" {Q(3, 0.35)}/>'
        f'<ellipse cx="455" cy="635" rx="132" ry="36" fill="none" stroke="{mix("#e9c46a", "#7d5a40", 0.55)}" stroke-width="4"/>')
@@ -302,7 +303,7 @@ r.write()
 # sign, the strips at either end of the row and the floor below it.
 
 # --- The workshop: pegboard of tools, a shelf of tins and boxes, a window,
-# a sawhorse with a plank, shavings on the floor.
+# a sawhorse with a plank, sawdust on the floor.
 r = room("room_workshop", "Bg5")
 WALL = "#7d9a8c"
 wall_floor(r, WALL, "#6f8b7e", "#8a6446", 462, "#5e7a6c")
@@ -423,8 +424,8 @@ r.prop("platform", (270, 585, 880, 705),
        f'<ellipse cx="575" cy="645" rx="230" ry="38" fill="none" stroke="{mix("#8d91a0", "#4b4f63", 0.6)}" stroke-width="3" stroke-dasharray="14 10"/>')
 r.write()
 
-# --- The music room: curtains, organ pipes in their case on the right, music
-# stands on the left, a grand piano in front.
+# --- The music room: a curtain, organ pipes in their case on the right, a
+# music stand on the left, instruments on the wall, a grand piano in front.
 r = room("room_music", "Bg8")
 WALL = "#b08a5a"
 wall_floor(r, WALL, "#9e7a4e", "#5d4030", 462, "#8f6c40")
@@ -475,8 +476,8 @@ r.prop("grand piano", (300, 585, 880, 705),
        + f'<path d="M 340 668 L 340 700 M 800 668 L 800 700 M 620 668 L 620 700" stroke="{pian}" stroke-width="10" stroke-linecap="round"/>')
 r.write()
 
-# --- The clock tower: timber beams, great gears turning in the dark, a
-# hanging rope and weights.
+# --- The clock tower: timber beams and posts, great gears in the dark, the
+# clock's weights hanging on their cords.
 r = room("room_tower", "Bg9")
 WALL = "#6b6f7d"
 wall_floor(r, WALL, "#5d616e", "#3f3a36", 592, "#4a4440")
@@ -510,18 +511,13 @@ r.write()
 
 # A spot: a dark outline, a light rim inside the outline and a shine in the
 # top-left, so it stands out from the quiet scenery around it. The solved
-# look adds a small tick in the corner, the one the solved looks drawn by
-# tools/make_art.py (wheels, switches, clock faces) use, so the sprite stays
+# look adds a small tick in a disc in the corner, so the sprite stays
 # readable under it.
 TICK = (f'<circle cx="184" cy="36" r="26" fill="#f4efe6" {S}/>'
         '<path d="M 170 36 L 181 47 L 199 26" fill="none" stroke="#5fb3a1" stroke-width="8" stroke-linecap="round" stroke-linejoin="round"/>')
 # Solved looks that show the solved state itself; tools/make_art.py draws them.
 OPEN_ELSEWHERE = {"spot_wheels", "spot_switches", "spot_clockface"}
 SHINE = '<path d="M 30 34 Q 34 24 46 22" fill="none" stroke="#ffffff" stroke-opacity="0.7" stroke-width="5" stroke-linecap="round"/>'
-
-def rim(shape):
-    """A thin light line just inside an outline: the shape, drawn again smaller."""
-    return shape.replace(S, 'stroke="#ffffff" stroke-opacity="0.45" stroke-width="3" stroke-linejoin="round" fill="none"', 1)
 
 def spot_art(name, body, opened=None):
     svg(f"rooms/{name}.svg", 220, 220, body)
