@@ -640,18 +640,37 @@ svg("rooms/tower_clock.svg", 440, 440, face)
 
 # ---------------------------------------------------------------- check
 
-FIXED = [  # the buttons that stand over every room (screen pixels)
-    ("the bar", (0, 0, 135, 720)),
-    ("the banner", (475, 0, 800, 52)),
-    ("the hint button", (145, 5, 255, 115)),
-    ("the buttons on the right", (1160, 0, 1280, 475)),
-    ("the left arrow", (145, 595, 260, 715)),
-    ("the right arrow", (1155, 595, 1275, 715)),
-]
+# The parts of the canvas's own bar that stand over every room: its buttons,
+# arrows and the banner, placed in screen pixels around the centre. The hint
+# line is left out (it opens over the room for a moment and goes), and so are
+# the soft glows that pulse round a button to call a look.
+OVERLAY = "inventory"
+NOT_OVER_ROOMS = {"hint_text", "glow"}
+
+def fixed_buttons(scene):
+    boxes = []
+    def walk(o, ox, oy):
+        if o["name"] in NOT_OVER_ROOMS:
+            return
+        p = o.get("position", [0, 0, 0])
+        x, y = ox + p[0], oy + p[1]
+        size = (o.get("collider") or {}).get("size")
+        if size is None and o.get("rect") and (o.get("image") or o.get("sprite")):
+            size = o["rect"]
+        if size:
+            boxes.append((f"the canvas's {o['name']}",
+                          (640 + x - size[0] / 2, 360 - y - size[1] / 2, 640 + x + size[0] / 2, 360 - y + size[1] / 2)))
+        for c in o.get("children", []):
+            walk(c, x, y)
+    for o in scene["objects"][0]["children"]:
+        if o["name"] == OVERLAY:
+            walk(o, 0, 0)
+    return boxes
 
 def pressables(scene_path):
     """Per room, the boxes of every sprite and collider the scene puts in it
-    (inactive ones too: they show up later), in screen pixels."""
+    (inactive ones too: they show up later) and of the fixed buttons over
+    it, in screen pixels."""
     scene = json.load(open(scene_path))
     images = scene["images"]
     def size_of(name):
@@ -662,6 +681,7 @@ def pressables(scene_path):
         except (KeyError, IndexError, OSError, ValueError):
             return 0.0, 0.0
     found = {}
+    fixed = fixed_buttons(scene)
     for bg in scene["objects"][0]["children"]:
         if not (bg["name"].startswith("Bg") and bg["name"][2:].isdigit()):
             continue
@@ -682,22 +702,31 @@ def pressables(scene_path):
         for c in bg.get("children", []):
             if c["name"] != "bg":
                 walk(c, 0, 0, c["name"])
-        found[bg["name"]] = boxes
+        found[bg["name"]] = boxes + fixed
     return found
 
 def overlaps(a, b):
     return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
 
+def fmt(box):
+    return "x {:.0f}-{:.0f}, y {:.0f}-{:.0f}".format(box[0], box[2], box[1], box[3])
+
 def check_layout(scene_path):
-    problems = []
-    places = pressables(scene_path)
+    try:
+        places = pressables(scene_path)
+    except KeyError as e:
+        return [f"cannot read the scene {scene_path}: it has no {e} entry"]
+    except (OSError, ValueError, IndexError, TypeError) as e:
+        return [f"cannot read the scene {scene_path}: {e}"]
+    problems = {}
     for rm in ROOMS:
         for label, box, holds in rm.boxes:
-            for what, other in places.get(rm.bg, []) + FIXED:
+            for what, other in places.get(rm.bg, []):
                 if what not in holds and overlaps(box, other):
-                    problems.append(f"{rm.name}: the {label} at {box} sits under {what} at "
-                                    f"({other[0]:.0f}, {other[1]:.0f}, {other[2]:.0f}, {other[3]:.0f})")
-    return problems
+                    # One line per prop and object, however many boxes the prop takes.
+                    problems.setdefault((rm.name, label, what, fmt(other)), box)
+    return [f"{name}.svg: the {label} (near {fmt(box)}) lies where the scene puts {what} ({other}): move one of them"
+            for (name, label, what, other), box in problems.items()]
 
 def main(argv):
     check = "--check" in argv
