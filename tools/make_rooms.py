@@ -303,7 +303,7 @@ r.write()
 # sign, the strips at either end of the row and the floor below it.
 
 # --- The workshop: pegboard of tools, a shelf of tins and boxes, a window,
-# a sawhorse with a plank, sawdust on the floor.
+# a sawhorse with a plank, offcuts on the floor.
 r = room("room_workshop", "Bg5")
 WALL = "#7d9a8c"
 wall_floor(r, WALL, "#6f8b7e", "#8a6446", 462, "#5e7a6c")
@@ -335,15 +335,15 @@ r.prop("window", (985, 40, 1150, 330),
        f'<rect x="990" y="60" width="155" height="240" rx="10" fill="{glass}" {Q(3, 0.45)}/>'
        f'<path d="M 1067 60 L 1067 300 M 990 180 L 1145 180" stroke="{mix("#5e7a6c", WALL, 0.2)}" stroke-width="6"/>'
        f'<rect x="982" y="298" width="171" height="14" rx="4" fill="{sh}" {Q(2, 0.4)}/>')
-# A sawhorse with a plank by the door, sawdust and an offcut on the floor.
+# A sawhorse with a plank by the door, offcuts on the floor.
 sw = mix("#8a6446", "#c9a477", 0.3)
 r.prop("sawhorse", (1058, 470, 1155, 592),
        f'<path d="M 1070 585 L 1090 500 M 1140 585 L 1120 500" stroke="{mix(sw, INK, 0.2)}" stroke-width="8" stroke-linecap="round"/>'
        f'<rect x="1060" y="488" width="92" height="16" rx="3" fill="{sw}" {Q(3, 0.4)}/>')
-saw = mix("#e9c46a", "#8a6446", 0.7)
-r.prop("sawdust and an offcut", (280, 600, 880, 700),
-       f'<ellipse cx="470" cy="655" rx="150" ry="26" fill="{saw}"/><ellipse cx="720" cy="675" rx="90" ry="16" fill="{saw}"/>'
-       f'<rect x="420" y="640" width="110" height="18" rx="3" fill="{mix("#c9a477", "#8a6446", 0.5)}" {Q(2, 0.35)} transform="rotate(-8 475 649)"/>')
+off = mix("#c9a477", "#8a6446", 0.5)
+r.prop("offcuts", (400, 620, 700, 690),
+       f'<rect x="420" y="640" width="110" height="18" rx="3" fill="{off}" {Q(2, 0.35)} transform="rotate(-8 475 649)"/>'
+       f'<rect x="600" y="660" width="70" height="14" rx="3" fill="{off}" {Q(2, 0.35)} transform="rotate(6 635 667)"/>')
 r.write()
 
 # --- The gallery: a picture rail and frames on the walls, a bench to sit
