@@ -14,7 +14,7 @@ PLAY_PACKAGES := cmake ninja-build g++ pkg-config nlohmann-json3-dev libgtest-de
                  libbenchmark-dev libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev \
                  fonts-dejavu-core xdg-utils \
                  libcurl4-openssl-dev libpng-dev
-TEST_PACKAGES := $(PLAY_PACKAGES) xvfb xauth emscripten chromium openssl python3
+TEST_PACKAGES := $(PLAY_PACKAGES) xvfb xauth emscripten chromium openssl python3 vorbis-tools
 FUZZ_PACKAGES := $(PLAY_PACKAGES) clang libclang-rt-14-dev
 
 .PHONY: fuzz soak play test build build-game build-san deps-play deps-test web serve-web test-web format bench clean
