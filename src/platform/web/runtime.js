@@ -85,7 +85,23 @@ Module.er = (function () {
       capture.getContext("2d").drawImage(canvas(), layout.vx, layout.vy, layout.vw, layout.vh, 0, 0, layout.vw, layout.vh);
     }
     er.frames = (er.frames || 0) + 1;
-    if (er.frames === 1 && Module.onFirstFrame) Module.onFirstFrame();
+    if (er.frames === 1) {
+      if (held) Module.pauseMainLoop();
+      if (Module.onFirstFrame) Module.onFirstFrame();
+    }
+  };
+
+  // The page holds the game still while it shows a page of its own over it
+  // (the request to turn the phone): no frames, no sound.
+  let held = false;
+  er.hold = function (on) {
+    if (held === !!on) return;
+    held = !!on;
+    if (er.frames > 0) {
+      if (held) Module.pauseMainLoop();
+      else Module.resumeMainLoop();
+    }
+    applyAudioState();
   };
 
   function place(cx, cy, angle, mirrored, a) {
@@ -193,6 +209,7 @@ Module.er = (function () {
         const path = dir + "/" + name;
         if (FS.isDir(FS.stat(path).mode)) walk(path);
         else if (/\.(svg|png)$/i.test(name)) work.push(decode(path));
+        else if (/\.ogg$/i.test(name)) work.push(decodeSound(path));
       }
     })(folder);
     return Promise.all(work);
@@ -253,31 +270,64 @@ Module.er = (function () {
   };
 
   // ---- sound --------------------------------------------------------------------------------
+  // The sounds are Ogg files (Vorbis or Opus), decoded by the browser into
+  // WebAudio buffers: those of the packed assets before the program starts
+  // (er.decodeAssets), any other when the scene names it.
   let audio = null;
-  const buffers = [];
+  let gamePaused = false; // the game paused all sound output
+  const buffers = []; // by sound id
+  const soundState = []; // by sound id: 0 decoding, 1 decoded, -1 does not decode
+  const decodedSounds = new Map(); // path -> AudioBuffer, or null when it does not decode
   const playing = [];
   function audioContext() {
     if (!audio && (window.AudioContext || window.webkitAudioContext))
       audio = new (window.AudioContext || window.webkitAudioContext)();
     return audio;
   }
-  er.audioLoad = function (id, path) {
+  function decodeBytes(path) {
     const a = audioContext();
-    if (!a) return;
+    if (!a) return Promise.reject(new Error("this browser has no WebAudio"));
+    const bytes = FS.readFile(path);
+    return a.decodeAudioData(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength));
+  }
+  function decodeSound(path) {
+    return decodeBytes(path).then(
+      (buffer) => decodedSounds.set(path, buffer),
+      () => decodedSounds.set(path, null)
+    );
+  }
+  // Returns the sound's state at once: 1 decoded, -1 not decodable, 0 decoding.
+  er.audioLoad = function (id, path) {
+    if (decodedSounds.has(path)) {
+      buffers[id] = decodedSounds.get(path);
+      soundState[id] = buffers[id] ? 1 : -1;
+      return soundState[id];
+    }
+    soundState[id] = 0;
     try {
-      const bytes = FS.readFile(path);
-      a.decodeAudioData(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength)).then(
-        function (buffer) {
+      decodeBytes(path).then(
+        (buffer) => {
           buffers[id] = buffer;
+          soundState[id] = 1;
         },
-        function () {
-          console.warn("sound " + path + " does not decode");
-        }
+        () => (soundState[id] = -1)
       );
     } catch (e) {
-      console.warn("sound " + path + ": " + e);
+      soundState[id] = -1;
     }
+    return soundState[id];
   };
+  er.audioState = function (id) {
+    return soundState[id] || 0;
+  };
+  er.audioSeconds = function (id) {
+    return buffers[id] ? buffers[id].duration : 0;
+  };
+  function applyAudioState() {
+    if (!audio) return;
+    if (held || gamePaused) audio.suspend();
+    else if (er.gestured) audio.resume();
+  }
   er.audioStop = function (player) {
     const p = playing[player];
     if (p && !p.ended) {
@@ -287,10 +337,11 @@ Module.er = (function () {
       } catch (e) {}
     }
   };
+  // Returns whether a WebAudio source started.
   er.audioPlay = function (player, sound, volume, pitch, loop) {
     er.audioStop(player);
     const a = audioContext();
-    if (!a || !buffers[sound]) return;
+    if (!a || !buffers[sound]) return false;
     const source = a.createBufferSource();
     source.buffer = buffers[sound];
     source.playbackRate.value = pitch > 0 ? pitch : 1;
@@ -304,16 +355,16 @@ Module.er = (function () {
     };
     playing[player] = p;
     source.start();
+    return true;
   };
   er.audioPlaying = function (id) {
     const p = playing[id];
     return !!p && !p.ended;
   };
   er.audioPause = function (paused) {
-    const a = audioContext();
-    if (!a) return;
-    if (paused) a.suspend();
-    else if (er.gestured) a.resume();
+    gamePaused = !!paused;
+    audioContext();
+    applyAudioState();
   };
 
   // ---- input ------------------------------------------------------------------------------
@@ -325,10 +376,11 @@ Module.er = (function () {
     }
     c.addEventListener("pointerdown", function (e) {
       if (!e.isPrimary || e.button > 0) return;
-      // Browsers start sound only after the player's first gesture.
+      // Browsers start sound only after the player's first gesture (and
+      // sound the game paused stays paused).
       er.gestured = true;
-      const a = audioContext();
-      if (a && a.state === "suspended") a.resume();
+      audioContext();
+      applyAudioState();
       if (c.setPointerCapture) c.setPointerCapture(e.pointerId);
       push(2, e);
       e.preventDefault();
