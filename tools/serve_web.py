@@ -168,6 +168,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             sys.stdout.flush()
 
 
+class Server(http.server.ThreadingHTTPServer):
+    def handle_error(self, request, client_address):
+        # A browser that closes a connection it no longer needs is no error.
+        if isinstance(sys.exc_info()[1], (ConnectionError, TimeoutError)):
+            return
+        super().handle_error(request, client_address)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("folder", help="the folder to serve at /")
@@ -186,7 +194,7 @@ def main():
     # Longer prefixes first, the build's folder last.
     mounts.sort(key=lambda m: -len(m[0]))
     mounts.append(("/", os.path.realpath(args.folder)))
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
+    server = Server(("127.0.0.1", args.port), Handler)
     server.daemon_threads = True
     server.mounts = mounts
     print("serving http://127.0.0.1:%d/" % server.server_address[1], flush=True)

@@ -142,7 +142,7 @@ test("the whole walkthrough plays in the browser, every sound decoded and played
     const log = await page.evaluate(() => window.escapeRoom.log);
     const decoded = log.filter((l) => /^audio: "\w+" decoded \(.*\.ogg, \d+\.\d\d s\)$/.test(l));
     expect(decoded.length === 11, "decoded sounds:\n" + decoded.join("\n"));
-    const problems = log.filter((l) => /^audio: .*(does not decode|not decoded yet)/.test(l));
+    const problems = log.filter((l) => /^audio: .*(does not decode|once it is decoded)/.test(l));
     expect(problems.length === 0, problems.join("\n"));
     for (const name of walkthroughSounds)
       expect(log.includes(`audio: "${name}" plays through WebAudio`), name + " did not play through WebAudio");
@@ -338,12 +338,15 @@ async function waitForWorker(page) {
   });
 }
 
-test("the folder holds only what the page loads, each file compressed, the first visit within 0.8 MB on the wire", async () => {
+test("the folder holds only what the page loads, each file compressed, the first visit within 0.8 MB on the wire and its first frame whole", async () => {
   const from = server.served.length;
   const { context, page } = await openBrowser(newProfile(), { route: false });
   try {
     await load(page, "");
     await page.waitForFunction(() => window.escapeRoom.firstFrameAt, null, { timeout: 30000 });
+    // The program starts once the opening screen's pictures are decoded
+    // (the rest follow): its first frame left none out.
+    expect((await page.evaluate(() => Module.er.notReadyInFirstFrame)) === 0, "the first frame lacked pictures");
     const cached = await waitForWorker(page);
     const served = server.served.slice(from);
     const requested = new Set(served.filter((a) => a.status === 200 || a.status === 304).map((a) => a.path.slice(1)));

@@ -61,9 +61,10 @@ EM_JS(void, er_set_cursor, (int image, float hx, float hy), { Module.er.setCurso
 EM_JS(int, er_audio_load, (int id, const char* path), { return Module.er.audioLoad(id, UTF8ToString(path)); });
 EM_JS(int, er_audio_state, (int id), { return Module.er.audioState(id); });
 EM_JS(double, er_audio_seconds, (int id), { return Module.er.audioSeconds(id); });
-// 1 when a WebAudio source started.
+// 1 when a WebAudio source started, 2 when it starts once the sound is
+// decoded, 0 when it cannot start.
 EM_JS(int, er_audio_play, (int player, int sound, float volume, float pitch, int loop), {
-    return Module.er.audioPlay(player, sound, volume, pitch, loop) ? 1 : 0;
+    return Module.er.audioPlay(player, sound, volume, pitch, loop);
 });
 EM_JS(void, er_audio_stop, (int id), { Module.er.audioStop(id); });
 EM_JS(int, er_audio_playing, (int id), { return Module.er.audioPlaying(id) ? 1 : 0; });
@@ -124,13 +125,11 @@ public:
         const Player& p = players_[size_t(player)];
         played.push_back(p.name);
         Sound& s = sounds_[size_t(p.sound)];
-        if (er_audio_play(player, p.sound, volume, pitch, loop ? 1 : 0)) {
-            if (!s.played) log_.info("audio: \"" + p.name + "\" plays through WebAudio");
-            s.played = true;
-        } else if (s.state == 0 && !s.silent_noted) {
-            log_.warning("audio: \"" + p.name + "\" is not decoded yet: silent this time");
-            s.silent_noted = true;
-        }
+        int started = er_audio_play(player, p.sound, volume, pitch, loop ? 1 : 0);
+        if (started == 1 && !s.played) log_.info("audio: \"" + p.name + "\" plays through WebAudio");
+        if (started == 2 && !s.waited) log_.info("audio: \"" + p.name + "\" starts once it is decoded");
+        s.played = s.played || started == 1;
+        s.waited = s.waited || started == 2;
     }
     // Between frames: reports the sounds whose decoding ended since.
     void poll() {
@@ -156,7 +155,7 @@ private:
     struct Sound {
         std::string name, path;
         int state = 0;  // as er_audio_load
-        bool played = false, silent_noted = false;
+        bool played = false, waited = false;
     };
     struct Player {
         int sound;
