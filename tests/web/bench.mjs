@@ -100,7 +100,8 @@ const kb = (n) => (n / 1000).toFixed(1) + " kB";
 console.log("first visit, file by file (page, then service worker): path, on the wire, body as sent, body decoded, encoding");
 for (const [who, entries] of [["page", files.pageEntries], ["worker", files.workerEntries]])
   for (const [path, t, enc, dec] of entries) {
-    const answer = files.encodings.find((a) => a.path === (path === "/" ? "/index.html" : path));
+    const answers = files.encodings.filter((a) => a.path === (path === "/" ? "/index.html" : path));
+    const answer = who === "page" ? answers[0] : answers[answers.length - 1];
     console.log(`  ${who.padEnd(6)} ${path.padEnd(24)} ${kb(t).padStart(9)} ${kb(enc).padStart(9)} ${kb(dec).padStart(9)}  ${answer ? answer.encoding + " " + answer.status : ""}`);
   }
 console.log(`  worker script sw.js ${kb(files.script)}`);

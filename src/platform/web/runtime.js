@@ -272,8 +272,15 @@ Module.er = (function () {
     // opening screen is up), so they do not hold it up.
     const start = (path) => (/\.(svg|png)$/i.test(path) ? picture(path).done : /\.ogg$/i.test(path) ? sound(path).done : null);
     const first = Promise.all(files.filter((p) => opening.has(p)).map(start));
+    // A few at a time: decoding pictures is the page's own work, and the
+    // player's first presses must not wait behind a hundred of them.
+    const inTurn = (paths, together) => {
+      let next = 0;
+      const worker = () => (next < paths.length ? Promise.resolve(start(paths[next++])).then(worker) : null);
+      return Promise.all(Array.from({ length: together }, worker));
+    };
     let rest = null;
-    const all = () => (rest = rest || first.then(() => Promise.all(files.filter((p) => !opening.has(p)).map(start))));
+    const all = () => (rest = rest || first.then(() => inTurn(files.filter((p) => !opening.has(p)), 2)));
     return { opening: first, all: all };
   };
 
