@@ -356,6 +356,26 @@ test("the folder holds only what the page loads, each file compressed, the first
     expect(files.every((f) => statSync(join(buildDir, f)).isFile()), "the folder holds a folder");
     for (const f of files.filter((f) => !twinOf(f) && !f.endsWith(".png")))
       expect(files.includes(f + ".br") && files.includes(f + ".gz"), f + " lacks its .br or .gz");
+    // The data package holds the scene and the pictures and sounds it
+    // names, nothing else: no walkthrough, schema or notes for a player to
+    // download.
+    const packed = await page.evaluate(() => {
+      const out = [];
+      (function walk(dir) {
+        for (const name of FS.readdir(dir)) {
+          if (name === "." || name === "..") continue;
+          const path = dir + "/" + name;
+          if (FS.isDir(FS.stat(path).mode)) walk(path);
+          else out.push(path.slice("/assets/".length));
+        }
+      })("/assets");
+      return out;
+    });
+    const scene = JSON.parse(readFileSync(join(root, "assets/scene.json"), "utf8"));
+    const named = new Set(["scene.json", ...Object.values(scene.images), ...Object.values(scene.sounds)]);
+    const extra = packed.filter((f) => !named.has(f));
+    expect(extra.length === 0, "in the data package but not the scene's: " + extra.join(", "));
+    expect(packed.length === named.size, `the data package holds ${packed.length} files, the scene names ${named.size}`);
     // The worker keeps every file the page loads (its own script aside).
     const loaded = [...requested].filter((f) => f !== "sw.js" && !f.startsWith("fixtures/") && !f.startsWith("assets/")).sort();
     expect(JSON.stringify(cached.files) === JSON.stringify(loaded), `cached ${cached.files} but loaded ${loaded}`);

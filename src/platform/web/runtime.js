@@ -249,7 +249,8 @@ Module.er = (function () {
 
   // Starts decoding the pictures under `folder` that the opening screen
   // shows; returns {opening, all}: the promise of those, and a function that
-  // decodes every other picture and sound there and returns its promise.
+  // decodes every other picture and sound there and returns its promise
+  // (all(true): everything at once, for a page that waits for it).
   er.preload = function (folder, scenePath) {
     const files = [];
     (function walk(dir) {
@@ -272,15 +273,23 @@ Module.er = (function () {
     // opening screen is up), so they do not hold it up.
     const start = (path) => (/\.(svg|png)$/i.test(path) ? picture(path).done : /\.ogg$/i.test(path) ? sound(path).done : null);
     const first = Promise.all(files.filter((p) => opening.has(p)).map(start));
-    // A few at a time: decoding pictures is the page's own work, and the
-    // player's first presses must not wait behind a hundred of them.
-    const inTurn = (paths, together) => {
-      let next = 0;
-      const worker = () => (next < paths.length ? Promise.resolve(start(paths[next++])).then(worker) : null);
-      return Promise.all(Array.from({ length: together }, worker));
-    };
+    // The sounds all at once (the browser decodes them off the page's own
+    // thread), then the pictures one at a time, each when the page is idle:
+    // decoding a picture is the page's own work, and the player's first
+    // presses must not wait behind a hundred of them. A page that waits for
+    // everything before it starts (a scripted run) asks for all at once.
+    const idle = () => new Promise((done) => (window.requestIdleCallback ? requestIdleCallback(() => done(), { timeout: 1000 }) : setTimeout(done, 16)));
+    const inTurn = (paths) => paths.reduce((chain, path) => chain.then(idle).then(() => start(path)), Promise.resolve());
     let rest = null;
-    const all = () => (rest = rest || first.then(() => inTurn(files.filter((p) => !opening.has(p)), 2)));
+    const all = (atOnce) =>
+      (rest =
+        rest ||
+        first.then(() => {
+          const others = files.filter((p) => !opening.has(p));
+          const pictures = others.filter((p) => !/\.ogg$/i.test(p));
+          const sounds = others.filter((p) => /\.ogg$/i.test(p)).map(start);
+          return Promise.all([...sounds, atOnce ? Promise.all(pictures.map(start)) : inTurn(pictures)]);
+        }));
     return { opening: first, all: all };
   };
 
