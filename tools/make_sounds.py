@@ -6,6 +6,7 @@ mono), then encoded by Debian's `oggenc` (package vorbis-tools) at quality 2
 with a fixed stream serial number, so the files come out the same on every run:
 
     python3 tools/make_sounds.py            # writes assets/sounds/*.ogg
+    python3 tools/make_sounds.py --out DIR  # writes them into DIR instead
 
 One set of files serves every build: SDL_mixer reads them on desktop, the
 browser's WebAudio on the web build, and the headless game reads their length.
@@ -13,6 +14,7 @@ Vorbis rather than Opus: for these sustained, tonal sounds its long transform
 windows give the smaller files at the same fidelity (docs/performance.md).
 """
 
+import argparse
 import io
 import math
 import os
@@ -134,9 +136,9 @@ def wav_bytes(samples):
     return out.getvalue()
 
 
-def write(name, samples):
-    """Encodes the samples into OUT_DIR/name.ogg through oggenc (from standard input)."""
-    path = os.path.join(OUT_DIR, name + ".ogg")
+def write(out_dir, name, samples):
+    """Encodes the samples into out_dir/name.ogg through oggenc (from standard input)."""
+    path = os.path.join(out_dir, name + ".ogg")
     subprocess.run(["oggenc", "--quiet", "-q", QUALITY, "--serial", "1", "-o", path, "-"],
                    input=wav_bytes(samples), check=True)
     print("wrote", os.path.relpath(path), "%.2f s, %d bytes" % (len(samples) / RATE, os.path.getsize(path)))
@@ -333,11 +335,14 @@ SOUNDS = {
 
 
 def main():
+    parser = argparse.ArgumentParser(description="Synthesises the game's sounds as Ogg Vorbis files.")
+    parser.add_argument("--out", default=OUT_DIR, help="the folder to write (default: assets/sounds)")
+    out_dir = parser.parse_args().out
     if shutil.which("oggenc") is None:
         sys.exit("make_sounds.py: oggenc is missing (Debian package vorbis-tools; `make deps-test` installs it)")
-    os.makedirs(OUT_DIR, exist_ok=True)
+    os.makedirs(out_dir, exist_ok=True)
     for name, make in SOUNDS.items():
-        write(name, make())
+        write(out_dir, name, make())
 
 
 if __name__ == "__main__":
