@@ -9,6 +9,10 @@
 //   - the frame's own work in room 1.
 //
 //   node tests/web/bench.mjs BUILD_WEB_DIR HEADLESS_PROGRAM
+//
+// ACCEPT_ENCODING=gzip makes the browser ask as it does of a site served
+// without TLS, where Chromium offers no Brotli (it offers Brotli to
+// loopback, which it counts as secure).
 import { chromium } from "playwright-core";
 import { spawnSync } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync, existsSync } from "node:fs";
@@ -46,7 +50,10 @@ const browser = await chromium.launch({ executablePath: chromiumPath, args });
 const firstFrame = [], firstClick = [], wire = [], missing = [];
 let files = null, second = null, frame = null;
 for (let run = 0; run < 5; ++run) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+  const context = await browser.newContext({
+    viewport: { width: 1280, height: 720 },
+    extraHTTPHeaders: process.env.ACCEPT_ENCODING ? { "Accept-Encoding": process.env.ACCEPT_ENCODING } : {},
+  });
   const page = await context.newPage();
   const from = server.served.length;
   await page.goto(base);

@@ -53,6 +53,8 @@ async function openBrowser(profile, options = {}) {
     hasTouch: !!options.touch,
     ignoreHTTPSErrors: !!options.ignoreHTTPSErrors,
     isMobile: !!options.mobile,
+    // What the browser offers a site without TLS, where it has no Brotli.
+    extraHTTPHeaders: options.acceptEncoding ? { "Accept-Encoding": options.acceptEncoding } : {},
     deviceScaleFactor: options.mobile ? 2 : 1,
     args: [...chromiumArgs, "--autoplay-policy=no-user-gesture-required"],
   });
@@ -338,6 +340,18 @@ async function waitForWorker(page) {
   });
 }
 
+// What crossed the wire on a first visit, as the browser counts it
+// (resource timing): the page's own requests, its service worker's, and the
+// worker's script; `served` is the server's list of answers for the visit.
+async function firstVisitBytes(context, page, served) {
+  const timed = () => [...performance.getEntriesByType("navigation"), ...performance.getEntriesByType("resource")].map((e) => [new URL(e.name).pathname.slice(1), e.transferSize]);
+  const pageEntries = await page.evaluate(timed);
+  const worker = context.serviceWorkers()[0] || (await context.waitForEvent("serviceworker"));
+  const workerEntries = await worker.evaluate(timed);
+  const script = served.filter((a) => a.path === "/sw.js").reduce((n, a) => n + a.bytes, 0);
+  return { total: [...pageEntries, ...workerEntries].reduce((n, [, b]) => n + b, 0) + script, pageEntries };
+}
+
 test("the folder holds only what the page loads, each file compressed, the first visit within 0.8 MB on the wire and its first frame whole", async () => {
   const from = server.served.length;
   const { context, page } = await openBrowser(newProfile(), { route: false });
@@ -387,19 +401,31 @@ test("the folder holds only what the page loads, each file compressed, the first
     }
     const wasm = await page.evaluate(() => performance.getEntriesByName(new URL("escape-room.wasm", location.href).href)[0]);
     expect(wasm && wasm.encodedBodySize < wasm.decodedBodySize / 2, "the program crossed the wire uncompressed");
-    // What crossed the wire, as the browser counts it (resource timing): the
-    // page's own requests, the worker's, and the worker's script.
-    const timed = () => [...performance.getEntriesByType("navigation"), ...performance.getEntriesByType("resource")].map((e) => [new URL(e.name).pathname.slice(1), e.transferSize]);
-    const pageEntries = await page.evaluate(timed);
-    const worker = context.serviceWorkers()[0] || (await context.waitForEvent("serviceworker"));
-    const workerEntries = await worker.evaluate(timed);
-    const script = served.filter((a) => a.path === "/sw.js").reduce((n, a) => n + a.bytes, 0);
-    const total = [...pageEntries, ...workerEntries].reduce((n, [, b]) => n + b, 0) + script;
+    const { total, pageEntries } = await firstVisitBytes(context, page, served);
     expect(total <= 800000, `${total} bytes crossed the wire for a first visit`);
     // The worker's copies of what the page had loaded come from the
     // browser's cache: the server answers 304, without the body.
     for (const [f] of pageEntries.filter(([f]) => cached.files.includes(f)))
       expect(served.some((a) => a.path === "/" + f && a.status === 304), f + " was downloaded again for the worker: " + JSON.stringify(served));
+  } finally {
+    await context.close();
+  }
+});
+
+test("offered gzip only (a site without TLS), the first visit is gzip and within 0.8 MB on the wire", async () => {
+  const from = server.served.length;
+  const { context, page } = await openBrowser(newProfile(), { route: false, acceptEncoding: "gzip, deflate" });
+  try {
+    await load(page, "");
+    await page.waitForFunction(() => window.escapeRoom.firstFrameAt, null, { timeout: 30000 });
+    await waitForWorker(page);
+    const served = server.served.slice(from);
+    // (The browser fetches the worker's script itself, without the test's
+    // headers: it is left out.)
+    const sent = served.filter((a) => a.status === 200 && !a.path.endsWith(".png") && a.path !== "/sw.js");
+    expect(sent.length > 0 && sent.every((a) => a.encoding === "gzip"), "not all sent as gzip: " + JSON.stringify(sent));
+    const { total } = await firstVisitBytes(context, page, served);
+    expect(total <= 800000, `${total} bytes crossed the wire for a first visit with gzip`);
   } finally {
     await context.close();
   }
