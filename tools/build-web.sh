@@ -30,10 +30,12 @@ export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 
 generator=""
 if [ ! -f "$tree/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then generator="-G Ninja"; fi
-# Optimised for size (-Os): the program is most of what a first visit
-# downloads, and -Os makes it a sixth smaller than -O2 (docs/performance.md).
+# Optimised for size (-Os) across the whole program (-flto): the program is
+# most of what a first visit downloads; -Os makes it a sixth smaller than
+# -O2, and optimising at link time a tenth smaller again (docs/performance.md).
 # shellcheck disable=SC2086
-emcmake cmake -S . -B "$tree" $generator -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-Os -DNDEBUG" -DCMAKE_EXE_LINKER_FLAGS=-Os >"$tree/configure.log" ||
+emcmake cmake -S . -B "$tree" $generator -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-Os -DNDEBUG -flto" \
+    "-DCMAKE_EXE_LINKER_FLAGS=-Os -flto" >"$tree/configure.log" ||
     { cat "$tree/configure.log" >&2; exit 1; }
 cmake --build "$tree" -j "${JOBS:-$(nproc)}"
 node tools/web/stage.mjs "$tree" "$out"
