@@ -10,8 +10,10 @@ with a fixed stream serial number, so the files come out the same on every run:
 
 One set of files serves every build: SDL_mixer reads them on desktop, the
 browser's WebAudio on the web build, and the headless game reads their length.
-Vorbis rather than Opus: for these sustained, tonal sounds its long transform
-windows give the smaller files at the same fidelity (docs/performance.md).
+Vorbis rather than Opus: the set is 94 KB (some 55 KB compressed in the web
+build's data package, where the files' identical codebooks are stored once)
+against 195 KB measured for the same sounds as Opus at 48 kbit/s, and it
+keeps the sources' 22050 Hz (docs/performance.md).
 """
 
 import argparse
