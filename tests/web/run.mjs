@@ -56,7 +56,7 @@ async function openBrowser(profile, options = {}) {
     // What the browser offers a site without TLS, where it has no Brotli.
     extraHTTPHeaders: options.acceptEncoding ? { "Accept-Encoding": options.acceptEncoding } : {},
     deviceScaleFactor: options.mobile ? 2 : 1,
-    args: [...chromiumArgs, "--autoplay-policy=no-user-gesture-required"],
+    args: [...chromiumArgs, "--autoplay-policy=no-user-gesture-required", ...(options.args || [])],
   });
   // Nothing but the loopback server is ever asked for. Routing turns the
   // browser's cache off, so the tests of caching and of the service worker
@@ -470,6 +470,38 @@ test("inside another site's frame the page plays without a service worker", asyn
     expect((await frame.evaluate(() => window.escapeRoom.worker)) === "none: in another site's frame", "the framed page started a worker");
     // (Chromium may refuse the question itself in such a frame: no worker either.)
     expect(!(await frame.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => !!r, () => false))), "a worker is registered in the frame");
+  } finally {
+    await context.close();
+  }
+});
+
+test("the testing parameters (script, set, platform) are left out on a host's address, and a script of another origin everywhere", async () => {
+  // game.example stands for a host: the browser resolves it to the loopback server.
+  const host = `http://game.example:${server.port}/`;
+  // Every name resolves to loopback: nothing leaves this machine.
+  const { context, page } = await openBrowser(newProfile(), { route: false, args: ["--host-resolver-rules=MAP * 127.0.0.1"] });
+  try {
+    const from = server.served.length;
+    const sets = ["portal_host=elsewhere.example", "ad_folder=ads"].map((c) => "set=" + encodeURIComponent("Canvas/Feeds:Feed_Settings." + c)).join("&");
+    await page.goto(`${host}index.html?verbose=1&script=/fixtures/failing.txt&platform=android&${sets}`);
+    await page.waitForFunction(() => window.escapeRoom && window.escapeRoom.firstFrameAt, null, { timeout: 30000 });
+    const log = await page.evaluate(() => window.escapeRoom.log);
+    for (const name of ["script", "platform", "set"])
+      expect(log.includes(`the page's parameter ${name} is for testing on this machine only: left out`), name + " was not left out:\n" + log.slice(0, 20).join("\n"));
+    expect(!server.served.slice(from).some((a) => a.path.startsWith("/fixtures/")), "the script was fetched");
+    expect((await page.evaluate(() => window.escapeRoom.result)) === null, "a script ran");
+    const unset = "feeds: the setting Feed_Settings.portal_host is empty, so that feed is not fetched";
+    await page.waitForFunction((line) => window.escapeRoom.log.includes(line), unset, { timeout: 10000 }).catch(() => {});
+    expect((await page.evaluate(() => window.escapeRoom.log)).includes(unset), "the settings were applied");
+    // On this machine, a script from another origin (localhost is another
+    // site than 127.0.0.1) is left out too.
+    const page2 = await context.newPage();
+    const other = encodeURIComponent(`http://localhost:${server.port}/fixtures/failing.txt`);
+    await page2.goto(`${base}index.html?script=${other}`);
+    await page2.waitForFunction(() => window.escapeRoom && window.escapeRoom.firstFrameAt, null, { timeout: 30000 });
+    const log2 = await page2.evaluate(() => window.escapeRoom.log);
+    expect(log2.some((l) => l.startsWith(`the page's parameter script (not of this page's origin: http://localhost:${server.port})`)), "the other origin's script was not refused:\n" + log2.slice(0, 20).join("\n"));
+    expect((await page2.evaluate(() => window.escapeRoom.result)) === null, "the other origin's script ran");
   } finally {
     await context.close();
   }
