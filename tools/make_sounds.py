@@ -11,9 +11,9 @@ with a fixed stream serial number, so the files come out the same on every run:
 One set of files serves every build: SDL_mixer reads them on desktop, the
 browser's WebAudio on the web build, and the headless game reads their length.
 Vorbis rather than Opus: the set is 94 KB (some 55 KB compressed in the web
-build's data package, where the files' identical codebooks are stored once)
-against 195 KB measured for the same sounds as Opus at 48 kbit/s, and it
-keeps the sources' 22050 Hz (docs/performance.md).
+build's data package, where the files' identical codebooks are stored once);
+Opus comes down to that size only at 16 kbit/s and is 195 KB at 48 kbit/s
+(docs/performance.md).
 """
 
 import argparse
