@@ -14,7 +14,7 @@ PLAY_PACKAGES := cmake ninja-build g++ pkg-config nlohmann-json3-dev libgtest-de
                  libbenchmark-dev libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev \
                  fonts-dejavu-core xdg-utils \
                  libcurl4-openssl-dev libpng-dev
-TEST_PACKAGES := $(PLAY_PACKAGES) xvfb xauth emscripten chromium openssl python3
+TEST_PACKAGES := $(PLAY_PACKAGES) xvfb xauth emscripten chromium openssl python3 vorbis-tools
 FUZZ_PACKAGES := $(PLAY_PACKAGES) clang libclang-rt-14-dev
 
 .PHONY: fuzz soak play test build build-game build-san deps-play deps-test web serve-web test-web format bench clean
@@ -46,14 +46,16 @@ build-san:
 	$(call configure,$(BUILD_SAN)) -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" -DESCAPE_SANITIZE=ON >/dev/null
 	cmake --build $(BUILD_SAN) -j $(JOBS)
 
-# The web build (build-web/): the game compiled with Debian's emscripten, and
-# its hosting page. `make serve-web` serves it on this machine only.
+# The web build: the game compiled with Debian's emscripten in
+# build-web-tree/, and in build-web/ only the files a host serves (the page,
+# the program, the data, each with its .br and .gz). `make serve-web` serves
+# that folder as a host would (tools/serve_web.py), on this machine only.
 web:
 	JOBS=$(JOBS) sh tools/build-web.sh
 
 serve-web: web
 	@echo "Open http://127.0.0.1:8080/ (Ctrl-C stops the server)"
-	cd build-web && python3 -m http.server 8080 --bind 127.0.0.1
+	python3 tools/serve_web.py build-web --port 8080
 
 # The web build played in Debian's Chromium through Playwright.
 test-web: web
@@ -84,4 +86,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h' '*.cc')
 
 clean:
-	rm -rf $(BUILD) $(BUILD_SAN) build-web tests/web/node_modules
+	rm -rf $(BUILD) $(BUILD_SAN) build-web build-web-tree tests/web/node_modules

@@ -1,17 +1,29 @@
 #!/usr/bin/env python3
-"""Synthesises the game's sounds into assets/sounds/ (22050 Hz, mono, 16-bit WAV).
+"""Synthesises the game's sounds into assets/sounds/ as Ogg Vorbis files.
 
-Everything is made from sine waves, a few harmonics and seeded noise, so the
-files come out the same on every run:
+Everything is made from sine waves, a few harmonics and seeded noise (22050 Hz,
+mono), then encoded by Debian's `oggenc` (package vorbis-tools) at quality 2
+with a fixed stream serial number, so the files come out the same on every run:
 
-    python3 tools/make_sounds.py            # writes assets/sounds/*.wav
+    python3 tools/make_sounds.py            # writes assets/sounds/*.ogg
+    python3 tools/make_sounds.py --out DIR  # writes them into DIR instead
 
-Only the standard library is used (wave, math, struct).
+One set of files serves every build: SDL_mixer reads them on desktop, the
+browser's WebAudio on the web build, and the headless game reads their length.
+Vorbis rather than Opus: the set is 94 KB (some 55 KB compressed in the web
+build's data package, where the files' identical codebooks are stored once);
+Opus comes down to that size only at 16 kbit/s and is 195 KB at 48 kbit/s
+(docs/performance.md).
 """
 
+import argparse
+import io
 import math
 import os
+import shutil
 import struct
+import subprocess
+import sys
 import wave
 
 RATE = 22050
@@ -107,18 +119,31 @@ def normalise(samples, peak=0.8):
     return [v * peak / m for v in samples]
 
 
-def write(name, samples):
-    path = os.path.join(OUT_DIR, name + ".wav")
+# Vorbis quality (-1 to 10): 2 keeps the music's pad and bells clean at about
+# 20 kbit/s; the whole set is some 94 KB.
+QUALITY = "2"
+
+
+def wav_bytes(samples):
     frames = bytearray()
     for v in samples:
         v = max(-1.0, min(1.0, v))
         frames += struct.pack("<h", int(round(v * 32767)))
-    with wave.open(path, "wb") as w:
+    out = io.BytesIO()
+    with wave.open(out, "wb") as w:
         w.setnchannels(1)
         w.setsampwidth(2)
         w.setframerate(RATE)
         w.writeframes(bytes(frames))
-    print("wrote", os.path.relpath(path), "%.2f s" % (len(samples) / RATE))
+    return out.getvalue()
+
+
+def write(out_dir, name, samples):
+    """Encodes the samples into out_dir/name.ogg through oggenc (from standard input)."""
+    path = os.path.join(out_dir, name + ".ogg")
+    subprocess.run(["oggenc", "--quiet", "-q", QUALITY, "--serial", "1", "-o", path, "-"],
+                   input=wav_bytes(samples), check=True)
+    print("wrote", os.path.relpath(path), "%.2f s, %d bytes" % (len(samples) / RATE, os.path.getsize(path)))
 
 
 def note_freq(midi):
@@ -312,9 +337,14 @@ SOUNDS = {
 
 
 def main():
-    os.makedirs(OUT_DIR, exist_ok=True)
+    parser = argparse.ArgumentParser(description="Synthesises the game's sounds as Ogg Vorbis files.")
+    parser.add_argument("--out", default=OUT_DIR, help="the folder to write (default: assets/sounds)")
+    out_dir = parser.parse_args().out
+    if shutil.which("oggenc") is None:
+        sys.exit("make_sounds.py: oggenc is missing (Debian package vorbis-tools; `make deps-test` installs it)")
+    os.makedirs(out_dir, exist_ok=True)
     for name, make in SOUNDS.items():
-        write(name, make())
+        write(out_dir, name, make())
 
 
 if __name__ == "__main__":

@@ -15,73 +15,13 @@
 #include "push.h"
 #include "screenshot.h"
 #include "scripted_dialogs.h"
+#include "sound_length.h"
 
 namespace eng {
 
 namespace {
 
 constexpr float kFrameTime = 1.0f / 60;
-
-// --- sound lengths read from file headers ------------------------------------------
-
-bool has_tag(const std::vector<unsigned char>& f, size_t pos, const char* tag, size_t n = 4) {
-    if (pos + n > f.size()) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (f[pos + i] != static_cast<unsigned char>(tag[i])) return false;
-    return true;
-}
-
-uint32_t read_le32(const unsigned char* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-// Seconds of a RIFF WAVE file: the data chunk's size over the byte rate.
-float wav_length(const std::vector<unsigned char>& f) {
-    if (f.size() < 12 || !has_tag(f, 0, "RIFF", 4)) return 0;
-    uint32_t byte_rate = 0;
-    size_t pos = 12;
-    while (pos + 8 <= f.size()) {
-        uint32_t size = read_le32(&f[pos + 4]);
-        if (has_tag(f, pos, "fmt ", 4) && pos + 20 <= f.size()) byte_rate = read_le32(&f[pos + 16]);
-        if (has_tag(f, pos, "data", 4)) {
-            // A streamed file may leave the size open; count what is there.
-            size_t available = f.size() - (pos + 8);
-            size_t data = size < available ? size : available;
-            return byte_rate ? float(double(data) / byte_rate) : 0;
-        }
-        if (size >= f.size() - (pos + 8)) break;
-        pos += 8 + size + (size & 1);
-    }
-    return 0;
-}
-
-// Seconds of an Ogg Vorbis file: the last page's granule position (samples)
-// over the sample rate of the identification header.
-float ogg_length(const std::vector<unsigned char>& f) {
-    if (f.size() < 64 || !has_tag(f, 0, "OggS", 4)) return 0;
-    size_t header = 27 + f[26];  // page header and its segment table
-    if (header + 16 > f.size() || f[header] != 1 || !has_tag(f, header + 1, "vorbis", 6)) return 0;
-    uint32_t rate = read_le32(&f[header + 12]);
-    if (rate == 0) return 0;
-    for (size_t pos = f.size() - 14; pos > 0; --pos) {
-        if (f[pos] != 'O' || !has_tag(f, pos, "OggS", 4)) continue;
-        uint64_t granule = 0;
-        for (int i = 7; i >= 0; --i) granule = granule << 8 | f[pos + 6 + i];
-        return float(double(granule) / rate);
-    }
-    return 0;
-}
-
-float sound_length(const std::string& path, bool& readable) {
-    readable = false;
-    if (!not_a_regular_file(path).empty()) return 0;  // a FIFO would block
-    std::ifstream in(path, std::ios::binary);
-    readable = bool(in);
-    if (!in) return 0;
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() >= 4 && bytes[0] == 'R') return wav_length(bytes);
-    return ogg_length(bytes);
-}
 
 // --- sound ---------------------------------------------------------------------------
 
@@ -93,7 +33,7 @@ public:
 
     int load(const std::string& name, const std::string& path) override {
         bool readable = false;
-        float length = sound_length(path, readable);
+        float length = sound_file_seconds(path, readable);
         if (!readable) {
             log_.error("audio: cannot open sound \"" + name + "\": " + path);
             return -1;

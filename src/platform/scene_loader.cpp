@@ -499,19 +499,21 @@ void Loader::read_images(const JValue& j) {
 
 void Loader::read_sounds(const JValue& j) {
     if (!j.is_object()) {
-        report("sounds", "member 'sounds' must be a JSON object { \"name\": \"file.wav\", ... }");
+        report("sounds", "member 'sounds' must be a JSON object { \"name\": \"file.ogg\", ... }");
         return;
     }
     for (size_t i = 0; i < j.size(); ++i) {
         std::string at = location_of("sounds", j.key(i));
         std::string path;
         if (!j[i].is_string()) {
-            report(at, "sound " + single_quoted(j.key(i)) + " must be a file path \"sounds/name.wav\"");
+            report(at, "sound " + single_quoted(j.key(i)) + " must be a file path \"sounds/name.ogg\"");
         } else {
             path = j[i].str();
             std::string full = join_path(asset_root_, path);
-            if (!ends_with_nocase(path, ".wav") && !ends_with_nocase(path, ".ogg"))
-                report(at, "sound file " + single_quoted(path) + " must be a WAV or OGG file");
+            // One set of Ogg files serves every build: the browser, SDL_mixer and
+            // the headless length reader all read Ogg Vorbis and Ogg Opus.
+            if (!ends_with_nocase(path, ".ogg"))
+                report(at, "sound file " + single_quoted(path) + " must be an Ogg file (.ogg)");
             else if (check_resource_path(at, path, "sound"))
                 resource_readable(at, "sound", path, full);
         }

@@ -180,7 +180,7 @@ inline constexpr Member kTopMembers[] = {
     {"images", Kind::Special, "images",
      "Image resources by name: PNG or SVG files, relative to the scene file."},
     {"sounds", Kind::Special, "sounds",
-     "Sound resources by name: WAV or OGG files, relative to the scene file."},
+     "Sound resources by name: Ogg (Vorbis or Opus) files, relative to the scene file."},
     {"objects", Kind::PartList, "object", "The root objects of the scene, in order."},
     {"templates", Kind::PartList, "object",
      "Objects kept outside the scene, copied by scripts; referenced as \"@name\"."},

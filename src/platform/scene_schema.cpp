@@ -162,8 +162,7 @@ nlohmann::ordered_json scene_schema(const ScriptRegistry& registry) {
          {{"type", "string"}, {"pattern", "^[^/\\\\:][^\\\\:]*\\.([pP][nN][gG]|[sS][vV][gG])$"}}}};
     defs["sounds"] = {
         {"type", "object"},
-        {"additionalProperties",
-         {{"type", "string"}, {"pattern", "^[^/\\\\:][^\\\\:]*\\.([wW][aA][vV]|[oO][gG][gG])$"}}}};
+        {"additionalProperties", {{"type", "string"}, {"pattern", "^[^/\\\\:][^\\\\:]*\\.[oO][gG][gG]$"}}}};
     defs["vec2"] = {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 2}, {"maxItems", 2}};
     defs["vec3"] = {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 3}, {"maxItems", 3}};
     defs["colour"] = {{"type", "string"},

@@ -68,7 +68,7 @@ std::string write_scene(const json& scene, const std::string& name) {
     } folder;
     const fs::path& dir = folder.path;
     fs::create_directories(dir);
-    for (const char* f : {"click.wav", "box.png"})
+    for (const char* f : {"click.ogg", "box.png"})
         fs::copy_file(kFixtures + "/" + f, dir / f, fs::copy_options::overwrite_existing);
     fs::path file = dir / (name + ".json");
     std::ofstream(file) << scene.dump(1);

@@ -897,6 +897,21 @@ TEST(DesktopAudio, EachPlayerHasItsOwnChannel) {
     }
 }
 
+// The game's Ogg Vorbis sounds and an Ogg Opus one load through SDL_mixer
+// and no decoder is reported missing.
+TEST(DesktopAudio, ReadsOggVorbisAndOpus) {
+    Log log;
+    log.sink = nullptr;
+    desktop::MixerAudio audio(log);
+    if (!audio.device_open()) GTEST_SKIP() << "no sound output, not even SDL's silent one";
+    std::vector<std::string> files = {ESCAPE_SOURCE_DIR "/tests/engine_loader/fixtures/tone_opus.ogg"};
+    for (const auto& entry : std::filesystem::directory_iterator(ESCAPE_ASSET_DIR "/sounds"))
+        if (entry.path().extension() == ".ogg") files.push_back(entry.path().string());
+    ASSERT_GE(files.size(), 12u);
+    for (const auto& f : files) EXPECT_GE(audio.load(f, f), 0) << f;
+    for (const auto& line : log.lines()) EXPECT_EQ(line.text.find("cannot"), std::string::npos) << line.text;
+}
+
 }  // namespace
 
 // A player's window of the Android build: the SDK initialises on its own and

@@ -25,7 +25,7 @@ struct BrokenCase {
 // resources `resources` (by default an image "door" and a sound "Clk_snd").
 std::string scene(const std::string& canvas, const std::string& resources = "") {
     std::string r = resources.empty()
-                        ? R"( "images": { "door": "door.png" }, "sounds": { "Clk_snd": "click.wav" },)"
+                        ? R"( "images": { "door": "door.png" }, "sounds": { "Clk_snd": "click.ogg" },)"
                         : resources;
     return R"({ "format": 1,)" + r + R"( "objects": [ { "name": "Canvas")" +
            (canvas.empty() ? "" : ", " + canvas) + " } ] }";
@@ -196,8 +196,8 @@ std::vector<BrokenCase> broken_cases() {
          "objects[0].particles.image", "image 'spark' is not declared in images"},
         {"sound file missing", scene("", R"( "sounds": { "Bg_snd": "music.ogg" },)"), "sounds.Bg_snd",
          "sound file 'music.ogg' not found"},
-        {"sound not WAV or OGG", scene("", R"( "sounds": { "Bg_snd": "click.mp3" },)"), "sounds.Bg_snd",
-         "must be a WAV or OGG file"},
+        {"sound not Ogg", scene("", R"( "sounds": { "Bg_snd": "click.wav" },)"), "sounds.Bg_snd",
+         "sound file 'click.wav' must be an Ogg file (.ogg)"},
         {"undeclared sound", scene(R"("audio": [ { "clip": "Clk" } ])"), "objects[0].audio[0].clip",
          "sound 'Clk' is not declared in sounds (did you mean 'Clk_snd'?)"},
         {"audio without clip", scene(R"("audio": [ { "volume": 1 } ])"), "objects[0].audio[0]",

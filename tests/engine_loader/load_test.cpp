@@ -161,7 +161,7 @@ TEST_F(GoodSceneTest, TemplatesStayOutsideAndCopyWithTheirSettings) {
 // missed by one of them fails here.
 TEST_F(LoaderTest, EveryPartLoadsCopiesAndHasASchema) {
     const std::string scene = R"({ "format": 1,
-        "images": { "door": "door.png" }, "sounds": { "click": "click.wav" },
+        "images": { "door": "door.png" }, "sounds": { "click": "click.ogg" },
         "objects": [ { "name": "Canvas" } ],
         "templates": [ { "name": "all", "rect": [2, 2],
             "sprite": { "image": "door" }, "collider": {}, "text": { "text": "t" },
@@ -269,17 +269,17 @@ TEST_F(LoaderTest, ImageOrSoundThatIsAFifoIsReported) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     ASSERT_EQ(::mkfifo((dir / "door.png").c_str(), 0600), 0);
-    ASSERT_EQ(::mkfifo((dir / "click.wav").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((dir / "click.ogg").c_str(), 0600), 0);
     {
         std::ofstream f(dir / "scene.json");
-        f << R"({ "format": 1, "images": { "door": "door.png" }, "sounds": { "click": "click.wav" },
+        f << R"({ "format": 1, "images": { "door": "door.png" }, "sounds": { "click": "click.ogg" },
                   "objects": [ { "name": "a" } ] })";
     }
     auto r = eng::load_scene_file(world, (dir / "scene.json").string());
     fs::remove_all(dir);
     const std::string errors = all_errors(r);
     EXPECT_NE(errors.find("images.door: image file 'door.png' cannot be read"), std::string::npos) << errors;
-    EXPECT_NE(errors.find("sounds.click: sound file 'click.wav' cannot be read"), std::string::npos)
+    EXPECT_NE(errors.find("sounds.click: sound file 'click.ogg' cannot be read"), std::string::npos)
         << errors;
     EXPECT_NE(errors.find("it is a FIFO, not a regular file"), std::string::npos) << errors;
 }

@@ -96,7 +96,7 @@ TEST(ImageSize, PngAndSvgHeaders) {
         {"room.svg", true, 1280, 720},      // width="1280px" height="720" win over the viewBox
         {"viewbox.svg", true, 300, 150},    // millimetres: the viewBox gives the size
         {"not_an_image.svg", false, 0, 0},  // no <svg> root element
-        {"click.wav", false, 0, 0},         // neither format
+        {"click.ogg", false, 0, 0},         // neither format
         {"no_such_file.png", false, 0, 0},
     };
     for (const auto& c : cases) {

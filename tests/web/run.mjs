@@ -3,44 +3,40 @@
 //
 //   node tests/web/run.mjs BUILD_WEB_DIR HEADLESS_PROGRAM [FILTER]
 //
+// Chromium is Debian's (on PATH, or CHROMIUM=path); it runs without its
+// sandbox only when the tests run as root, where it cannot have one.
+//
 // Ends with the line "N passed, N failed" and exit code 0 when all passed.
 import { chromium } from "playwright-core";
 import { spawn, spawnSync } from "node:child_process";
-import { createServer } from "node:http";
-import { mkdtempSync, mkdirSync, readFileSync, rmSync, existsSync, statSync, writeFileSync } from "node:fs";
+import { mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, existsSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join, extname, resolve, dirname } from "node:path";
+import { join, resolve, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
+import { serveBuild } from "./serve.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const root = resolve(here, "../..");
 const buildDir = resolve(process.argv[2] || join(root, "build-web"));
 const program = process.argv[3] ? resolve(process.argv[3]) : join(root, "build/escape-room");
 const filter = process.argv[4] || "";
-const chromiumPath = process.env.CHROMIUM || "/usr/bin/chromium";
+const chromiumPath = process.env.CHROMIUM || findOnPath("chromium") || "/usr/bin/chromium";
+function findOnPath(name) {
+  for (const dir of (process.env.PATH || "").split(":")) if (dir && existsSync(join(dir, name))) return join(dir, name);
+  return null;
+}
+const chromiumArgs = process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [];
 const saveName = "tavorlin_template_v29.txt";
 
 // ---- the loopback server --------------------------------------------------------------------
-const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".txt": "text/plain" };
-// "/" is the build; "/assets/" and "/fixtures/" the tree's own files.
-function pathFor(url) {
-  const p = decodeURIComponent(new URL(url, "http://127.0.0.1").pathname);
-  if (p.includes("..")) return null;
-  if (p.startsWith("/assets/")) return join(root, p);
-  if (p.startsWith("/fixtures/")) return join(here, p);
-  return join(buildDir, p === "/" ? "index.html" : p);
-}
-const server = createServer((req, res) => {
-  const file = pathFor(req.url);
-  if (!file || !existsSync(file) || !statSync(file).isFile()) {
-    res.writeHead(404).end();
-    return;
-  }
-  res.writeHead(200, { "content-type": types[extname(file)] || "application/octet-stream", "cache-control": "no-store" });
-  res.end(readFileSync(file));
-});
-await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
-const base = `http://127.0.0.1:${server.address().port}/`;
+// Our host server (tools/serve_web.py) serves the build at "/" as a host
+// would, and the tree's own scripts at "/assets/" and "/fixtures/".
+const server = await serveBuild(buildDir, { "/assets/": join(root, "assets"), "/fixtures/": join(here, "fixtures") });
+const base = `http://127.0.0.1:${server.port}/`;
+// Pictures a person compares with the desktop's are kept in the compiler's
+// tree, never in the folder a host serves.
+const shotsDir = join(root, "build-web-tree");
+mkdirSync(shotsDir, { recursive: true });
 
 // ---- browser helpers -----------------------------------------------------------------------
 const profiles = [];
@@ -56,17 +52,24 @@ async function openBrowser(profile, options = {}) {
     viewport: options.viewport || { width: 1280, height: 720 },
     hasTouch: !!options.touch,
     ignoreHTTPSErrors: !!options.ignoreHTTPSErrors,
-    args: ["--no-sandbox", "--autoplay-policy=no-user-gesture-required"],
+    isMobile: !!options.mobile,
+    // What the browser offers a site without TLS, where it has no Brotli.
+    extraHTTPHeaders: options.acceptEncoding ? { "Accept-Encoding": options.acceptEncoding } : {},
+    deviceScaleFactor: options.mobile ? 2 : 1,
+    args: [...chromiumArgs, "--autoplay-policy=no-user-gesture-required", ...(options.args || [])],
   });
-  // Nothing but the loopback server is ever asked for.
-  await context.route("**/*", (route) => {
-    const u = new URL(route.request().url());
-    if (u.hostname === "127.0.0.1") route.continue();
-    else {
-      context.refusedRequests = (context.refusedRequests || 0) + 1;
-      route.abort();
-    }
-  });
+  // Nothing but the loopback server is ever asked for. Routing turns the
+  // browser's cache off, so the tests of caching and of the service worker
+  // go without it (they check the server's own list of answers instead).
+  if (options.route !== false)
+    await context.route("**/*", (route) => {
+      const u = new URL(route.request().url());
+      if (u.hostname === "127.0.0.1" || u.hostname === "localhost") route.continue();
+      else {
+        context.refusedRequests = (context.refusedRequests || 0) + 1;
+        route.abort();
+      }
+    });
   const page = context.pages()[0] || (await context.newPage());
   page.on("pageerror", (e) => console.log("  page error: " + e.message));
   return { context, page };
@@ -128,12 +131,23 @@ function expect(cond, what) {
 const tests = [];
 const test = (name, fn) => tests.push({ name, fn });
 
-test("the whole walkthrough plays in the browser", async () => {
+// The sounds the walkthrough plays (all but the puzzle pieces' own, which
+// its skips and solutions do not press).
+const walkthroughSounds = ["Bg_snd", "Bgmove_snd", "Clk_snd", "Dooropen_snd", "objtake_snd", "Objhit_snd", "iobj_remove_snd", "Gameover_snd"];
+
+test("the whole walkthrough plays in the browser, every sound decoded and played through WebAudio", async () => {
   const { context, page } = await openBrowser(newProfile());
   try {
-    const r = await playScript(page, "/assets/walkthrough.txt");
+    const r = await playScript(page, "/assets/walkthrough.txt", "verbose=1");
     expect(r.code === 0, "walkthrough failed: " + r.log.join("\n"));
     expect(!context.refusedRequests, "a request left the loopback address");
+    const log = await page.evaluate(() => window.escapeRoom.log);
+    const decoded = log.filter((l) => /^audio: "\w+" decoded \(.*\.ogg, \d+\.\d\d s\)$/.test(l));
+    expect(decoded.length === 11, "decoded sounds:\n" + decoded.join("\n"));
+    const problems = log.filter((l) => /^audio: .*(does not decode|once it is decoded)/.test(l));
+    expect(problems.length === 0, problems.join("\n"));
+    for (const name of walkthroughSounds)
+      expect(log.includes(`audio: "${name}" plays through WebAudio`), name + " did not play through WebAudio");
   } finally {
     await context.close();
   }
@@ -212,8 +226,7 @@ test("screenshots of the title and a room come out of the browser", async () => 
     for (const name of ["web-title.png", "web-room.png"]) {
       const bytes = Buffer.from(await page.evaluate((p) => Array.from(FS.readFile(p)), "/tmp/" + name));
       expect(bytes.length > 10000 && bytes.readUInt32BE(16) === 1280 && bytes.readUInt32BE(20) === 720, name + " is not a 1280x720 picture");
-      // Kept beside the build for a person to compare with the desktop's.
-      writeFileSync(join(buildDir, name), bytes);
+      writeFileSync(join(shotsDir, name), bytes);
     }
   } finally {
     await context.close();
@@ -288,6 +301,243 @@ test("the browser's fetch reads the ad-network list over HTTPS and the game asks
   }
 });
 
+// Where a point of the game's 1280 x 720 screen is on a page of `viewport`'s
+// size: the game is letter-boxed in the middle.
+function toPage(viewport, [x, y]) {
+  const vw = Math.min(viewport.width, Math.round((viewport.height * 1280) / 720));
+  const vh = Math.round((vw * 720) / 1280);
+  return [(viewport.width - vw) / 2 + (x * vw) / 1280, Math.floor((viewport.height - vh) / 2) + (y * vh) / 720];
+}
+const playAndStart = [["Canvas/Title/Play_Page/Play", 0.5], ["Canvas/Title/inst/Start", 0.4]];
+// Taps Play and then Start as a player would; returns the save the headless
+// game writes for the same presses.
+async function tapIntoRoom1(page, viewport, touch) {
+  const pos = positionsOf(playAndStart);
+  const reference = runHeadless(playAndStart.map(([p, w]) => `wait ${w}\ntap ${pos[p][0]} ${pos[p][1]}\n`).join("") + "wait 1.5\n");
+  for (const [path, w] of playAndStart) {
+    await page.waitForTimeout(w * 1000 + 300);
+    const [x, y] = toPage(viewport, pos[path]);
+    if (touch) await page.touchscreen.tap(x, y);
+    else await page.mouse.click(x, y);
+  }
+  await page.waitForTimeout(1800);
+  return reference.save;
+}
+const sameBytes = (a, b) => a.length === b.length && a.every((x, i) => x === b[i]);
+// The files of the folder a host serves.
+const folderFiles = () => readdirSync(buildDir).sort();
+const twinOf = (f) => /\.(br|gz)$/.test(f);
+// Waits until the service worker holds every file of the build.
+async function waitForWorker(page) {
+  await page.waitForFunction(() => window.escapeRoom.worker !== "" && window.escapeRoom.worker !== "registering", null, { timeout: 30000 });
+  const state = await page.evaluate(() => window.escapeRoom.worker);
+  expect(state === "registered", "service worker: " + state);
+  return page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    const names = await caches.keys();
+    const cache = await caches.open(names.find((n) => n.startsWith("escape-room-")));
+    return { names, files: (await cache.keys()).map((r) => new URL(r.url).pathname.slice(1)).sort() };
+  });
+}
+
+// What crossed the wire on a first visit, as the browser counts it
+// (resource timing): the page's own requests, its service worker's, and the
+// worker's script; `served` is the server's list of answers for the visit.
+async function firstVisitBytes(context, page, served) {
+  const timed = () => [...performance.getEntriesByType("navigation"), ...performance.getEntriesByType("resource")].map((e) => [new URL(e.name).pathname.slice(1), e.transferSize]);
+  const pageEntries = await page.evaluate(timed);
+  const worker = context.serviceWorkers()[0] || (await context.waitForEvent("serviceworker"));
+  const workerEntries = await worker.evaluate(timed);
+  const script = served.filter((a) => a.path === "/sw.js").reduce((n, a) => n + a.bytes, 0);
+  return { total: [...pageEntries, ...workerEntries].reduce((n, [, b]) => n + b, 0) + script, pageEntries };
+}
+
+test("the folder holds only what the page loads, each file compressed, the first visit within 0.8 MB on the wire and its first frame whole", async () => {
+  const from = server.served.length;
+  const { context, page } = await openBrowser(newProfile(), { route: false });
+  try {
+    await load(page, "");
+    await page.waitForFunction(() => window.escapeRoom.firstFrameAt, null, { timeout: 30000 });
+    // The program starts once the opening screen's pictures are decoded
+    // (the rest follow): its first frame left none out.
+    expect((await page.evaluate(() => Module.er.notReadyInFirstFrame)) === 0, "the first frame lacked pictures");
+    const cached = await waitForWorker(page);
+    const served = server.served.slice(from);
+    const requested = new Set(served.filter((a) => a.status === 200 || a.status === 304).map((a) => a.path.slice(1)));
+    const files = folderFiles();
+    const stray = files.filter((f) => !requested.has(twinOf(f) ? f.slice(0, -3) : f));
+    expect(stray.length === 0, "in the folder but never loaded: " + stray.join(", "));
+    expect(files.every((f) => statSync(join(buildDir, f)).isFile()), "the folder holds a folder");
+    for (const f of files.filter((f) => !twinOf(f) && !f.endsWith(".png")))
+      expect(files.includes(f + ".br") && files.includes(f + ".gz"), f + " lacks its .br or .gz");
+    // The data package holds the scene and the pictures and sounds it
+    // names, nothing else: no walkthrough, schema or notes for a player to
+    // download.
+    const packed = await page.evaluate(() => {
+      const out = [];
+      (function walk(dir) {
+        for (const name of FS.readdir(dir)) {
+          if (name === "." || name === "..") continue;
+          const path = dir + "/" + name;
+          if (FS.isDir(FS.stat(path).mode)) walk(path);
+          else out.push(path.slice("/assets/".length));
+        }
+      })("/assets");
+      return out;
+    });
+    const scene = JSON.parse(readFileSync(join(root, "assets/scene.json"), "utf8"));
+    const named = new Set(["scene.json", ...Object.values(scene.images), ...Object.values(scene.sounds)]);
+    const extra = packed.filter((f) => !named.has(f));
+    expect(extra.length === 0, "in the data package but not the scene's: " + extra.join(", "));
+    expect(packed.length === named.size, `the data package holds ${packed.length} files, the scene names ${named.size}`);
+    // The worker keeps every file the page loads (its own script aside).
+    const loaded = [...requested].filter((f) => f !== "sw.js" && !f.startsWith("fixtures/") && !f.startsWith("assets/")).sort();
+    expect(JSON.stringify(cached.files) === JSON.stringify(loaded), `cached ${cached.files} but loaded ${loaded}`);
+    // Brotli where the browser offers it (Chromium does to secure origins,
+    // loopback among them), gzip otherwise.
+    for (const f of ["/index.html", "/escape-room.js", "/escape-room.wasm", "/escape-room.data"]) {
+      const a = served.find((x) => x.path === f && x.status === 200);
+      expect(a && (a.encoding === "br" || a.encoding === "gzip"), f + " was not sent compressed: " + JSON.stringify(a));
+    }
+    const wasm = await page.evaluate(() => performance.getEntriesByName(new URL("escape-room.wasm", location.href).href)[0]);
+    expect(wasm && wasm.encodedBodySize < wasm.decodedBodySize / 2, "the program crossed the wire uncompressed");
+    const { total, pageEntries } = await firstVisitBytes(context, page, served);
+    expect(total <= 800000, `${total} bytes crossed the wire for a first visit`);
+    // The worker's copies of what the page had loaded come from the
+    // browser's cache: the server answers 304, without the body.
+    for (const [f] of pageEntries.filter(([f]) => cached.files.includes(f)))
+      expect(served.some((a) => a.path === "/" + f && a.status === 304), f + " was downloaded again for the worker: " + JSON.stringify(served));
+  } finally {
+    await context.close();
+  }
+});
+
+test("offered gzip only (a site without TLS), the first visit is gzip and within 0.8 MB on the wire", async () => {
+  const from = server.served.length;
+  const { context, page } = await openBrowser(newProfile(), { route: false, acceptEncoding: "gzip, deflate" });
+  try {
+    await load(page, "");
+    await page.waitForFunction(() => window.escapeRoom.firstFrameAt, null, { timeout: 30000 });
+    await waitForWorker(page);
+    const served = server.served.slice(from);
+    // (The browser fetches the worker's script itself, without the test's
+    // headers: it is left out.)
+    const sent = served.filter((a) => a.status === 200 && !a.path.endsWith(".png") && a.path !== "/sw.js");
+    expect(sent.length > 0 && sent.every((a) => a.encoding === "gzip"), "not all sent as gzip: " + JSON.stringify(sent));
+    const { total } = await firstVisitBytes(context, page, served);
+    expect(total <= 800000, `${total} bytes crossed the wire for a first visit with gzip`);
+  } finally {
+    await context.close();
+  }
+});
+
+test("a second visit with the network off starts from the service worker, reaches room 1 and saves", async () => {
+  const profile = newProfile();
+  const first = await openBrowser(profile, { route: false });
+  try {
+    await load(first.page, "");
+    await waitForWorker(first.page);
+  } finally {
+    await first.context.close();
+  }
+  const from = server.served.length;
+  const viewport = { width: 1280, height: 720 };
+  const second = await openBrowser(profile, { route: false });
+  try {
+    await second.context.setOffline(true);
+    await load(second.page, "");
+    await second.page.waitForFunction(() => window.escapeRoom.firstFrameAt, null, { timeout: 30000 });
+    const reference = await tapIntoRoom1(second.page, viewport, false);
+    await waitForSyncs(second.page);
+    const web = await saveBytes(second.page);
+    expect(sameBytes(web, reference), "the offline visit's save differs from the headless game's");
+    expect(web.length > 0, "no save");
+    const asked = server.served.slice(from).filter((a) => !a.path.startsWith("/sw.js"));
+    expect(asked.length === 0, "the offline visit reached the server: " + JSON.stringify(asked));
+  } finally {
+    await second.context.close();
+  }
+});
+
+test("inside another site's frame the page plays without a service worker", async () => {
+  const { context, page } = await openBrowser(newProfile(), { route: false });
+  try {
+    // localhost and 127.0.0.1 are two sites: the portal's page and the game's.
+    const game = base + "index.html";
+    await page.goto(`http://localhost:${server.port}/fixtures/portal_frame.html?game=${encodeURIComponent(game)}`);
+    const frame = await (await page.waitForSelector("iframe")).contentFrame();
+    await frame.waitForFunction(() => window.escapeRoom && window.escapeRoom.firstFrameAt && window.escapeRoom.worker, null, { timeout: 30000 });
+    expect((await frame.evaluate(() => window.escapeRoom.worker)) === "none: in another site's frame", "the framed page started a worker");
+    // (Chromium may refuse the question itself in such a frame: no worker either.)
+    expect(!(await frame.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => !!r, () => false))), "a worker is registered in the frame");
+  } finally {
+    await context.close();
+  }
+});
+
+test("the testing parameters (script, set, platform) are left out on a host's address, and a script of another origin everywhere", async () => {
+  // game.example stands for a host: the browser resolves it to the loopback server.
+  const host = `http://game.example:${server.port}/`;
+  // Every name resolves to loopback: nothing leaves this machine.
+  const { context, page } = await openBrowser(newProfile(), { route: false, args: ["--host-resolver-rules=MAP * 127.0.0.1"] });
+  try {
+    const from = server.served.length;
+    const sets = ["portal_host=elsewhere.example", "ad_folder=ads"].map((c) => "set=" + encodeURIComponent("Canvas/Feeds:Feed_Settings." + c)).join("&");
+    await page.goto(`${host}index.html?verbose=1&script=/fixtures/failing.txt&platform=android&${sets}`);
+    await page.waitForFunction(() => window.escapeRoom && window.escapeRoom.firstFrameAt, null, { timeout: 30000 });
+    const log = await page.evaluate(() => window.escapeRoom.log);
+    for (const name of ["script", "platform", "set"])
+      expect(log.includes(`the page's parameter ${name} is for testing on this machine only: left out`), name + " was not left out:\n" + log.slice(0, 20).join("\n"));
+    expect(!server.served.slice(from).some((a) => a.path.startsWith("/fixtures/")), "the script was fetched");
+    expect((await page.evaluate(() => window.escapeRoom.result)) === null, "a script ran");
+    const unset = "feeds: the setting Feed_Settings.portal_host is empty, so that feed is not fetched";
+    await page.waitForFunction((line) => window.escapeRoom.log.includes(line), unset, { timeout: 10000 }).catch(() => {});
+    expect((await page.evaluate(() => window.escapeRoom.log)).includes(unset), "the settings were applied");
+    // On this machine, a script from another origin (localhost is another
+    // site than 127.0.0.1) is left out too.
+    const page2 = await context.newPage();
+    const other = encodeURIComponent(`http://localhost:${server.port}/fixtures/failing.txt`);
+    await page2.goto(`${base}index.html?script=${other}`);
+    await page2.waitForFunction(() => window.escapeRoom && window.escapeRoom.firstFrameAt, null, { timeout: 30000 });
+    const log2 = await page2.evaluate(() => window.escapeRoom.log);
+    expect(log2.some((l) => l.startsWith(`the page's parameter script (not of this page's origin: http://localhost:${server.port})`)), "the other origin's script was not refused:\n" + log2.slice(0, 20).join("\n"));
+    expect((await page2.evaluate(() => window.escapeRoom.result)) === null, "the other origin's script ran");
+  } finally {
+    await context.close();
+  }
+});
+
+test("a phone held upright shows the turn page, ignores taps, and plays once turned", async () => {
+  const upright = { width: 390, height: 844 };
+  const turned = { width: 844, height: 390 };
+  const { context, page } = await openBrowser(newProfile(), { viewport: upright, touch: true, mobile: true });
+  try {
+    await load(page, "verbose=1");
+    await page.waitForFunction(() => window.escapeRoom.firstFrameAt, null, { timeout: 30000 });
+    expect(await page.isVisible("#turn"), "no turn page at 390 x 844");
+    await page.screenshot({ path: join(shotsDir, "web-phone-upright.png") });
+    // The game holds still: no frames while the page shows.
+    const frames = await page.evaluate(() => Module.er.frames);
+    const pos = positionsOf(playAndStart);
+    const [x, y] = toPage(upright, pos["Canvas/Title/Play_Page/Play"]);
+    await page.touchscreen.tap(x, y);
+    await page.waitForTimeout(700);
+    expect((await page.evaluate(() => Module.er.frames)) === frames, "the game ran frames under the turn page");
+    expect(!(await page.evaluate(() => window.escapeRoom.fullScreenAsked)), "full screen asked for while upright");
+    await page.setViewportSize(turned);
+    await page.waitForFunction(() => document.getElementById("turn").hidden, null, { timeout: 5000 });
+    const reference = await tapIntoRoom1(page, turned, true);
+    const log = await page.evaluate(() => window.escapeRoom.log);
+    expect(log.filter((l) => l.startsWith("web_name...")).length === 1, "Play was pressed other than once");
+    await waitForSyncs(page);
+    expect(sameBytes(await saveBytes(page), reference), "the turned phone's save differs from the headless game's");
+    expect(await page.evaluate(() => window.escapeRoom.fullScreenAsked), "the first tap in landscape did not ask for full screen");
+    await page.screenshot({ path: join(shotsDir, "web-phone-turned.png") });
+  } finally {
+    await context.close();
+  }
+});
+
 // ---- run ------------------------------------------------------------------------------------
 let passed = 0, failed = 0;
 for (const t of tests) {
@@ -302,7 +552,7 @@ for (const t of tests) {
     console.log(`FAIL ${t.name}: ${e.message}`);
   }
 }
-server.close();
+server.stop();
 for (const p of profiles) rmSync(p, { recursive: true, force: true });
 console.log(`${passed} passed, ${failed} failed`);
 process.exit(failed ? 1 : 0);

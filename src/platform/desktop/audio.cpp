@@ -48,7 +48,15 @@ bool open_device(int& frequency, Uint16& format, int& channels) {
 }  // namespace
 
 MixerAudio::MixerAudio(Log& log) : log_(log) {
-    Mix_Init(MIX_INIT_OGG);
+    // The game's sounds are Ogg files, Vorbis or Opus: SDL_mixer reads them
+    // through libvorbisfile and libopusfile, loaded here.
+    const int wanted = MIX_INIT_OGG | MIX_INIT_OPUS;
+    if (const int got = Mix_Init(wanted); (got & wanted) != wanted) {
+        std::string missing = (got & MIX_INIT_OGG) ? "" : "Vorbis";
+        if (!(got & MIX_INIT_OPUS)) missing += missing.empty() ? "Opus" : " and Opus";
+        log_.warning("audio: SDL_mixer cannot read Ogg " + missing + " files (" +
+                     std::string(Mix_GetError()) + "): such sounds do not load");
+    }
     bool likely = sound_output_likely();
     open_ = likely && open_device(frequency_, format_, channels_);
     if (!open_) {

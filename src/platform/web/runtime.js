@@ -85,7 +85,24 @@ Module.er = (function () {
       capture.getContext("2d").drawImage(canvas(), layout.vx, layout.vy, layout.vw, layout.vh, 0, 0, layout.vw, layout.vh);
     }
     er.frames = (er.frames || 0) + 1;
-    if (er.frames === 1 && Module.onFirstFrame) Module.onFirstFrame();
+    if (er.frames === 1) {
+      er.notReadyInFirstFrame = er.notReady || 0;
+      if (held) Module.pauseMainLoop();
+      if (Module.onFirstFrame) Module.onFirstFrame();
+    }
+  };
+
+  // The page holds the game still while it shows a page of its own over it
+  // (the request to turn the phone): no frames, no sound.
+  let held = false;
+  er.hold = function (on) {
+    if (held === !!on) return;
+    held = !!on;
+    if (er.frames > 0) {
+      if (held) Module.pauseMainLoop();
+      else Module.resumeMainLoop();
+    }
+    applyAudioState();
   };
 
   function place(cx, cy, angle, mirrored, a) {
@@ -127,7 +144,11 @@ Module.er = (function () {
       return;
     }
     const entry = images[image];
-    if (!entry || !entry.ready) return;
+    if (!entry) return;
+    if (!entry.ready) {
+      er.notReady = (er.notReady || 0) + 1; // pictures left out of a frame, for the tests
+      return startDecoding(entry);
+    }
     const plain = r > 0.999 && g > 0.999 && b > 0.999;
     ctx.drawImage(plain ? entry.el : tinted(entry, r, g, b), -w / 2, -h / 2, w, h);
   };
@@ -171,57 +192,109 @@ Module.er = (function () {
   };
 
   // ---- resources --------------------------------------------------------------------------
-  // Every picture of the packed assets, decoded before the program starts
-  // (er.decodeAssets), so no frame draws a picture that is not there yet,
-  // even in a scripted run that plays many frames without yielding.
-  const decoded = new Map(); // path -> {el, url}
-  function decode(path) {
-    const type = /\.svg$/i.test(path) ? "image/svg+xml" : "image/png";
-    const el = new Image();
-    const url = URL.createObjectURL(new Blob([FS.readFile(path)], { type: type }));
-    el.src = url;
-    return el.decode().then(
-      () => decoded.set(path, { el: el, url: url }),
-      () => console.warn("image " + path + " does not decode")
-    );
+  // The pictures of the packed assets are decoded by the browser from the
+  // files, each once (er.preload starts them all before the program). A
+  // picture is drawn from the frame its decoding ends; the page starts the
+  // program once those of the opening screen are there (all of them for a
+  // scripted run, which plays many frames without yielding).
+  const pictures = new Map(); // path -> {el, url, ready, tints, done}
+  // The picture's entry; its decoding starts now unless `later`, then at
+  // its first drawing or when er.preload's all() asks.
+  function picture(path, later) {
+    let entry = pictures.get(path);
+    if (!entry) {
+      entry = { el: new Image(), url: "", ready: false, tints: new Map(), done: null, path: path };
+      pictures.set(path, entry);
+    }
+    if (!later) startDecoding(entry);
+    return entry;
   }
-  er.decodeAssets = function (folder) {
-    const work = [];
+  function startDecoding(entry) {
+    if (entry.done) return;
+    const path = entry.path;
+    try {
+      const type = /\.svg$/i.test(path) ? "image/svg+xml" : "image/png";
+      entry.url = URL.createObjectURL(new Blob([FS.readFile(path)], { type: type }));
+      entry.el.src = entry.url;
+      entry.done = entry.el.decode().then(
+        () => (entry.ready = true),
+        () => console.warn("image " + path + " does not decode")
+      );
+    } catch (e) {
+      console.warn("image " + path + ": " + e);
+      entry.done = Promise.resolve();
+    }
+  }
+
+  // The names of the pictures that the scene's objects active at the start
+  // name anywhere in their settings (sprites, images, the scripts' picks):
+  // what the opening screen can show.
+  function openingPictures(scene) {
+    const wanted = new Set();
+    function strings(v) {
+      if (typeof v === "string") {
+        if (Object.prototype.hasOwnProperty.call(scene.images, v)) wanted.add(v);
+      } else if (Array.isArray(v)) v.forEach(strings);
+      else if (v && typeof v === "object") for (const k of Object.keys(v)) if (k !== "children") strings(v[k]);
+    }
+    (function walk(objects) {
+      for (const o of objects || []) {
+        if (!o || o.active === false) continue;
+        strings(o);
+        walk(o.children);
+      }
+    })(scene.objects);
+    return wanted;
+  }
+
+  // Starts decoding the pictures under `folder` that the opening screen
+  // shows; returns {opening, all}: the promise of those, and a function that
+  // decodes every other picture and sound there and returns its promise
+  // (all(true): everything at once, for a page that waits for it).
+  er.preload = function (folder, scenePath) {
+    const files = [];
     (function walk(dir) {
       for (const name of FS.readdir(dir)) {
         if (name === "." || name === "..") continue;
         const path = dir + "/" + name;
         if (FS.isDir(FS.stat(path).mode)) walk(path);
-        else if (/\.(svg|png)$/i.test(name)) work.push(decode(path));
+        else files.push(path);
       }
     })(folder);
-    return Promise.all(work);
+    let opening = new Set();
+    try {
+      const scene = JSON.parse(new TextDecoder().decode(FS.readFile(scenePath)));
+      const base = scenePath.replace(/[^/]*$/, "");
+      for (const name of openingPictures(scene)) opening.add(base + scene.images[name]);
+    } catch (e) {
+      opening = new Set(files); // the program reports a broken scene itself
+    }
+    // The opening screen's pictures now; the rest when asked (once the
+    // opening screen is up), so they do not hold it up.
+    const start = (path) => (/\.(svg|png)$/i.test(path) ? picture(path).done : /\.ogg$/i.test(path) ? sound(path).done : null);
+    const first = Promise.all(files.filter((p) => opening.has(p)).map(start));
+    // The sounds all at once (the browser decodes them off the page's own
+    // thread), then the pictures one at a time, each when the page is idle:
+    // decoding a picture is the page's own work, and the player's first
+    // presses must not wait behind a hundred of them. A page that waits for
+    // everything before it starts (a scripted run) asks for all at once.
+    const idle = () => new Promise((done) => (window.requestIdleCallback ? requestIdleCallback(() => done(), { timeout: 1000 }) : setTimeout(done, 16)));
+    const inTurn = (paths) => paths.reduce((chain, path) => chain.then(idle).then(() => start(path)), Promise.resolve());
+    let rest = null;
+    const all = (atOnce) =>
+      (rest =
+        rest ||
+        first.then(() => {
+          const others = files.filter((p) => !opening.has(p));
+          const pictures = others.filter((p) => !/\.ogg$/i.test(p));
+          const sounds = others.filter((p) => /\.ogg$/i.test(p)).map(start);
+          return Promise.all([...sounds, atOnce ? Promise.all(pictures.map(start)) : inTurn(pictures)]);
+        }));
+    return { opening: first, all: all };
   };
 
   er.loadImage = function (id, path) {
-    const entry = { el: new Image(), url: "", ready: false, tints: new Map() };
-    images[id] = entry;
-    const known = decoded.get(path);
-    if (known) {
-      entry.el = known.el;
-      entry.url = known.url;
-      entry.ready = true;
-      return;
-    }
-    // A picture outside the packed assets: decoded now, drawn once it is.
-    try {
-      const type = /\.svg$/i.test(path) ? "image/svg+xml" : "image/png";
-      entry.url = URL.createObjectURL(new Blob([FS.readFile(path)], { type: type }));
-      entry.el.onload = function () {
-        entry.ready = true;
-      };
-      entry.el.onerror = function () {
-        console.warn("image " + path + " does not decode");
-      };
-      entry.el.src = entry.url;
-    } catch (e) {
-      console.warn("image " + path + ": " + e);
-    }
+    images[id] = picture(path, true);
   };
 
   er.imagesReady = function () {
@@ -253,46 +326,88 @@ Module.er = (function () {
   };
 
   // ---- sound --------------------------------------------------------------------------------
+  // The sounds are Ogg files (Vorbis or Opus), decoded by the browser into
+  // WebAudio buffers, each once (er.preload starts those of the packed
+  // assets). A sound asked for while it is still decoding starts when it is
+  // decoded, unless it was stopped meanwhile.
   let audio = null;
-  const buffers = [];
-  const playing = [];
+  let gamePaused = false; // the game paused all sound output
+  const sounds = new Map(); // path -> {buffer, state: 0 decoding, 1 decoded, -1 does not decode, done, waiting}
+  const soundOf = []; // by sound id
+  const playing = []; // by player: {source, ended} or a waiting {waiting: true, ended}
   function audioContext() {
     if (!audio && (window.AudioContext || window.webkitAudioContext))
       audio = new (window.AudioContext || window.webkitAudioContext)();
     return audio;
   }
-  er.audioLoad = function (id, path) {
-    const a = audioContext();
-    if (!a) return;
+  function sound(path) {
+    let entry = sounds.get(path);
+    if (entry) return entry;
+    entry = { buffer: null, state: 0, done: null, waiting: [] };
+    sounds.set(path, entry);
+    const failed = () => {
+      entry.state = -1;
+      entry.waiting = [];
+    };
     try {
+      const a = audioContext();
+      if (!a) throw new Error("this browser has no WebAudio");
       const bytes = FS.readFile(path);
-      a.decodeAudioData(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength)).then(
-        function (buffer) {
-          buffers[id] = buffer;
-        },
-        function () {
-          console.warn("sound " + path + " does not decode");
-        }
-      );
+      entry.done = a.decodeAudioData(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength)).then((buffer) => {
+        entry.buffer = buffer;
+        entry.state = 1;
+        const waiting = entry.waiting;
+        entry.waiting = [];
+        for (const start of waiting) start();
+      }, failed);
     } catch (e) {
-      console.warn("sound " + path + ": " + e);
+      failed();
+      entry.done = Promise.resolve();
     }
+    return entry;
+  }
+  // Returns the sound's state at once: 1 decoded, -1 does not decode, 0 decoding.
+  er.audioLoad = function (id, path) {
+    soundOf[id] = sound(path);
+    return soundOf[id].state;
   };
+  er.audioState = function (id) {
+    return soundOf[id] ? soundOf[id].state : -1;
+  };
+  er.audioSeconds = function (id) {
+    return soundOf[id] && soundOf[id].buffer ? soundOf[id].buffer.duration : 0;
+  };
+  function applyAudioState() {
+    if (!audio) return;
+    if (held || gamePaused) audio.suspend();
+    else if (er.gestured) audio.resume();
+  }
   er.audioStop = function (player) {
     const p = playing[player];
     if (p && !p.ended) {
       p.ended = true;
       try {
-        p.source.stop();
+        if (p.source) p.source.stop();
       } catch (e) {}
     }
   };
-  er.audioPlay = function (player, sound, volume, pitch, loop) {
+  // Returns 1 when a WebAudio source started, 2 when it starts once its
+  // sound is decoded, 0 when it cannot.
+  er.audioPlay = function (player, id, volume, pitch, loop) {
     er.audioStop(player);
     const a = audioContext();
-    if (!a || !buffers[sound]) return;
+    const entry = soundOf[id];
+    if (!a || !entry || entry.state < 0) return 0;
+    if (entry.state === 0) {
+      const p = { waiting: true, ended: false };
+      playing[player] = p;
+      entry.waiting.push(() => {
+        if (!p.ended && playing[player] === p) er.audioPlay(player, id, volume, pitch, loop);
+      });
+      return 2;
+    }
     const source = a.createBufferSource();
-    source.buffer = buffers[sound];
+    source.buffer = entry.buffer;
     source.playbackRate.value = pitch > 0 ? pitch : 1;
     source.loop = !!loop;
     const gain = a.createGain();
@@ -304,16 +419,16 @@ Module.er = (function () {
     };
     playing[player] = p;
     source.start();
+    return 1;
   };
   er.audioPlaying = function (id) {
     const p = playing[id];
     return !!p && !p.ended;
   };
   er.audioPause = function (paused) {
-    const a = audioContext();
-    if (!a) return;
-    if (paused) a.suspend();
-    else if (er.gestured) a.resume();
+    gamePaused = !!paused;
+    audioContext();
+    applyAudioState();
   };
 
   // ---- input ------------------------------------------------------------------------------
@@ -325,10 +440,11 @@ Module.er = (function () {
     }
     c.addEventListener("pointerdown", function (e) {
       if (!e.isPrimary || e.button > 0) return;
-      // Browsers start sound only after the player's first gesture.
+      // Browsers start sound only after the player's first gesture (and
+      // sound the game paused stays paused).
       er.gestured = true;
-      const a = audioContext();
-      if (a && a.state === "suspended") a.resume();
+      audioContext();
+      applyAudioState();
       if (c.setPointerCapture) c.setPointerCapture(e.pointerId);
       push(2, e);
       e.preventDefault();

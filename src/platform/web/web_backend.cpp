@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,9 +57,14 @@ EM_JS(int, er_save_png, (const char* path, int w, int h), { return Module.er.sav
 EM_JS(void, er_set_cursor, (int image, float hx, float hy), { Module.er.setCursor(image, hx, hy); });
 
 // ---- sound ---------------------------------------------------------------------------------
-EM_JS(void, er_audio_load, (int id, const char* path), { Module.er.audioLoad(id, UTF8ToString(path)); });
-EM_JS(void, er_audio_play, (int player, int sound, float volume, float pitch, int loop), {
-    Module.er.audioPlay(player, sound, volume, pitch, loop);
+// A sound's state: 1 decoded, 0 still decoding, -1 does not decode.
+EM_JS(int, er_audio_load, (int id, const char* path), { return Module.er.audioLoad(id, UTF8ToString(path)); });
+EM_JS(int, er_audio_state, (int id), { return Module.er.audioState(id); });
+EM_JS(double, er_audio_seconds, (int id), { return Module.er.audioSeconds(id); });
+// 1 when a WebAudio source started, 2 when it starts once the sound is
+// decoded, 0 when it cannot start.
+EM_JS(int, er_audio_play, (int player, int sound, float volume, float pitch, int loop), {
+    return Module.er.audioPlay(player, sound, volume, pitch, loop);
 });
 EM_JS(void, er_audio_stop, (int id), { Module.er.audioStop(id); });
 EM_JS(int, er_audio_playing, (int id), { return Module.er.audioPlaying(id) ? 1 : 0; });
@@ -97,15 +103,20 @@ constexpr int kCaptureTexture = 1;  // the raw-image handle of the last screen c
 constexpr int kMaxFontPixels = 512;
 
 // One WebAudio source a player at a time: players of one sound play and stop apart.
+// The log says when each sound has decoded (or that it does not) and when
+// each first plays.
 class WebAudio : public Audio {
 public:
-    int load(const std::string&, const std::string& path) override {
-        int id = sounds_++;
-        er_audio_load(id, path.c_str());
+    explicit WebAudio(Log& log) : log_(log) {}
+    int load(const std::string& name, const std::string& path) override {
+        int id = int(sounds_.size());
+        sounds_.push_back({name, path});
+        sounds_.back().state = er_audio_load(id, path.c_str());
+        report(sounds_.back(), id);
         return id;
     }
     int add_player(int sound, const std::string& name) override {
-        if (sound < 0 || sound >= sounds_) return -1;
+        if (sound < 0 || sound >= int(sounds_.size())) return -1;
         players_.push_back({sound, name});
         return int(players_.size()) - 1;
     }
@@ -113,7 +124,20 @@ public:
         if (player < 0 || player >= int(players_.size())) return;
         const Player& p = players_[size_t(player)];
         played.push_back(p.name);
-        er_audio_play(player, p.sound, volume, pitch, loop ? 1 : 0);
+        Sound& s = sounds_[size_t(p.sound)];
+        int started = er_audio_play(player, p.sound, volume, pitch, loop ? 1 : 0);
+        if (started == 1 && !s.played) log_.info("audio: \"" + p.name + "\" plays through WebAudio");
+        if (started == 2 && !s.waited) log_.info("audio: \"" + p.name + "\" starts once it is decoded");
+        s.played = s.played || started == 1;
+        s.waited = s.waited || started == 2;
+    }
+    // Between frames: reports the sounds whose decoding ended since.
+    void poll() {
+        for (size_t i = 0; i < sounds_.size(); ++i) {
+            if (sounds_[i].state != 0) continue;
+            sounds_[i].state = er_audio_state(int(i));
+            report(sounds_[i], int(i));
+        }
     }
     void stop(int player) override { er_audio_stop(player); }
     bool is_playing(int player) const override { return er_audio_playing(player) != 0; }
@@ -128,11 +152,26 @@ public:
     bool paused() const override { return paused_; }
 
 private:
+    struct Sound {
+        std::string name, path;
+        int state = 0;  // as er_audio_load
+        bool played = false, waited = false;
+    };
     struct Player {
         int sound;
         std::string name;
     };
-    int sounds_ = 0;
+    void report(const Sound& s, int id) {
+        if (s.state > 0) {
+            char seconds[32];
+            std::snprintf(seconds, sizeof seconds, "%.2f", er_audio_seconds(id));
+            log_.info("audio: \"" + s.name + "\" decoded (" + s.path + ", " + seconds + " s)");
+        } else if (s.state < 0) {
+            log_.error("audio: sound \"" + s.name + "\" does not decode in this browser: " + s.path);
+        }
+    }
+    Log& log_;
+    std::vector<Sound> sounds_;
     std::vector<Player> players_;
     bool paused_ = false;
 };
@@ -196,7 +235,7 @@ public:
         scripted_ = options.scripted;
         virtual_ = {float(options.width > 0 ? options.width : 1280),
                     float(options.height > 0 ? options.height : 720)};
-        audio_ = std::make_unique<WebAudio>();
+        audio_ = std::make_unique<WebAudio>(services.log);
         if (scripted_)
             scripted_dialogs_ = std::make_unique<ScriptedDialogs>(services.log);
         else
@@ -276,6 +315,7 @@ public:
         ads_->clock += last_step_;
         ads_->run_next_frame_callbacks();
         deliver_page_calls(world);
+        audio_->poll();
         if (!scripted_) {
             // One press or release per frame, as on desktop: a click shorter
             // than a frame is still a press and then a release.
