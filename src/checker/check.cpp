@@ -232,9 +232,11 @@ void progress_findings(const Model& m, const Exploration& e, size_t bound, std::
     }
     if (e.first_stuck >= 0 && e.first_end >= 0) {
         const State& s = e.states[static_cast<size_t>(e.first_stuck)];
-        out.push_back({true, "",
-                       "soft-lock: the end can no longer be reached after these steps (" + state_text(s) +
-                           "):" + path_text(m, e.path_to(e.first_stuck))});
+        out.push_back(
+            {true, "",
+             std::string("soft-lock: the end can no longer be reached after ") +
+                 (e.reduced ? "a way of these steps, not shown to be the fewest (" : "these steps (") +
+                 state_text(s) + "):" + path_text(m, e.path_to(e.first_stuck))});
     }
 }
 
@@ -246,6 +248,14 @@ Report check_world(const eng::World& world, size_t bound) {
     static_checks(world, r.model, r.findings);
     if (r.model.rooms == 0) return r;
     r.exploration = explore(r.model, bound);
+    // Actions taken alone keep the search small but may make its ways longer
+    // than the fewest steps: the search is made again in full, and where it
+    // stays within the bound its ways (to the end, into a soft-lock) are the
+    // shortest.
+    if (r.exploration.reduced) {
+        Exploration full = explore(r.model, bound, nullptr, false, /*reduce=*/false);
+        if (!full.bound_hit) r.exploration = std::move(full);
+    }
     progress_findings(r.model, r.exploration, bound, r.findings);
     return r;
 }
@@ -372,7 +382,8 @@ bool plan_script(const eng::World& world, const Report& r, std::vector<std::stri
     bar.down = bar.down_btn ? bar.down_btn->world_position().y : -1e9f;
     bar.up = bar.up_btn ? bar.up_btn->world_position().y : 1e9f;
 
-    lines.push_back("# The shortest way through the scene found by escape-room --check, from the title");
+    lines.push_back(std::string(e.reduced ? "# A way" : "# The shortest way") +
+                    " through the scene found by escape-room --check, from the title");
     lines.push_back("# screen to the game-complete page: " + std::to_string(e.path_to(e.first_end).size()) +
                     " steps.");
     lines.push_back("wait 0.5");
@@ -540,7 +551,13 @@ int run_check(const std::string& scene, const std::string& plan_file,
     for (const auto& n : e.next) moves += n.size();
     out << scene << ": " << r.model.actions.size() << " actions, " << e.states.size() << " states and "
         << moves << " moves explored in " << num(static_cast<float>(took)) << " s";
-    if (e.first_end >= 0) out << "; the end is " << e.path_to(e.first_end).size() << " steps away";
+    if (e.first_end >= 0) {
+        const size_t steps = e.path_to(e.first_end).size();
+        if (e.reduced)
+            out << "; a way of " << steps << " steps reaches the end";
+        else
+            out << "; the end is " << steps << " steps away";
+    }
     out << "; " << errors << " errors, " << warnings << " warnings\n";
     if (!plan_file.empty()) {
         std::vector<std::string> lines;

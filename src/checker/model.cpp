@@ -255,8 +255,9 @@ struct Builder {
     Condition condition(const eng::Object* o, const std::string& field, const std::string& text,
                         bool empty_holds) {
         Condition c;
-        std::string error;
-        if (!parse_condition(text, empty_holds, c, error)) fail(o, field + ": " + error);
+        std::string error, warning;
+        if (!parse_condition(text, empty_holds, c, error, &warning)) fail(o, field + ": " + error);
+        if (!warning.empty()) warn(o, field + ": " + warning);
         return c;
     }
 
@@ -848,7 +849,7 @@ std::vector<int> Exploration::path_to(int state) const {
     return out;
 }
 
-Exploration explore(const Model& m, size_t bound, const State* from, bool until_end) {
+Exploration explore(const Model& m, size_t bound, const State* from, bool until_end, bool reduce) {
     Exploration e;
     e.action_taken.assign(m.actions.size(), false);
     std::unordered_map<State, int, StateHash> index;
@@ -879,19 +880,27 @@ Exploration explore(const Model& m, size_t bound, const State* from, bool until_
         }
         const std::vector<bool> reach = m.reachable_rooms(s);
         std::vector<std::pair<size_t, State>> moves;
+        bool alone = false;
         for (size_t a = 0; a < m.actions.size(); ++a) {
             const Action& act = m.actions[a];
             if (!m.enabled(act, s, reach)) continue;
             State t = m.apply(act, s);
             if (t == s) continue;
             // A safe action that keeps the player among the same rooms is taken alone.
-            if (m.reduce && m.safe[a] && t.room == s.room) {
+            if (reduce && m.reduce && m.safe[a] && t.room == s.room) {
+                alone = true;
                 moves.clear();
                 moves.emplace_back(a, t);
                 break;
             }
             moves.emplace_back(a, t);
         }
+        // Whether the action taken alone left another move out.
+        if (alone)
+            for (size_t a = 0; a < m.actions.size() && !e.reduced; ++a)
+                if (a != moves.front().first && m.enabled(m.actions[a], s, reach) &&
+                    !(m.apply(m.actions[a], s) == s))
+                    e.reduced = true;
         for (auto& [a, t] : moves) {
             e.action_taken[a] = true;
             int j = add(t, static_cast<int>(i), static_cast<int>(a));

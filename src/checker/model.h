@@ -175,6 +175,9 @@ struct Exploration {
     std::vector<std::vector<int>> next;  // successors
     std::vector<bool> expanded;
     bool bound_hit = false;
+    // An action was taken alone where others could have been taken: the
+    // ways found are ways, not necessarily the fewest steps.
+    bool reduced = false;
     int first_end = -1;                         // a nearest finished state
     std::vector<bool> can_finish;               // from this state the end can be reached
     int first_stuck = -1;                       // a nearest state from which it cannot
@@ -185,6 +188,9 @@ struct Exploration {
 // Breadth-first from `from` (the model's start when null).
 // With `until_end`, stops at the first end state found (the shortest way to
 // it is then known; what lies beyond is not explored): the hints need no more.
-Exploration explore(const Model& m, size_t bound, const State* from = nullptr, bool until_end = false);
+// `reduce`: take a safe action alone (Model::safe) where the model allows it;
+// without, every move is explored and every way found is a shortest one.
+Exploration explore(const Model& m, size_t bound, const State* from = nullptr, bool until_end = false,
+                    bool reduce = true);
 
 }  // namespace checker

@@ -47,7 +47,8 @@ bool parse_numbers(const std::string& text, std::vector<int>& out, std::string& 
     return true;
 }
 
-bool parse_condition(const std::string& text, bool empty_holds, Condition& out, std::string& error) {
+bool parse_condition(const std::string& text, bool empty_holds, Condition& out, std::string& error,
+                     std::string* warning) {
     out = Condition{};
     if (text.empty() || text == "0") {
         out.never = !empty_holds;
@@ -69,7 +70,8 @@ bool parse_condition(const std::string& text, bool empty_holds, Condition& out, 
     std::vector<std::string> tokens = eng::split(text, ',');
     for (size_t i = 0; i < tokens.size(); ++i) {
         const std::string& t = tokens[i];
-        FlagKind kind;
+        FlagKind kind = kObj;
+        bool known = true;
         if (t.find("obj") != std::string::npos)
             kind = kObj;
         else if (t.find("seen") != std::string::npos)
@@ -78,11 +80,8 @@ bool parse_condition(const std::string& text, bool empty_holds, Condition& out, 
             kind = kCode;
         else if (t.find("door") != std::string::npos)
             kind = kDoor;
-        else {
-            error = "token \"" + t + "\" of \"" + text + "\" names no flag kind (obj, seen, code or door)";
-            out.never = true;
-            return false;
-        }
+        else
+            known = false;
         int n = i + 1 < pieces.size() ? whole_number(pieces[i + 1]) : -1;
         if (n < 0) {
             error = "token \"" + t + "\" of \"" + text + "\" has no number of its own";
@@ -95,7 +94,15 @@ bool parse_condition(const std::string& text, bool empty_holds, Condition& out, 
             out.never = true;
             return false;
         }
-        out.all.push_back({kind, n});
+        if (known) {
+            out.all.push_back({kind, n});
+        } else {
+            // The game counts such a token as a flag that is not set.
+            out.never = true;
+            if (warning && warning->empty())
+                *warning = "token \"" + t + "\" of \"" + text +
+                           "\" names no flag kind (obj, seen, code or door), so the list never holds";
+        }
     }
     return true;
 }

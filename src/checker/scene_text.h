@@ -17,7 +17,10 @@ bool parse_numbers(const std::string& text, std::vector<int>& out, std::string& 
 // (i+1)-th piece of the text split at every run of non-digits its number.
 // `empty_holds`: what "" and "0" mean (removals: no condition; zoom spots:
 // never exhausted, returned as a list that never holds).
-bool parse_condition(const std::string& text, bool empty_holds, Condition& out, std::string& error);
+// A token of no known kind counts as a flag that is never set, as the game
+// counts it: the list parses, never holds, and `warning` says why.
+bool parse_condition(const std::string& text, bool empty_holds, Condition& out, std::string& error,
+                     std::string* warning = nullptr);
 
 // A removal list: "" or "0" is nothing, else one or two item numbers.
 bool parse_removal(const std::string& text, std::vector<int>& out, std::string& error);

@@ -192,9 +192,24 @@ const Case kCases[] = {
     {"a condition naming no item",
      [](json& s) { script(s, "Canvas/Bg1/zoom1")["zoom_end_conditions"] = "obj9"; }, 1,
      "Canvas/Bg1/zoom1: Zoom_Touch.zoom_end_conditions: \"obj9\" names an item no collectable carries"},
-    {"a condition of no known kind",
-     [](json& s) { script(s, "Canvas/Bg1/zoom1")["zoom_end_conditions"] = "key1"; }, 1,
-     "token \"key1\" of \"key1\" names no flag kind"},
+    // A token of no known kind counts as a flag never set: the list never
+    // holds, which a scene may mean, so it is a warning.
+    {"a condition of no known kind is only a warning",
+     [](json& s) { script(s, "Canvas/Bg1/zoom1")["zoom_end_conditions"] = "key1"; }, 0,
+     "warning: TMP: Canvas/Bg1/zoom1: Zoom_Touch.zoom_end_conditions: token \"key1\" of \"key1\" names no "
+     "flag kind (obj, seen, code or door), so the list never holds"},
+    {"a removal condition of no known kind is only a warning",
+     [](json& s) {
+         json& collect = script(s, "Canvas/Bg1/zoom1/object/obj1");
+         collect["iobj_remove"] = "1";
+         collect["iobj_conditions"] = "obj1,hit9";
+     },
+     0,
+     "warning: TMP: Canvas/Bg1/zoom1/object/obj1: Object_Collect.iobj_conditions: token \"hit9\" of "
+     "\"obj1,hit9\" names no flag kind"},
+    {"a token without a number is still an error",
+     [](json& s) { script(s, "Canvas/Bg1/zoom1")["zoom_end_conditions"] = "obj1,seen"; }, 1,
+     "token \"seen\" of \"obj1,seen\" has no number of its own"},
     {"a condition that never holds is only a warning",
      [](json& s) { script(s, "Canvas/Bg1/zoom1")["zoom_end_conditions"] = "seen7"; }, 0,
      "warning: TMP: Canvas/Bg1/zoom1: Zoom_Touch.zoom_end_conditions: \"seen7\" is never set"},
@@ -251,6 +266,71 @@ TEST(Checker, TheSoftLockPathIsTheShortestIntoIt) {
                             "    4. use item 1 on Canvas/Bg2/board3\n"),
               std::string::npos)
         << r.output;
+}
+
+// The fixture with its key lying in room 1 and three doors that lead
+// nowhere before it: opening a door is an action the search takes alone,
+// so the first way it finds opens all three. `trap`: a second board in room
+// 2 that uses the key up.
+json doors_before_the_key(bool trap) {
+    json s = fixture();
+    json& room = at(s, "Canvas/Bg1")["children"];
+    json key = at(s, "Canvas/Bg1/zoom1/object/obj1");
+    at(s, "Canvas/Bg1/zoom1/object")["children"] = json::array();
+    for (int i = 3; i <= 5; ++i)
+        room.insert(room.begin() + 1,
+                    json{{"name", "door" + std::to_string(i)},
+                         {"position", {i - 6, -2.5, 0}},
+                         {"sprite", {{"order", 2}, {"size", {0.8, 0.8}}}},
+                         {"collider", {{"size", {0.8, 0.8}}}},
+                         {"scripts", {{{"type", "Door_script"}}}},
+                         {"children",
+                          {{{"name", "panel"}, {"sprite", {{"order", 3}, {"size", {0.7, 0.7}}}}},
+                           {{"name", "object"},
+                            {"active", false},
+                            {"sprite", {{"order", 3}, {"size", {0.7, 0.7}}}}}}}});
+    key["position"] = {0, 2.5, 0};
+    room.push_back(key);
+    if (trap) {
+        json board = at(s, "Canvas/Bg1/board2");
+        board["name"] = "board3";
+        board["scripts"][0].erase("char_scale");
+        at(s, "Canvas/Bg2")["children"].push_back(board);
+    }
+    return s;
+}
+
+// The ways the checker reports are the fewest steps: the key and the board
+// (two steps), not the three doors first.
+TEST(Checker, TheWaysReportedAreTheFewestSteps) {
+    Checked end = check(doors_before_the_key(false), "doors");
+    EXPECT_EQ(end.status, 0) << end.output;
+    EXPECT_NE(end.output.find("; the end is 2 steps away;"), std::string::npos) << end.output;
+
+    Checked trap = check(doors_before_the_key(true), "doors_trap");
+    EXPECT_EQ(trap.status, 1) << trap.output;
+    EXPECT_NE(trap.output.find("after these steps (among the rooms of room 1, carrying nothing):\n"
+                               "    1. collect Canvas/Bg1/obj1\n"
+                               "    2. use item 1 on Canvas/Bg2/board3\n"),
+              std::string::npos)
+        << trap.output;
+    EXPECT_EQ(trap.output.find("    3. "), std::string::npos) << trap.output;
+
+    // Where the search in full does not fit its bound, the way found is
+    // called a way, not the shortest.
+    eng::Engine engine;
+    engine.services.log.sink = nullptr;
+    ASSERT_TRUE(engine.start(game::setup(write_scene(doors_before_the_key(true), "doors_bound")),
+                             eng::make_headless_backend()));
+    checker::Report small = checker::check_world(*engine.world, 30);
+    EXPECT_TRUE(small.exploration.reduced);
+    bool said = false;
+    for (const checker::Finding& f : small.findings)
+        if (f.message.find("after a way of these steps, not shown to be the fewest") != std::string::npos)
+            said = true;
+    EXPECT_TRUE(said);
+    checker::Report full = checker::check_world(*engine.world, 10'000);
+    EXPECT_FALSE(full.exploration.reduced);
 }
 
 // Every puzzle of the puzzle test scenes is found, proved solvable by its
