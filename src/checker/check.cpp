@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "checker/scene_text.h"
+#include "checker/words.h"
 #include "items/items_scripts.h"
 #include "platform/engine.h"
 #include "scene/scene_scripts.h"
@@ -167,6 +168,11 @@ void static_checks(const eng::World& world, const Model& m, std::vector<Finding>
         if ((a.kind == ActionKind::Use) && !items.count(a.item) && a.item != 6)
             fail(o, "takes item " + std::to_string(a.item) + ", which no collectable carries");
     }
+    // The names the hints give: a thing without a title gets a plain word.
+    for (const Untitled& u : untitled(m))
+        warn(u.object,
+             std::string(u.what) + " has no title: the hints can only call it \"" + u.generic + "\"");
+
     for (int z : views)
         if (!spotted.count(z))
             warn(zc ? zc->find("zoom" + std::to_string(z)) : nullptr, "no zoom spot opens this view");

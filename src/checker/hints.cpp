@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "checker/scene_text.h"
+#include "checker/words.h"
 #include "items/items_scripts.h"
 #include "platform/backend.h"
 #include "platform/engine.h"
@@ -32,18 +33,6 @@ State state_of(const Model& m, const Global& g) {
     s.room = static_cast<int16_t>(m.canonical(s, room));
     return s;
 }
-
-namespace {
-
-std::string room_name(int r) { return "room " + std::to_string(r); }
-
-std::string puzzle_step(const Model& m, const Action& a) {
-    const PuzzleInfo& p = m.puzzles[static_cast<size_t>(a.puzzle)];
-    if (!p.hint.empty()) return p.hint;
-    return "Solve the puzzle in view " + std::to_string(a.zoom) + ": its clue is now in your hands.";
-}
-
-}  // namespace
 
 WayTable make_way_table(const Model& m, size_t bound) {
     WayTable t;
@@ -114,15 +103,28 @@ Hint hint_for(const Model& m, const State& now, size_t bound, int here, const Wa
     h.found = true;
     h.action = first;
     const Action& a = m.actions[static_cast<size_t>(h.action)];
+    const Words w{m};
+    const std::vector<bool> reach = m.reachable_rooms(now);
     int spot = -1;
-    int room = a.kind == ActionKind::Arrow || a.kind == ActionKind::Passage
-                   ? a.room
-                   : m.place(a, now, m.reachable_rooms(now), &spot);
-    const std::string in_room = room > 0 && room != here ? room_name(room) : "this room";
-    if (a.kind == ActionKind::Arrow || a.kind == ActionKind::Passage)
-        h.where = "Go to " + room_name(a.target) + ".";
+    const bool walk = a.kind == ActionKind::Arrow || a.kind == ActionKind::Passage;
+    const int room = walk ? a.room : m.place(a, now, reach, &spot);
+    const std::string in_room = w.place(room, here);
+    const std::string spot_title = spot >= 0 ? Words::of(m.actions[static_cast<size_t>(spot)].object) : "";
+    // Where the thing is, said after its name: " in the close-up of the desk", " in the cellar", " here".
+    std::string at;
+    if (a.zoom != 0)
+        at = " in the close-up of " + (spot_title.empty() ? std::string("a spot") : spot_title);
+    else
+        at = in_room == "this room" ? " here" : " in " + in_room;
+    auto either = [](const std::string& title, const char* generic) {
+        return title.empty() ? std::string(generic) : title;
+    };
+
+    if (walk)
+        h.where = "Go to " + either(w.room(a.target), "another room") + ".";
     else if (a.zoom != 0 && spot >= 0)
-        h.where = "Look closer at a spot in " + in_room + ".";
+        h.where = "Look closer at " + either(spot_title, "a spot") +
+                  (in_room == "this room" ? "" : " in " + in_room) + ".";
     else if (a.kind == ActionKind::Inner)
         h.where = "Look at the items in your bar.";
     else if (room > 0 && room == here)
@@ -132,37 +134,64 @@ Hint hint_for(const Model& m, const State& now, size_t bound, int here, const Wa
     switch (a.kind) {
         case ActionKind::Collect:
             h.what = "There is something to pick up there.";
-            h.step = "Pick up " + a.object->name +
-                     (a.zoom ? " in the close-up of " + in_room : " in " + in_room) + ".";
+            h.step = "Pick up " + either(w.item(a.item), "the item") + at + ".";
             break;
         case ActionKind::Use: {
-            const eng::Object* board = a.visible.size() > 1 ? a.visible[1] : a.object;
-            h.what = "An item from your bar is needed there.";
-            h.step = "Drag item " + std::to_string(a.item) + " from the bar onto " + board->name + ".";
+            const eng::Object* board = Words::board(a);
+            const std::string place = Words::of(board);
+            const HitScript* hs = board->get<HitScript>();
+            int empty = 0;
+            if (hs && hs->hit_arr.size() > 1)
+                for (int n : hs->hit_arr)
+                    if (!now.has({kHit, n})) ++empty;
+            if (empty > 1)
+                h.what = capitalised(either(place, "something there")) + " has " + number_word(empty) +
+                         " empty places.";
+            else if (!place.empty())
+                h.what = capitalised(place) + " needs something from your bar.";
+            else
+                h.what = "An item from your bar is needed there.";
+            h.step = "Drag " + either(w.item(a.item), "the right item") + " from your bar onto " +
+                     either(place, "the place it fits") + (place.empty() || at == " here" ? "" : at) + ".";
             break;
         }
         case ActionKind::Door:
             h.what = "Something there opens.";
-            h.step = "Tap " + a.object->name + " to open it.";
+            h.step = "Tap " + either(Words::of(a.object), "the door") + at + " to open it.";
             break;
-        case ActionKind::Puzzle:
-            h.what = "A puzzle there can be solved now.";
-            h.step = puzzle_step(m, a);
+        case ActionKind::Puzzle: {
+            const PuzzleInfo& p = m.puzzles[static_cast<size_t>(a.puzzle)];
+            const std::string name = w.puzzle(a);
+            h.what = name.empty() ? "A puzzle there can be solved now."
+                                  : capitalised(name) + " can be solved now.";
+            if (!p.hint.empty())
+                h.step = p.hint;
+            else
+                h.step =
+                    "Solve " + either(name, "the puzzle") + (p.gated ? ": you have seen its clue." : ".");
             break;
+        }
         case ActionKind::Inner:
             h.what = "One of them shows more when you tap it.";
-            h.step = "Tap item " + std::to_string(a.item) + " in the bar to look at it closely.";
+            h.step = "Tap " + either(w.item(a.item), "the item") + " in your bar to look at it closely.";
             break;
         case ActionKind::Arrow:
-        case ActionKind::Passage:
+        case ActionKind::Passage: {
             h.what = "Something there is worth a look.";
-            h.step = "Take " + std::string(a.kind == ActionKind::Arrow ? "the arrow" : a.object->name) +
-                     " to " + room_name(a.target) + ".";
+            const std::string from = a.room == here ? "" : " in " + w.place(a.room, here);
+            const std::string to = " to " + either(w.room(a.target), "the next room");
+            if (a.kind == ActionKind::Arrow)
+                h.step = std::string("Take the arrow on the ") +
+                         (a.object->name == "left_arw" ? "left" : "right") + from + to + ".";
+            else
+                h.step = "Go through " + either(Words::of(a.object), "the passage") + from + to + ".";
             break;
+        }
         case ActionKind::OpenZoom:
         case ActionKind::CloseZoom:
             h.what = "A spot there shows something new.";
-            h.step = "Tap " + a.object->name + " in " + in_room + " and read what it shows.";
+            h.step =
+                "Look closer at " + either(Words::of(a.object), "a spot") + at + " and read what it shows.";
             break;
     }
     return h;

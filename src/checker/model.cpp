@@ -356,6 +356,8 @@ struct Builder {
                 room_seen[n] = seen_list(c, "Bg_Enter.seen_true", be->seen_true);
         }
         m.rooms = rooms.empty() ? 0 : rooms.rbegin()->first;
+        m.room_objects.assign(static_cast<size_t>(m.rooms) + 1, nullptr);
+        for (auto& [n, room] : rooms) m.room_objects[static_cast<size_t>(n)] = room;
         for (int n = 1; n <= m.rooms; ++n)
             if (!rooms.count(n))
                 fail(canvas,
@@ -422,6 +424,7 @@ struct Builder {
                 if (o->name.rfind("obj", 0) != 0 || item < 1 || item >= kFlagCount)
                     continue;  // the static checks say why
                 m.collectable[o] = item;
+                m.item_objects.emplace(item, o);
             }
 
         for (const eng::Object* o : all) {

@@ -121,7 +121,9 @@ struct Model {
     // Base activity and the progress overrides of every object the actions look at.
     std::unordered_map<const eng::Object*, bool> base;
     std::unordered_map<const eng::Object*, std::vector<Override>> overrides;
-    std::unordered_map<const eng::Object*, int> collectable;  // object -> item number
+    std::unordered_map<const eng::Object*, int> collectable;   // object -> item number
+    std::unordered_map<int, const eng::Object*> item_objects;  // item number -> its collectable
+    std::vector<const eng::Object*> room_objects;              // room number -> "Bg" + n (0: none)
     std::unordered_map<const eng::Object*, const eng::Object*> location_root;
     // The clues some precondition reads; the others are left out of the
     // states, so marking them does not multiply the states.

@@ -290,6 +290,9 @@ public:
 
     std::string name;
     std::string tag;
+    // The name a player reads for the object ("the great clock"); "" when the
+    // scene gives none.
+    std::string title;
 
     // Returns the existing one when present; a new one takes the size of the
     // sprite (or of the rect for UI parts).

@@ -92,6 +92,7 @@ struct Node : ObjectParts {
 
     bool active = true;
     std::string tag;
+    std::string title;
     Vec3 position{}, scale{1, 1, 1}, rotation{};
     Vec2 rect{};
     std::vector<std::unique_ptr<Script>> scripts;  // made and set up, attached in the build
@@ -798,6 +799,7 @@ Node* Loader::read_object(const JValue& j, const std::string& where, Node* paren
                "name " + single_quoted(n.name) + " must not contain '/': paths separate names with it");
     m.boolean("active", n.active);
     m.text("tag", n.tag);
+    m.text("title", n.title);
     m.vec3("position", n.position);
     m.vec3("scale", n.scale);
     m.vec3("rotation", n.rotation);
@@ -1000,6 +1002,7 @@ bool Loader::build(World& world) {
             o = world.create(n.name);
         n.built = o;
         o->tag = n.tag;
+        o->title = n.title;
         o->local_position = n.position;
         o->local_scale = n.scale;
         o->local_rotation = n.rotation;

@@ -195,6 +195,9 @@ inline MemberTable object_members() {
              "The object's name; paths are made of names, so it must not contain '/'.", true},
             {"active", Kind::Boolean, nullptr, "Whether the object starts active (default true)."},
             {"tag", Kind::Text, nullptr, "A tag scripts can test."},
+            {"title", Kind::Text, nullptr,
+             "The name a player reads for this object, written as the game's sentences use it (\"the great "
+             "clock\")."},
             {"position", Kind::Vec3, nullptr, "Local position (default [0, 0, 0])."},
             {"scale", Kind::Vec3, nullptr, "Local scale (default [1, 1, 1])."},
             {"rotation", Kind::Vec3, nullptr, "Local rotation in degrees; z turns the drawing."},

@@ -136,6 +136,7 @@ Object* World::copy_tree(const Object* src, Object* parent,
     Object* c = create(src->name, parent);
     map.emplace_back(src, c);
     c->tag = src->tag;
+    c->title = src->title;
     c->active_self_ = src->active_self_;
     c->active_in_hierarchy_ = false;
     c->local_position = src->local_position;

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -97,6 +99,14 @@ struct Case {
 
 const Case kCases[] = {
     {"the fixture as it is", [](json&) {}, 0, "the end is 4 steps away; 0 errors, 0 warnings"},
+    {"a room without a title (a warning)", [](json& s) { at(s, "Canvas/Bg2").erase("title"); }, 0,
+     "warning: TMP: Canvas/Bg2: room has no title: the hints can only call it \"another room\""},
+    {"an item without a title (a warning)",
+     [](json& s) { at(s, "Canvas/Bg1/zoom1/object/obj1").erase("title"); }, 0,
+     "warning: TMP: Canvas/Bg1/zoom1/object/obj1: item has no title: the hints can only call it \"the "
+     "item\""},
+    {"a board without a title (a warning)", [](json& s) { at(s, "Canvas/Bg1/board2").erase("title"); }, 0,
+     "warning: TMP: Canvas/Bg1/board2: board has no title: the hints can only call it \"the place it fits\""},
     {"a missing view", [](json& s) { at(s, "Canvas/Zoom/zoom1")["name"] = "zoom9"; }, 1,
      "Canvas/Bg1/zoom1: Zoom_Touch: its view \"zoom1\" does not exist in the zoom container"},
     {"a view without its spot", [](json& s) { at(s, "Canvas/Zoom/zoom1")["name"] = "zoom9"; }, 1,
@@ -356,6 +366,127 @@ TEST(Checker, ThePuzzleScenesPuzzlesAreAllSolvable) {
 
 namespace {
 
+// What a hint says wrong, or "": a scene name ("obj7", "board10", "Bg9",
+// "key_hit1"), a room, view, board, item or slot by its number, or an item
+// "in your hands" or "from your bar" that the bar does not hold.
+std::string wrong_words(const std::string& text, const checker::Model& m, const checker::State& now,
+                        const std::set<std::string>& scene_names) {
+    static const std::regex numbered(
+        R"(\b(room|view|board|item|slot|zoom|obj|bg|door|pas|inner|hit|seen|code)\s*[0-9]+)",
+        std::regex::icase);
+    if (std::regex_search(text, numbered)) return "a thing by its number";
+    if (text.find("in your hands") != std::string::npos) return "\"in your hands\"";
+    std::string word;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        const char c = i < text.size() ? text[i] : ' ';
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
+            word += c;
+            continue;
+        }
+        const bool digits_only = !word.empty() && std::all_of(word.begin(), word.end(), [](char ch) {
+            return std::isdigit(static_cast<unsigned char>(ch));
+        });
+        if (word.find('_') != std::string::npos ||
+            (!digits_only && scene_names.count(word) && std::any_of(word.begin(), word.end(), [](char ch) {
+                return std::isdigit(static_cast<unsigned char>(ch));
+            })))
+            return "the scene name \"" + word + "\"";
+        word.clear();
+    }
+    if (text.find("your bar") != std::string::npos)
+        for (const auto& [item, o] : m.item_objects)
+            if (!o->title.empty() && text.find(o->title) != std::string::npos &&
+                !now.has({checker::kInv, item})) {
+                bool held = false;  // another item of the same title may be the one held
+                for (const auto& [other, p] : m.item_objects)
+                    if (p->title == o->title && now.has({checker::kInv, other})) held = true;
+                if (!held) return "\"" + o->title + "\" is not in the bar";
+            }
+    return "";
+}
+
+std::set<std::string> names_of(const eng::World& w) {
+    std::set<std::string> names;
+    std::function<void(const eng::Object*)> walk = [&](const eng::Object* o) {
+        names.insert(o->name);
+        for (const eng::Object* c : o->children()) walk(c);
+    };
+    for (const eng::Object* r : w.roots()) walk(r);
+    return names;
+}
+
+void expect_player_words(const checker::Hint& h, const checker::Model& m, const checker::State& now,
+                         const std::set<std::string>& names, const std::string& when) {
+    for (int g = 1; g <= 3; ++g) {
+        const std::string wrong = wrong_words(h.grade(g), m, now, names);
+        EXPECT_EQ(wrong, "") << when << ", grade " << g << ": \"" << h.grade(g) << "\"";
+    }
+}
+
+TEST(Hints, TheWrongWordsAreFound) {
+    eng::Engine engine;
+    engine.services.log.sink = nullptr;
+    ASSERT_TRUE(engine.start(game::setup(kFixtures + "/game.json"), eng::make_headless_backend()));
+    std::vector<checker::Finding> findings;
+    checker::Model m = checker::build_model(*engine.world, findings, false);
+    const std::set<std::string> names = names_of(*engine.world);
+    checker::State none = m.start, holding = m.start;
+    holding.set({checker::kInv, 1});
+    const struct {
+        const char* text;
+        bool wrong;
+    } cases[] = {
+        {"Go to room 9.", true},
+        {"Drag item 9 from the bar onto the desk.", true},
+        {"Solve the puzzle in view 46.", true},
+        {"Pick up obj1 here.", true},
+        {"Tap board2 to open it.", true},
+        {"Tap key_hit1.", true},
+        {"Its clue is now in your hands.", true},
+        {"Drag the brass key from your bar onto the front door.", true},  // not held
+        {"The lock opens with 1 2.", false},
+        {"The great clock has four empty places.", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(wrong_words(c.text, m, none, names).empty(), !c.wrong) << c.text;
+    EXPECT_EQ(wrong_words("Drag the brass key from your bar onto the front door.", m, holding, names), "");
+}
+
+// The fixture game names everything: along its way out, every grade of every
+// hint speaks those names, and never a plain word standing in for one.
+TEST(Hints, SpeakTheScenesNames) {
+    eng::Engine engine;
+    engine.services.log.sink = nullptr;
+    ASSERT_TRUE(engine.start(game::setup(kFixtures + "/game.json"), eng::make_headless_backend()));
+    checker::Report r = checker::check_world(*engine.world);
+    ASSERT_GE(r.exploration.first_end, 0);
+    const std::set<std::string> names = names_of(*engine.world);
+    const std::vector<std::string> told = {
+        "Go to the study.",
+        "Take the arrow on the right to the study.",
+        "Look closer at the writing desk in the hall.",
+        "The desk lock can be solved now.",
+        "Pick up the brass key here.",
+        "Drag the brass key from your bar onto the front door.",
+    };
+    std::string all;
+    checker::State s = r.model.start;
+    for (int step : r.exploration.path_to(r.exploration.first_end)) {
+        for (int here : {1, 2}) {
+            checker::Hint h = checker::hint_for(r.model, s, 10'000, here);
+            ASSERT_TRUE(h.found);
+            expect_player_words(h, r.model, s, names, "fixture");
+            for (int g = 1; g <= 3; ++g) {
+                all += h.grade(g) + "\n";
+                for (const char* generic : {"another room", "a spot", "the item", "the place it fits",
+                                            "the puzzle", "the passage", "the right item"})
+                    EXPECT_EQ(h.grade(g).find(generic), std::string::npos) << h.grade(g);
+            }
+        }
+        s = r.model.apply(r.model.actions[static_cast<size_t>(step)], s);
+    }
+    for (const std::string& t : told) EXPECT_NE(all.find(t), std::string::npos) << t << " in\n" << all;
+}
+
 // Along the shortest way through the bundled scene, the hint for each
 // state is a step not yet done that brings the end one step nearer, and its
 // three grades tell more and more.
@@ -367,6 +498,7 @@ TEST(Hints, FollowTheWayThroughTheBundledScene) {
     checker::Report r = checker::check_world(*engine.world);
     ASSERT_GE(r.exploration.first_end, 0);
     const checker::WayTable ways = checker::make_way_table(r.model);
+    const std::set<std::string> names = names_of(*engine.world);
     // Along the shortest way out, at every state: the hint's step is one that
     // can be taken, is not done already, and brings the end one step nearer;
     // at every tenth state the table's answer agrees with a fresh search.
@@ -381,6 +513,7 @@ TEST(Hints, FollowTheWayThroughTheBundledScene) {
         EXPECT_FALSE(t == s) << "a hint for a step already done: " << a.label;
         EXPECT_NE(h.where, h.what);
         EXPECT_NE(h.what, h.step);
+        expect_player_words(h, r.model, s, names, "step " + std::to_string(step));
         auto at = ways.index.find(t);
         ASSERT_NE(at, ways.index.end()) << a.label;
         EXPECT_EQ(ways.to_end[static_cast<size_t>(at->second)], static_cast<int>(way.size() - step - 1))
@@ -504,6 +637,8 @@ TEST(Hints, AlongTheWalkthrough) {
     std::vector<checker::Finding> findings;
     checker::Model m = checker::build_model(*judge.world, findings, false);
     const checker::WayTable ways = checker::make_way_table(m);
+    const std::set<std::string> names = names_of(*judge.world);
+    int worded = 0;
 
     eng::GameHooks hooks = game::hooks(ESCAPE_ASSET_DIR);
     eng::Driver driver(w, hooks, [&engine] { return engine.frame(); });
@@ -525,14 +660,21 @@ TEST(Hints, AlongTheWalkthrough) {
         const bool at_rest = g && !g->inner_open && !g->menu_open && g->mouse_enabled && g->tween_val == 0 &&
                              !scene::ending_holds_input(*g) &&
                              w.find("Canvas/inventory")->active_in_hierarchy();
-        // Every third step at rest.
-        if (!at_rest || steps % 3 != 0) {
+        if (!at_rest) {
             run();
             continue;
         }
+        // At every step at rest the hint speaks the player's words; every
+        // third step the button is pressed through its grades.
         checker::State now = checker::state_of(m, *g);
         checker::Hint h = checker::hint_for(m, now, 200'000, g->current_bg, &ways);
         ASSERT_TRUE(h.found) << "before " << line;
+        expect_player_words(h, m, now, names, "before " + line);
+        ++worded;
+        if (steps % 3 != 0) {
+            run();
+            continue;
+        }
         const checker::Action& a = m.actions[static_cast<size_t>(h.action)];
         EXPECT_TRUE(m.enabled(a, now)) << a.label;
         EXPECT_FALSE(m.apply(a, now) == now) << "before " << line << ": a step already done: " << a.label;
@@ -547,6 +689,7 @@ TEST(Hints, AlongTheWalkthrough) {
         run();
     }
     EXPECT_GE(hints, steps / 6) << "of " << steps << " steps";
+    EXPECT_GE(worded, steps / 2) << "of " << steps << " steps";
     fs::remove_all(data);
 }
 

@@ -39,6 +39,8 @@ TEST_F(GoodSceneTest, ObjectsAndTransformsAsWritten) {
 
     eng::Object* door = at("Canvas/Bg1/door");
     EXPECT_EQ(door->tag, "Finish");
+    EXPECT_EQ(door->title, "the cellar door");
+    EXPECT_EQ(at("Canvas/Bg1")->title, "");
     EXPECT_FLOAT_EQ(door->local_position.x, 1.5f);
     EXPECT_FLOAT_EQ(door->local_position.y, -0.4f);
     EXPECT_FLOAT_EQ(door->local_rotation.z, 90);
@@ -145,6 +147,7 @@ TEST_F(GoodSceneTest, TemplatesStayOutsideAndCopyWithTheirSettings) {
     EXPECT_EQ(copy->parent(), canvas);
     ASSERT_TRUE(copy->sprite);
     EXPECT_FLOAT_EQ(copy->sprite->size.x, 0.6f);
+    EXPECT_EQ(copy->title, "a box");
     auto* s = copy->get<Probe_script>();
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->count, 9);
