@@ -36,4 +36,9 @@ add_test(NAME checker_hints_played
   COMMAND sh -c "rm -rf \"$1\" && \"$0\" --headless --quiet --scene \"$2\" --data-dir \"$1\" --script \"$3\""
           $<TARGET_FILE:escape-room> ${_checker_dir}/hints ${CMAKE_SOURCE_DIR}/tests/checker/fixtures/game.json
           ${CMAKE_SOURCE_DIR}/tests/checker/hints.txt)
-set_tests_properties(checker_hints_played PROPERTIES TIMEOUT 120)
+# The notebook, opened, closed and refilled along the same game.
+add_test(NAME checker_notebook_played
+  COMMAND sh -c "rm -rf \"$1\" && \"$0\" --headless --quiet --scene \"$2\" --data-dir \"$1\" --script \"$3\""
+          $<TARGET_FILE:escape-room> ${_checker_dir}/notebook ${CMAKE_SOURCE_DIR}/tests/checker/fixtures/game.json
+          ${CMAKE_SOURCE_DIR}/tests/checker/notebook.txt)
+set_tests_properties(checker_hints_played checker_notebook_played PROPERTIES TIMEOUT 120)

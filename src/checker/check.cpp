@@ -13,6 +13,8 @@
 #include "checker/words.h"
 #include "items/items_scripts.h"
 #include "platform/engine.h"
+#include "scene/Zoom_Touch.h"
+#include "scene/notebook.h"
 #include "scene/scene_scripts.h"
 #include "state/Global.h"
 
@@ -176,6 +178,53 @@ void static_checks(const eng::World& world, const Model& m, std::vector<Finding>
     for (int z : views)
         if (!spotted.count(z))
             warn(zc ? zc->find("zoom" + std::to_string(z)) : nullptr, "no zoom spot opens this view");
+
+    // The clues the notebook lists: a real clue number that something marks
+    // seen, words or a picture to show; with a notebook, every clue a puzzle
+    // waits for is among them.
+    std::set<int> marked;
+    for (const auto& [kind, index] : made)
+        if (kind == kSeen) marked.insert(index);
+    for (const eng::Object* o : all) {
+        std::vector<int> nums;
+        std::string error;
+        if (const Zoom_Touch* zt = o->get<Zoom_Touch>())
+            if (parse_numbers(zt->seen_true, nums, error)) marked.insert(nums.begin(), nums.end());
+        if (const Bg_Enter* be = o->get<Bg_Enter>())
+            if (parse_numbers(be->seen_true, nums, error)) marked.insert(nums.begin(), nums.end());
+    }
+    std::set<int> noted;
+    const eng::Object* notebook = nullptr;
+    for (const eng::Object* o : all) {
+        if (o->get<Notebook>() && !notebook) notebook = o;
+        const Clue* c = o->get<Clue>();
+        if (!c) continue;
+        if (c->seen < 1 || c->seen >= kFlagCount) {
+            fail(o, "Clue.seen: " + std::to_string(c->seen) + " is no clue number (1.." +
+                        std::to_string(kFlagCount - 1) + ")");
+            continue;
+        }
+        noted.insert(c->seen);
+        if (!marked.count(c->seen))
+            warn(o, "Clue.seen: clue " + std::to_string(c->seen) +
+                        " is marked seen by nothing in the scene, so the notebook never lists it");
+        bool words = !c->note.empty();
+        std::function<void(const eng::Object*)> any_text = [&](const eng::Object* n) {
+            if (n->text && !n->text->text.empty()) words = true;
+            for (const eng::Object* k : n->children()) any_text(k);
+        };
+        any_text(o);
+        const eng::Object* pic = c->picture ? c->picture : o;
+        const bool picture =
+            (pic->sprite && !pic->sprite->image.empty()) || (pic->image && !pic->image->image.empty());
+        if (!words && !picture) warn(o, "Clue: it has neither words nor a picture for the notebook to show");
+    }
+    if (notebook)
+        for (const Action& a : m.actions)
+            if (a.kind == ActionKind::Puzzle && m.puzzles[static_cast<size_t>(a.puzzle)].gated &&
+                !noted.count(a.zoom))
+                warn(a.object, "its clue (seen" + std::to_string(a.zoom) +
+                                   ") has no Clue object, so the notebook cannot list it");
 
     // Object lists set in the scene that point at nothing.
     for (const eng::Object* o : all) {

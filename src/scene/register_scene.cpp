@@ -1,3 +1,4 @@
+#include "scene/notebook.h"
 #include "scene/scene_scripts.h"
 
 namespace game {
@@ -18,6 +19,8 @@ void register_scene_scripts(eng::ScriptRegistry& r) {
     r.add<Auto_Align>("Auto_Align");
     r.add<try_script>("try_script");
     r.add<EmptyClass>("EmptyClass");
+    r.add<Clue>("Clue");
+    r.add<Notebook>("Notebook");
 }
 
 }  // namespace game

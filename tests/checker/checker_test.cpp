@@ -107,6 +107,25 @@ const Case kCases[] = {
      "item\""},
     {"a board without a title (a warning)", [](json& s) { at(s, "Canvas/Bg1/board2").erase("title"); }, 0,
      "warning: TMP: Canvas/Bg1/board2: board has no title: the hints can only call it \"the place it fits\""},
+    {"a clue nothing marks seen (a warning)", [](json& s) { script(s, "Canvas/Bg2/sign")["seen"] = 50; }, 0,
+     "warning: TMP: Canvas/Bg2/sign: Clue.seen: clue 50 is marked seen by nothing in the scene, so the "
+     "notebook "
+     "never lists it"},
+    {"a clue number past the flags", [](json& s) { script(s, "Canvas/Bg2/sign")["seen"] = 105; }, 1,
+     "error: TMP: Canvas/Bg2/sign: Clue.seen: 105 is no clue number (1..104)"},
+    {"a puzzle's clue the notebook cannot list (a warning)",
+     [](json& s) { at(s, "Canvas/Bg2/sign").erase("scripts"); }, 0,
+     "warning: TMP: Canvas/Zoom/zoom1/lock: its clue (seen1) has no Clue object, so the notebook cannot list "
+     "it"},
+    {"a clue with nothing to show (a warning)",
+     [](json& s) {
+         json& p = at(s, "Canvas/Bg1/painting");
+         p.erase("sprite");
+         p["scripts"][0].erase("note");
+         p["scripts"][0].erase("picture");
+     },
+     0,
+     "warning: TMP: Canvas/Bg1/painting: Clue: it has neither words nor a picture for the notebook to show"},
     {"a missing view", [](json& s) { at(s, "Canvas/Zoom/zoom1")["name"] = "zoom9"; }, 1,
      "Canvas/Bg1/zoom1: Zoom_Touch: its view \"zoom1\" does not exist in the zoom container"},
     {"a view without its spot", [](json& s) { at(s, "Canvas/Zoom/zoom1")["name"] = "zoom9"; }, 1,
