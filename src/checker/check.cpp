@@ -295,6 +295,30 @@ void progress_findings(const Model& m, const Exploration& e, size_t bound, std::
     }
 }
 
+// Whether `way` can be taken from a new game, step by step, and ends the game.
+bool ends_the_game(const Model& m, const std::vector<int>& way) {
+    State s = m.start;
+    for (int a : way) {
+        const Action& act = m.actions[static_cast<size_t>(a)];
+        if (s.ended || !m.enabled(act, s)) return false;
+        s = m.apply(act, s);
+    }
+    return s.ended;
+}
+
+// The way with every step left out, one at a time, that it can do without.
+std::vector<int> without_needless_steps(const Model& m, std::vector<int> way) {
+    for (size_t i = 0; i < way.size();) {
+        std::vector<int> shorter = way;
+        shorter.erase(shorter.begin() + static_cast<long>(i));
+        if (ends_the_game(m, shorter))
+            way = std::move(shorter);
+        else
+            ++i;
+    }
+    return way;
+}
+
 }  // namespace
 
 Report check_world(const eng::World& world, size_t bound) {
@@ -308,8 +332,12 @@ Report check_world(const eng::World& world, size_t bound) {
     // stays within the bound its ways (to the end, into a soft-lock) are the
     // shortest.
     if (r.exploration.reduced) {
-        Exploration full = explore(r.model, bound, nullptr, false, /*reduce=*/false);
+        Exploration full = explore(r.model, std::min(bound, kConfirmBound), nullptr, false, /*reduce=*/false);
         if (!full.bound_hit) r.exploration = std::move(full);
+    }
+    if (r.exploration.first_end >= 0) {
+        r.way = r.exploration.path_to(r.exploration.first_end);
+        if (r.exploration.reduced) r.way = without_needless_steps(r.model, r.way);
     }
     progress_findings(r.model, r.exploration, bound, r.findings);
     return r;
@@ -439,8 +467,7 @@ bool plan_script(const eng::World& world, const Report& r, std::vector<std::stri
 
     lines.push_back(std::string(e.reduced ? "# A way" : "# The shortest way") +
                     " through the scene found by escape-room --check, from the title");
-    lines.push_back("# screen to the game-complete page: " + std::to_string(e.path_to(e.first_end).size()) +
-                    " steps.");
+    lines.push_back("# screen to the game-complete page: " + std::to_string(r.way.size()) + " steps.");
     lines.push_back("wait 0.5");
     const eng::Object* inst = first_button_calling(canvas, "inst_fun");
     const eng::Object* play = first_button_calling(canvas, "play_fun");
@@ -454,7 +481,7 @@ bool plan_script(const eng::World& world, const Report& r, std::vector<std::stri
     const eng::Object* close = global->zoom_container ? global->zoom_container->find("zoom_close") : nullptr;
     State s = m.start;
     int room = 1, zoom = 0;  // where the player really is
-    std::vector<int> path = e.path_to(e.first_end);
+    const std::vector<int>& path = r.way;
     for (size_t step = 0; step < path.size(); ++step) {
         const Action& a = m.actions[static_cast<size_t>(path[step])];
         State t = m.apply(a, s);
@@ -607,7 +634,7 @@ int run_check(const std::string& scene, const std::string& plan_file,
     out << scene << ": " << r.model.actions.size() << " actions, " << e.states.size() << " states and "
         << moves << " moves explored in " << num(static_cast<float>(took)) << " s";
     if (e.first_end >= 0) {
-        const size_t steps = e.path_to(e.first_end).size();
+        const size_t steps = r.way.size();
         if (e.reduced)
             out << "; a way of " << steps << " steps reaches the end";
         else

@@ -19,8 +19,16 @@ struct Report {
     std::vector<Finding> findings;
     Model model;
     Exploration exploration;
+    // The way to the end the summary counts and the plan writes: the
+    // exploration's, the fewest steps unless `exploration.reduced`; then it
+    // is the way found with every step left out that it can do without.
+    std::vector<int> way;
     bool errors() const;
 };
+
+// States the search in full may take to confirm the ways of a search that
+// took actions alone (Model::safe); past it the ways are reported as ways.
+constexpr size_t kConfirmBound = 200'000;
 
 // Everything the checker finds in a loaded World (the scene as loaded,
 // before any script has run).

@@ -353,6 +353,9 @@ TEST(Checker, TheWaysReportedAreTheFewestSteps) {
                              eng::make_headless_backend()));
     checker::Report small = checker::check_world(*engine.world, 30);
     EXPECT_TRUE(small.exploration.reduced);
+    // The way written is still the found one with its needless steps left
+    // out: the key and the front door.
+    EXPECT_EQ(small.way.size(), 2u);
     bool said = false;
     for (const checker::Finding& f : small.findings)
         if (f.message.find("after a way of these steps, not shown to be the fewest") != std::string::npos)
