@@ -306,15 +306,21 @@ bool ends_the_game(const Model& m, const std::vector<int>& way) {
     return s.ended;
 }
 
-// The way with every step left out, one at a time, that it can do without.
+// The way with every step left out, one at a time, that it can do without;
+// again until none can go (a step may be needed only by one left out later).
 std::vector<int> without_needless_steps(const Model& m, std::vector<int> way) {
-    for (size_t i = 0; i < way.size();) {
-        std::vector<int> shorter = way;
-        shorter.erase(shorter.begin() + static_cast<long>(i));
-        if (ends_the_game(m, shorter))
-            way = std::move(shorter);
-        else
-            ++i;
+    for (bool shortened = true; shortened;) {
+        shortened = false;
+        for (size_t i = 0; i < way.size();) {
+            std::vector<int> shorter = way;
+            shorter.erase(shorter.begin() + static_cast<long>(i));
+            if (ends_the_game(m, shorter)) {
+                way = std::move(shorter);
+                shortened = true;
+            } else {
+                ++i;
+            }
+        }
     }
     return way;
 }
