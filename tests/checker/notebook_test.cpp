@@ -69,7 +69,7 @@ struct Game {
 
     explicit Game(const json& scene) {
         fs::create_directories(dir);
-        for (const char* f : {"click.wav", "box.png"})
+        for (const char* f : {"click.ogg", "box.png"})
             fs::copy_file(kDir + "/" + f, dir / f, fs::copy_options::overwrite_existing);
         std::ofstream(dir / "scene.json") << scene.dump(1);
         engine.services.log.sink = nullptr;
