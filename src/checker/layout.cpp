@@ -43,8 +43,12 @@ bool drawn_box(const Object* o, Rect& out) {
     if (o->text && !o->text->text.empty()) {
         eng::DrawItem d;
         d.kind = eng::DrawItem::Text;
-        d.transform = {m.a * o->rect_size.x, m.b * o->rect_size.x, m.c * o->rect_size.y, m.d * o->rect_size.y,
-                       m.tx, m.ty};
+        d.transform = {m.a * o->rect_size.x,
+                       m.b * o->rect_size.x,
+                       m.c * o->rect_size.y,
+                       m.d * o->rect_size.y,
+                       m.tx,
+                       m.ty};
         d.text = &o->text->text;
         d.font_size = o->text->font_size * std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
         d.align = static_cast<int>(o->text->align);
@@ -81,7 +85,8 @@ void each_below(const Object* o, F&& f) {
 }
 
 // Every part below `root` lies inside `box`.
-void inside(const Object* root, const Object* frame, const Rect& box, const char* what, std::vector<Finding>& out) {
+void inside(const Object* root, const Object* frame, const Rect& box, const char* what,
+            std::vector<Finding>& out) {
     each_below(root, [&](const Object* o) {
         Rect b;
         if (o == frame || !drawn_box(o, b)) return;
@@ -100,8 +105,8 @@ struct Target {
     const char* what;
 };
 
-void covers(const Object* canvas, const char* const* buttons, size_t count, const std::vector<Target>& targets,
-            std::vector<Finding>& out) {
+void covers(const Object* canvas, const char* const* buttons, size_t count,
+            const std::vector<Target>& targets, std::vector<Finding>& out) {
     for (size_t i = 0; i < count; ++i) {
         const Object* button = canvas->find(buttons[i]);
         Rect b;
@@ -124,8 +129,10 @@ std::vector<Target> room_targets(const Object* room) {
         if (o->name == "bg" && o->parent() == room) return;
         Rect b;
         const char* what = o->name == "sign" ? "the sign" : "the picture";
-        if (o->collider && !o->collider->overlap_only) out.push_back({o, o->collider_bounds(), "the hotspot"});
-        else if (drawn_box(o, b)) out.push_back({o, b, what});
+        if (o->collider && !o->collider->overlap_only)
+            out.push_back({o, o->collider_bounds(), "the hotspot"});
+        else if (drawn_box(o, b))
+            out.push_back({o, b, what});
         const auto* door = o->get<Door_script>();
         if (!door || (door->moveX == 0 && door->moveY == 0)) return;
         const Object* moved = door->move_clip ? door->move_clip : o;
@@ -134,7 +141,8 @@ std::vector<Target> room_targets(const Object* room) {
         const float dy = (door->moveY - moved->local_position.y) * scale.y;
         Rect open;
         if (!drawn_box(moved, open)) return;
-        out.push_back({moved, {open.min_x + dx, open.min_y + dy, open.max_x + dx, open.max_y + dy}, "the open door"});
+        out.push_back(
+            {moved, {open.min_x + dx, open.min_y + dy, open.max_x + dx, open.max_y + dy}, "the open door"});
     });
     return out;
 }
@@ -169,7 +177,8 @@ void layout_checks(const eng::World& world, std::vector<Finding>& out) {
 
     // (c) The fixed buttons over a room or a view.
     for (const Object* room : canvas->children())
-        if (numbered(room->name, "Bg")) covers(canvas, kRoomButtons, std::size(kRoomButtons), room_targets(room), out);
+        if (numbered(room->name, "Bg"))
+            covers(canvas, kRoomButtons, std::size(kRoomButtons), room_targets(room), out);
     for (const Object* v : views) {
         std::vector<Target> targets;
         for (const char* panel : {"back", "paper"})

@@ -13,23 +13,25 @@ namespace checker {
 // The objects the bundled game's layout rules speak of, by path under the
 // canvas; the run-time roles (game_readable.cpp) use the same lists.
 inline constexpr const char* kFixedButtons[] = {
-    "inventory/hint_btn", "inventory/pop_up_btn", "inventory/Android_link", "inventory/Web_logo",
-    "inventory/sound",    "inventory/Android_banner", "Menu/setting_btn", "Menu/Walkthrough",
-    "Menu/sfx_sound",     "Menu/bg_sound",        "Title/title_banner", "Title/My_Ads/My_Bta",
+    "inventory/hint_btn", "inventory/pop_up_btn", "inventory/Android_link",
+    "inventory/Web_logo", "inventory/sound",      "inventory/Android_banner",
+    "Menu/setting_btn",   "Menu/Walkthrough",     "Menu/sfx_sound",
+    "Menu/bg_sound",      "Title/title_banner",   "Title/My_Ads/My_Bta",
     "Zoom/skip",          "Zoom/zoom_close"};
 // The fixed buttons a close-up view shows with it (the menu and the title's
 // banners are hidden while a view is open; the view's own buttons are not
 // shown over the rooms).
 inline constexpr const char* kViewButtons[] = {
-    "inventory/hint_btn", "inventory/pop_up_btn", "inventory/Android_link", "inventory/Web_logo",
-    "inventory/sound",    "inventory/Android_banner", "Zoom/skip", "Zoom/zoom_close"};
+    "inventory/hint_btn", "inventory/pop_up_btn", "inventory/Android_link",
+    "inventory/Web_logo", "inventory/sound",      "inventory/Android_banner",
+    "Zoom/skip",          "Zoom/zoom_close"};
 inline constexpr const char* kRoomButtons[] = {
-    "inventory/hint_btn", "inventory/pop_up_btn", "inventory/Android_link", "inventory/Web_logo",
+    "inventory/hint_btn", "inventory/pop_up_btn",     "inventory/Android_link", "inventory/Web_logo",
     "inventory/sound",    "inventory/Android_banner", "Menu/setting_btn"};
 // Pages and banners whose parts lie inside their card.
-inline constexpr const char* kCards[] = {"GameComplete", "AndroidComplete", "Title/inst", "Title/Play_Page/Alert",
-                                         "Popup_Test",   "Game_Popup",      "Title/My_Ads/My_Ita",
-                                         "Title/My_Ads/My_Bta", "Title/title_banner", "Menu/panel"};
+inline constexpr const char* kCards[] = {
+    "GameComplete", "AndroidComplete",     "Title/inst",          "Title/Play_Page/Alert", "Popup_Test",
+    "Game_Popup",   "Title/My_Ads/My_Ita", "Title/My_Ads/My_Bta", "Title/title_banner",    "Menu/panel"};
 // A view's backdrop has a rim of this many of its units round its panel.
 inline constexpr float kViewRim = 0.6f;
 
