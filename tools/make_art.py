@@ -174,3 +174,50 @@ spot_art("spot_drawers", f'<rect x="14" y="14" width="192" height="192" rx="10" 
          + "".join(f'<rect x="{30 + 82 * c}" y="{30 + 58 * r}" width="74" height="48" rx="6" fill="#b58a62" {S}/><circle cx="{67 + 82 * c}" cy="{54 + 58 * r}" r="6" fill="#e9c46a" {S}/>' for r in range(3) for c in range(2)))
 spot_art("spot_scope", f'<path d="M 50 200 L 110 120 L 170 200" fill="none" stroke="{INK}" stroke-width="8" stroke-linecap="round"/>'
          f'<rect x="40" y="60" width="150" height="46" rx="20" transform="rotate(-25 115 83)" fill="#e9c46a" {S}/><circle cx="110" cy="120" r="14" fill="#e07a5f" {S}/>')
+
+# Solved looks that show the solved state itself, with a small tick in the
+# corner: the wheels on their answer (triangle, then star) and the switch
+# board in its goal colours.
+CORNER_TICK = (f'<circle cx="184" cy="36" r="26" fill="#f4efe6" {S}/>'
+               '<path d="M 170 36 L 181 47 L 199 26" fill="none" stroke="#5fb3a1" stroke-width="8" stroke-linecap="round" stroke-linejoin="round"/>')
+w("rooms/spot_wheels_open.svg", 220, 220,
+  f'<rect x="14" y="40" width="192" height="140" rx="16" fill="#8a5a6e" {S}/>'
+  f'<circle cx="70" cy="110" r="44" fill="#f4efe6" {S}/><circle cx="150" cy="110" r="44" fill="#f4efe6" {S}/>'
+  f'<g transform="translate(40 80) scale(0.75)">{sym_body("triangle", "#e9c46a")}</g><g transform="translate(120 80) scale(0.75)">{sym_body("star", "#f2a541")}</g>'
+  + CORNER_TICK)
+GOAL = ["#f2a541", "#f2a541", "#7aa5d8", "#5fb3a1", "#f2a541", "#e07a5f", "#7aa5d8", "#5fb3a1",
+        "#f2a541", "#e07a5f", "#7aa5d8", "#5fb3a1", "#e07a5f", "#e07a5f", "#7aa5d8", "#5fb3a1"]
+w("rooms/spot_switches_open.svg", 220, 220,
+  f'<rect x="14" y="14" width="192" height="192" rx="16" fill="#3f3a36" {S}/>'
+  + "".join(f'<rect x="{40 + 40 * (i % 4)}" y="{40 + 40 * (i // 4)}" width="30" height="30" rx="6" fill="{GOAL[i]}" stroke="{INK}" stroke-width="3"/>' for i in range(16))
+  + f'<g transform="translate(0 160)">{CORNER_TICK}</g>')
+# The iron chest with both padlocks hanging open and its lid ajar.
+w("rooms/iron_chest_open.svg", 280, 190,
+  f'<rect x="6" y="60" width="268" height="124" rx="10" fill="#6b7a8f" {S}/>'
+  f'<path d="M 10 58 Q 140 -30 270 40 L 266 56 Q 140 -6 14 70 Z" fill="#56688f" {S}/>'
+  f'<rect x="24" y="64" width="232" height="12" fill="#2a2f3d"/>'
+  + "".join(f'<path d="M {x + 8} 104 L {x + 8} 84 A 12 12 0 0 1 {x + 32} 84" fill="none" stroke="{INK}" stroke-width="6"/>'
+            f'<rect x="{x}" y="104" width="40" height="40" rx="6" fill="#e9c46a" {S}/>' for x in (60, 180)))
+# The four games of the house shown on the end page until a list arrives,
+# and the social page's own button.
+def game_icon(name, fill, rim, body):
+    w(f"ui/{name}.svg", 96, 96, f'<rect x="4" y="4" width="88" height="88" rx="20" fill="{fill}" {S}/>'
+      f'<path d="M 16 30 A 40 40 0 0 1 80 30" fill="none" stroke="{rim}" stroke-width="5" stroke-linecap="round"/>' + body)
+game_icon("game_lighthouse", "#3b4a6b", "#6d7fa8",
+          f'<path d="M 40 78 L 44 36 L 52 36 L 56 78 Z" fill="#f4efe6" {S}/><rect x="40" y="24" width="16" height="12" fill="#e9c46a" {S}/>'
+          f'<path d="M 56 28 L 84 20 L 84 40 Z" fill="#e9c46a" opacity="0.7"/><path d="M 14 80 Q 48 70 82 80" fill="none" stroke="#5fb3a1" stroke-width="5"/>')
+game_icon("game_castle", "#5e7a6c", "#9cbcac",
+          f'<path d="M 22 78 L 22 40 L 30 40 L 30 48 L 38 48 L 38 40 L 46 40 L 46 48 L 54 48 L 54 40 L 62 40 L 62 48 L 70 48 L 70 40 L 74 40 L 74 78 Z" fill="#d2b07c" {S}/>'
+          f'<path d="M 40 78 L 40 62 A 8 8 0 0 1 56 62 L 56 78 Z" fill="#2a2f3d" {S}/>')
+game_icon("game_ship", "#2f6f8f", "#7ab8d2",
+          f'<path d="M 18 60 L 78 60 L 68 76 L 28 76 Z" fill="#8a6446" {S}/><path d="M 48 20 L 48 60" stroke="{INK}" stroke-width="4"/>'
+          f'<path d="M 50 24 L 72 54 L 50 54 Z" fill="#f4efe6" {S}/><path d="M 46 30 L 28 54 L 46 54 Z" fill="#e07a5f" {S}/>')
+game_icon("game_garden", "#8a5a6e", "#c99aab",
+          f'<path d="M 48 80 L 48 50" stroke="#5e7a6c" stroke-width="5"/><path d="M 48 64 Q 30 60 28 48 Q 44 50 48 64 Z" fill="#5fb3a1" {S}/>'
+          + "".join(f'<circle cx="{48 + dx}" cy="{36 + dy}" r="9" fill="#f2a541" {S}/>' for dx, dy in [(0, -10), (10, 0), (0, 10), (-10, 0)])
+          + f'<circle cx="48" cy="36" r="7" fill="#e07a5f" {S}/>')
+w("ui/social_link.svg", 96, 96,
+  f'<circle cx="48" cy="48" r="44" fill="#7aa5d8" stroke="{INK}" stroke-width="4"/>'
+  f'<path d="M 14 42 A 34 34 0 0 1 82 42" fill="none" stroke="#b3cdec" stroke-width="5" stroke-linecap="round"/>'
+  f'<circle cx="36" cy="38" r="10" fill="#f4efe6" {S}/><path d="M 18 70 A 18 16 0 0 1 54 70 Z" fill="#f4efe6" {S}/>'
+  f'<circle cx="62" cy="42" r="8" fill="#e9c46a" {S}/><path d="M 48 72 A 14 13 0 0 1 76 72 Z" fill="#e9c46a" {S}/>')
