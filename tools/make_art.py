@@ -221,3 +221,15 @@ w("ui/social_link.svg", 96, 96,
   f'<path d="M 14 42 A 34 34 0 0 1 82 42" fill="none" stroke="#b3cdec" stroke-width="5" stroke-linecap="round"/>'
   f'<circle cx="36" cy="38" r="10" fill="#f4efe6" {S}/><path d="M 18 70 A 18 16 0 0 1 54 70 Z" fill="#f4efe6" {S}/>'
   f'<circle cx="62" cy="42" r="8" fill="#e9c46a" {S}/><path d="M 48 72 A 14 13 0 0 1 76 72 Z" fill="#e9c46a" {S}/>')
+# The workshop's clock faces with their hands where the answer puts them
+# (left to 6, right to 9).
+w("rooms/spot_clockface_open.svg", 220, 220,
+  f'<rect x="14" y="14" width="192" height="192" rx="16" fill="#3b4a6b" {S}/>'
+  f'<circle cx="70" cy="110" r="46" fill="#f4efe6" {S}/><circle cx="150" cy="110" r="46" fill="#f4efe6" {S}/>'
+  f'<path d="M 70 110 L 70 146 M 150 110 L 114 110" stroke="{INK}" stroke-width="8" stroke-linecap="round"/>'
+  + f'<g transform="translate(0 150)">{CORNER_TICK}</g>')
+# Which cells the rings puzzle's fourth button turns: a small map of the
+# twelve cells with its four (3, 4, 10, 9) filled, shown beside the button.
+w("puzzles/ring_map4.svg", 120, 90,
+  f'<rect x="3" y="3" width="114" height="84" rx="10" fill="#f4efe6" stroke="{INK}" stroke-width="3"/>'
+  + "".join(f'<rect x="{10 + 26 * (i % 4)}" y="{10 + 24 * (i // 4)}" width="22" height="20" rx="4" fill="{"#e9c46a" if i + 1 in (3, 4, 9, 10) else "#c9c3b8"}" stroke="{INK}" stroke-width="2"/>' for i in range(12)))

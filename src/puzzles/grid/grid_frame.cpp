@@ -294,6 +294,12 @@ eng::Tween Grid_Frame::bump(eng::Object* o, eng::Vec3 base, float factor, float 
     return seq;
 }
 
+void Grid_Frame::view_needs_selection() {
+    if (!Global) return;
+    Global->say("Tap a piece first; then ? shows where it may go.");
+    Global->Play_Sound("clk_snd");
+}
+
 void Grid_Frame::hint_spin(const std::vector<int>& cells, float first, float second) {
     auto& tw = world().tweens();
     for (int c : cells)

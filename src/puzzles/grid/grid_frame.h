@@ -126,6 +126,8 @@ protected:
     eng::Tween bump(eng::Object* piece, eng::Vec3 base, float factor, float half);
     // The "view" hint: the pieces on the listed cells turn half a turn and back.
     void hint_spin(const std::vector<int>& cells, float first, float second);
+    // "view" with nothing selected shows nothing, so it says what it needs.
+    void view_needs_selection();
     // Both pieces to each other's place (z = 0) over `seconds`.
     void swap_places(eng::Object* a, eng::Object* b, float seconds, eng::Ease ease = eng::Ease::OutQuad);
     void refused();
