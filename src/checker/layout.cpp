@@ -84,12 +84,37 @@ void each_below(const Object* o, F&& f) {
     }
 }
 
+// What of `b` (the drawn box of `o`) a sprite mask above it lets through:
+// false when the mask hides all of it. A part drawn only inside a mask is
+// seen within the mask, so that is where it is checked.
+bool through_mask(const Object* o, Rect& b) {
+    eng::MaskInteraction how = eng::MaskInteraction::None;
+    int order = 0;
+    if (o->sprite) {
+        how = o->sprite->mask;
+        order = o->sprite->sorting_order;
+    } else if (o->image) {
+        how = o->image->mask;
+        order = o->image->sorting_order;
+    }
+    if (how != eng::MaskInteraction::VisibleInside) return true;
+    for (const Object* up = o; up; up = up->parent()) {
+        const eng::SpriteMask* m = up->mask.get();
+        if (!m || order <= m->back_order || order > m->front_order) continue;
+        const Rect clip = eng::box_bounds(up->world_matrix(), {0, 0}, m->size);
+        b = {std::max(b.min_x, clip.min_x), std::max(b.min_y, clip.min_y), std::min(b.max_x, clip.max_x),
+             std::min(b.max_y, clip.max_y)};
+        return b.width() > 0 && b.height() > 0;
+    }
+    return true;
+}
+
 // Every part below `root` lies inside `box`.
 void inside(const Object* root, const Object* frame, const Rect& box, const char* what,
             std::vector<Finding>& out) {
     each_below(root, [&](const Object* o) {
         Rect b;
-        if (o == frame || !drawn_box(o, b)) return;
+        if (o == frame || !drawn_box(o, b) || !through_mask(o, b)) return;
         const char* side = "";
         const float by = stands_out(b, box, side);
         if (by > eng::kReadableSlack)
