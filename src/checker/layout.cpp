@@ -118,9 +118,9 @@ void inside(const Object* root, const Object* frame, const Rect& box, const char
         const char* side = "";
         const float by = stands_out(b, box, side);
         if (by > eng::kReadableSlack)
-            out.push_back({false, o->path(),
-                           "stands " + units(by) + " past the " + what + " " + frame->path() + " (" + side +
-                               "), past its frame on screen"});
+            out.push_back(
+                {false, o->path(),
+                 "stands " + units(by) + " past the " + what + " " + frame->path() + " (" + side + ")"});
     });
 }
 
