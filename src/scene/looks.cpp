@@ -69,6 +69,10 @@ void Press_Line::describe(eng::TypeBuilder<Press_Line>& t) {
 void Press_Line::on_release() {
     if (!Global) Global = ::Global::of(object());
     if (!Global || Global->menu_open) return;
+    // A button something has been given to do (by the scene or by a script
+    // since, such as an icon whose game arrived) answers for itself.
+    if (const eng::Button* b = object()->button.get(); b && (!b->on_click.empty() || !b->callbacks.empty()))
+        return;
     if (!line.empty()) Global->say(line);
     if (!sound.empty()) Global->Play_Sound(sound);
     if (shake) Global->shake_effect();

@@ -136,7 +136,8 @@ private:
 };
 
 // Answers a press on something that does nothing yet, or on a lock: a short
-// line on the canvas and a sound.
+// line on the canvas and a sound; on a button only while the button has
+// nothing else to do.
 class Press_Line : public eng::Script {
 public:
     std::string line;

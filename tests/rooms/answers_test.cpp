@@ -97,3 +97,19 @@ TEST(SolvedLooks, FlagLookConditionsTable) {
         EXPECT_EQ(r.active("Canvas/Bg1/done"), c.done) << c.list;
     }
 }
+
+TEST(Answers, TheEndPagesIconsAnswerUntilTheirGamesArrive) {
+    Room r;
+    r.enter();
+    r.find("Canvas/GameComplete")->set_active(true);
+    r.frames(2);
+    r.click("Canvas/GameComplete/game2");
+    EXPECT_EQ(r.log_count("say: This game of the house is on its way."), 1);
+    // The list gives the icon its game (a listener on its button): the icon
+    // then answers by opening it, and the line is not said again.
+    int opened = 0;
+    r.find("Canvas/GameComplete/game2")->button->callbacks.push_back([&opened] { ++opened; });
+    r.click("Canvas/GameComplete/game2");
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(r.log_count("say: This game of the house is on its way."), 1);
+}
