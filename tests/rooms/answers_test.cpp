@@ -1,6 +1,7 @@
 // Presses that change nothing are answered (a short line and a sound), and a
 // room shows a spot the flags say is done in its done look, live and after a
 // restart.
+#include "platform/readable.h"
 #include "room_fixture.h"
 
 namespace {
@@ -112,4 +113,18 @@ TEST(Answers, TheEndPagesIconsAnswerUntilTheirGamesArrive) {
     r.click("Canvas/GameComplete/game2");
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(r.log_count("say: This game of the house is on its way."), 1);
+}
+
+TEST(Answers, TheLineAndTheHintPanelLeaveEachOtherReadable) {
+    Room r;
+    r.enter();
+    go_to_room(r, 4);
+    r.click("Canvas/inventory/hint_btn");
+    r.wait(0.3);
+    r.click("Canvas/Bg4/board8/locked");
+    r.wait(0.3);
+    ASSERT_TRUE(r.active("Canvas/say"));
+    ASSERT_TRUE(r.active("Canvas/inventory/hint_text"));
+    std::string error;
+    EXPECT_TRUE(eng::expect_readable(*r.world, game::readable_roles, error)) << error;
 }
