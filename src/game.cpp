@@ -48,6 +48,7 @@ eng::GameHooks hooks(const std::string& asset_dir) {
     h.read_state = read_global_state;
     h.dump_state = dump_global_state;
     h.check_invariants = check_game_invariants;
+    h.readable_roles = readable_roles;
     h.default_scene = asset_dir + "/scene.json";
     h.make_http = make_http;
     h.check = [](const std::string& scene, const std::string& plan) {

@@ -38,4 +38,6 @@ bool read_global_state(eng::World& world, const std::string& field, std::string&
 std::string dump_global_state(eng::World& world);
 // What must hold after every frame of any play (game_invariants.cpp): "" or what is wrong.
 std::string check_game_invariants(eng::World& world);
+// What the objects of the current frame are to `expect readable` (game_readable.cpp).
+eng::ReadableRoles readable_roles(const eng::World& world);
 }  // namespace game

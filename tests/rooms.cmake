@@ -6,7 +6,8 @@ set(_rooms_dir ${CMAKE_BINARY_DIR}/rooms-tests)
 file(MAKE_DIRECTORY ${_rooms_dir})
 set(_walk ${CMAKE_SOURCE_DIR}/assets/walkthrough)
 
-# $0 program, $1 headless|desktop, $2 data folder, then the scripts to run in turn.
+# $0 program, $1 headless|portrait|desktop, $2 data folder, then the scripts to
+# run in turn; portrait is headless on a 720 x 1280 screen.
 set(_rooms_runner [=[
   prog="$0"; kind="$1"; data="$2"; shift 2
   if [ "$kind" = desktop ]; then
@@ -16,13 +17,17 @@ set(_rooms_runner [=[
   for script in "$@"; do
     if [ "$kind" = desktop ]; then
       xvfb-run -a -s "-screen 0 1280x720x24 -nolisten tcp" "$prog" --quiet --data-dir "$data" --script "$script" || exit 1
+    elif [ "$kind" = portrait ]; then
+      "$prog" --headless --size 720x1280 --quiet --data-dir "$data" --script "$script" || exit 1
     else
       "$prog" --headless --quiet --data-dir "$data" --script "$script" || exit 1
     fi
   done
 ]=])
 
-set(_rooms_kinds headless)
+# Each walkthrough checks every settled frame readable, so the portrait runs
+# check the layout on a screen of the other shape.
+set(_rooms_kinds headless portrait)
 # The window runs draw every frame with the software renderer, about 70 s
 # each: the plain build plays them; the sanitizer build keeps the headless
 # ones and the desktop backend's own tests.
@@ -40,9 +45,11 @@ foreach(kind ${_rooms_kinds})
 endforeach()
 
 # The same game with every puzzle that offers its skip button skipped.
-add_test(NAME rooms_walkthrough_skips_headless
-  COMMAND sh -c "${_rooms_runner}" $<TARGET_FILE:escape-room> headless ${_rooms_dir}/headless-skips ${_walk}-skips.txt)
-set_tests_properties(rooms_walkthrough_skips_headless PROPERTIES TIMEOUT 300)
+foreach(kind headless portrait)
+  add_test(NAME rooms_walkthrough_skips_${kind}
+    COMMAND sh -c "${_rooms_runner}" $<TARGET_FILE:escape-room> ${kind} ${_rooms_dir}/${kind}-skips ${_walk}-skips.txt)
+  set_tests_properties(rooms_walkthrough_skips_${kind} PROPERTIES TIMEOUT 300)
+endforeach()
 
 # Progress saved at the moment it changes: a run that ends with the letter's
 # inner view open, and the next run's title reading back the clue it showed.

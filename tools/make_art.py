@@ -47,7 +47,7 @@ back("zoom_night", "#28325a", "#4a5a8a")
 back("zoom_brass", "#8f6c40", "#d2b07c")
 back("zoom_stone", "#545866", "#8d91a0")
 # The clue-piece board: silhouettes where each piece belongs.
-shapes_pos = [(-3.75, 1.2), (-2.25, 1.2), (-0.75, 1.2), (0.75, 1.2), (2.25, 1.2), (3.75, 1.2)]
+shapes_pos = [(-3.25, 1.2), (-1.95, 1.2), (-0.65, 1.2), (0.65, 1.2), (1.95, 1.2), (3.25, 1.2)]
 
 # Symbols (80 x 80): the pieces of the wheels, cards and clue board.
 def sym_body(kind, fill):
@@ -112,65 +112,65 @@ for name, col in [("tile_red", "#e07a5f"), ("tile_teal", "#5fb3a1"), ("tile_blue
 w("puzzles/round_btn.svg", 60, 60, f'<circle cx="30" cy="30" r="26" fill="#e9c46a" {S}/>')
 w("puzzles/goal_card.svg", 300, 240, f'<rect x="4" y="4" width="292" height="232" rx="16" fill="#f4efe6" {S}/>')
 
-# Close-up spots drawn after what they hold (220 x 220; the solved look adds a tick).
-TICK = '<path d="M 70 112 L 100 142 L 152 84" fill="none" stroke="#5fb3a1" stroke-width="14" stroke-linecap="round" stroke-linejoin="round"/>'
-def spot_art(name, body, opened=None):
-    w(f"rooms/{name}.svg", 220, 220, body)
-    w(f"rooms/{name}_open.svg", 220, 220, (opened if opened is not None else body) + TICK)
-def grid3(x0, y0, cell, fill, labels=None):
-    out = ""
-    for r in range(3):
-        for c in range(3):
-            out += f'<rect x="{x0 + c * cell}" y="{y0 + r * cell}" width="{cell - 6}" height="{cell - 6}" rx="5" fill="{fill}" stroke="{INK}" stroke-width="3"/>'
-    return out
-bench = (f'<rect x="10" y="120" width="200" height="30" rx="6" fill="#8a6446" {S}/><rect x="24" y="150" width="18" height="60" fill="#8a6446" {S}/><rect x="178" y="150" width="18" height="60" fill="#8a6446" {S}/>'
-         f'<rect x="40" y="30" width="140" height="90" rx="10" fill="#f4efe6" {S}/>' + ''.join(f'<rect x="{52 + 24 * i}" y="62" width="18" height="26" rx="4" fill="#e9c46a" stroke="{INK}" stroke-width="3"/>' for i in range(5)))
-spot_art("spot_bench", bench)
-bells = f'<path d="M 20 40 L 200 40" stroke="#8a6446" stroke-width="12" stroke-linecap="round"/>' + ''.join(
-    f'<path d="M {x} 48 C {x - 26} 48 {x - 28} 90 {x - 30} 120 L {x - 38} 134 L {x + 38} 134 L {x + 30} 120 C {x + 28} 90 {x + 26} 48 {x} 48 Z" fill="#e9c46a" {S}/><circle cx="{x}" cy="144" r="8" fill="#8a6446" {S}/>'
-    for x in (52, 110, 168))
-spot_art("spot_bells", bells)
-clockface = (f'<rect x="14" y="14" width="192" height="192" rx="16" fill="#3b4a6b" {S}/>'
-             f'<circle cx="70" cy="110" r="46" fill="#f4efe6" {S}/><circle cx="150" cy="110" r="46" fill="#f4efe6" {S}/>'
-             f'<path d="M 70 110 L 70 74 M 150 110 L 150 74" stroke="{INK}" stroke-width="8" stroke-linecap="round"/>')
-spot_art("spot_clockface", clockface)
-wheels = (f'<rect x="14" y="40" width="192" height="140" rx="16" fill="#8a5a6e" {S}/>'
-          f'<circle cx="70" cy="110" r="44" fill="#f4efe6" {S}/><circle cx="150" cy="110" r="44" fill="#f4efe6" {S}/>'
-          f'<g transform="translate(40 80) scale(0.75)">{sym_body("circle", "#e07a5f")}</g><g transform="translate(120 80) scale(0.75)">{sym_body("circle", "#e07a5f")}</g>')
-spot_art("spot_wheels", wheels)
-scale = (f'<path d="M 110 40 L 110 190 M 60 200 L 160 200" stroke="{INK}" stroke-width="8" stroke-linecap="round"/>'
-         f'<path d="M 30 70 L 190 70" stroke="#8a6446" stroke-width="10" stroke-linecap="round"/>'
-         f'<path d="M 14 130 L 74 130 L 60 150 L 28 150 Z" fill="#e9c46a" {S}/><path d="M 146 130 L 206 130 L 192 150 L 160 150 Z" fill="#e9c46a" {S}/>'
-         f'<path d="M 44 70 L 22 130 M 44 70 L 66 130 M 176 70 L 154 130 M 176 70 L 198 130" stroke="{INK}" stroke-width="3"/>')
-spot_art("spot_scale", scale)
-mosaic = (f'<rect x="14" y="14" width="192" height="192" fill="#e9c46a" {S}/><rect x="34" y="34" width="152" height="152" fill="#c99aab" {S}/>'
-          + ''.join(f'<g transform="translate({x} {y}) scale(0.6)" opacity="0.55">{sym_body(k, "#2a2f3d")}</g>' for (x, y), k in zip([(44, 44), (116, 44), (44, 116), (116, 116)], ["circle", "star", "moon", "diamond"])))
-spot_art("spot_mosaic", mosaic)
-cards = (f'<rect x="14" y="90" width="192" height="110" rx="10" fill="#6b4a3a" {S}/>'
-         + ''.join(f'<rect x="{x}" y="{y}" width="54" height="72" rx="8" fill="#3b4a6b" {S} transform="rotate({r} {x + 27} {y + 36})"/>' for x, y, r in [(40, 30, -12), (84, 22, 0), (128, 30, 12)]))
-spot_art("spot_cards", cards)
-spot_art("spot_grid", f'<rect x="14" y="14" width="192" height="192" rx="16" fill="#4b4f63" {S}/>' + grid3(40, 40, 50, "#f4efe6"))
-spot_art("spot_magic", f'<rect x="14" y="14" width="192" height="192" rx="16" fill="#8f6c40" {S}/>' + grid3(40, 40, 50, "#e9c46a"))
-spot_art("spot_chart", f'<rect x="14" y="14" width="192" height="192" fill="#e9c46a" {S}/><rect x="34" y="34" width="152" height="152" fill="#28325a" {S}/>'
-         + ''.join(f'<circle cx="{x}" cy="{y}" r="6" fill="#f4efe6"/>' for x, y in [(60, 60), (110, 80), (160, 60), (70, 130), (140, 120), (100, 160), (160, 160)])
-         + f'<path d="M 60 60 L 110 80 L 160 60 M 110 80 L 140 120 L 100 160" fill="none" stroke="#f4efe6" stroke-width="2"/>')
-spot_art("spot_stops", f'<rect x="14" y="100" width="192" height="100" rx="10" fill="#5d4030" {S}/>'
-         + ''.join(f'<rect x="{x}" y="{70 - h}" width="26" height="{h + 40}" rx="10" fill="#e9c46a" {S}/>' for x, h in [(30, 40), (66, 60), (102, 30), (138, 55), (174, 20)])
-         + ''.join(f'<circle cx="{x}" cy="150" r="12" fill="#f4efe6" {S}/>' for x in (60, 110, 160)))
-spot_art("spot_pipes", f'<rect x="14" y="14" width="192" height="192" rx="16" fill="#b08a5a" {S}/>'
-         f'<rect x="56" y="34" width="36" height="150" rx="16" fill="#5fb3a1" {S}/><rect x="128" y="34" width="36" height="150" rx="16" fill="#5fb3a1" {S}/>')
-spot_art("spot_painting", f'<rect x="14" y="34" width="192" height="152" fill="#e9c46a" {S}/><rect x="30" y="50" width="160" height="120" fill="#cfe3f2" {S}/>'
-         f'<rect x="30" y="140" width="160" height="30" fill="#5fb3a1"/><rect x="70" y="100" width="60" height="40" fill="#e07a5f" {S}/><path d="M 60 102 L 100 70 L 140 102 Z" fill="#8a5a6e" {S}/>'
-         f'<path d="M 30 50 L 190 170 M 110 50 L 30 130" stroke="{INK}" stroke-width="3" stroke-dasharray="8 6"/>',
-         f'<rect x="14" y="34" width="192" height="152" fill="#e9c46a" {S}/><rect x="30" y="50" width="160" height="120" fill="#cfe3f2" {S}/>'
-         f'<rect x="30" y="140" width="160" height="30" fill="#5fb3a1"/><rect x="70" y="100" width="60" height="40" fill="#e07a5f" {S}/><path d="M 60 102 L 100 70 L 140 102 Z" fill="#8a5a6e" {S}/>')
-def gear(cx, cy, r, fill):
-    teeth = "".join(f'<rect x="{cx - 8}" y="{cy - r - 12}" width="16" height="24" fill="{fill}" {S} transform="rotate({a} {cx} {cy})"/>' for a in range(0, 360, 45))
-    return teeth + f'<circle cx="{cx}" cy="{cy}" r="{r}" fill="{fill}" {S}/><circle cx="{cx}" cy="{cy}" r="{r // 3}" fill="#2a2f3d" {S}/>'
-spot_art("spot_gears", f'<rect x="14" y="14" width="192" height="192" rx="16" fill="#545866" {S}/>' + gear(80, 90, 36, "#e9c46a") + gear(150, 150, 28, "#8d91a0"))
-spot_art("spot_switches", f'<rect x="14" y="14" width="192" height="192" rx="16" fill="#3f3a36" {S}/>'
-         + "".join(f'<rect x="{40 + 40 * (i % 4)}" y="{40 + 40 * (i // 4)}" width="30" height="30" rx="6" fill="{["#e07a5f", "#5fb3a1", "#7aa5d8", "#f2a541"][i // 4]}" stroke="{INK}" stroke-width="3"/>' for i in range(16)))
-spot_art("spot_drawers", f'<rect x="14" y="14" width="192" height="192" rx="10" fill="#8a6446" {S}/>'
-         + "".join(f'<rect x="{30 + 82 * c}" y="{30 + 58 * r}" width="74" height="48" rx="6" fill="#b58a62" {S}/><circle cx="{67 + 82 * c}" cy="{54 + 58 * r}" r="6" fill="#e9c46a" {S}/>' for r in range(3) for c in range(2)))
-spot_art("spot_scope", f'<path d="M 50 200 L 110 120 L 170 200" fill="none" stroke="{INK}" stroke-width="8" stroke-linecap="round"/>'
-         f'<rect x="40" y="60" width="150" height="46" rx="20" transform="rotate(-25 115 83)" fill="#e9c46a" {S}/><circle cx="110" cy="120" r="14" fill="#e07a5f" {S}/>')
+# The spots' sprites and most of their solved looks are drawn by
+# tools/make_rooms.py, which leaves to this script the solved looks that
+# show the solved state itself: the wheels on their answer (triangle, then
+# star), the switch board in its goal colours and the clock faces with their
+# hands where the answer puts them (left to 6, right to 9). Each is the
+# closed look make_rooms.py draws (its panel with a light rim, the shine)
+# with the state changed and the corner tick of the other solved looks; a
+# change of those closed looks there wants the same change here.
+CORNER_TICK = (f'<circle cx="184" cy="36" r="26" fill="#f4efe6" {S}/>'
+               '<path d="M 170 36 L 181 47 L 199 26" fill="none" stroke="#5fb3a1" stroke-width="8" stroke-linecap="round" stroke-linejoin="round"/>')
+SHINE = '<path d="M 30 34 Q 34 24 46 22" fill="none" stroke="#ffffff" stroke-opacity="0.7" stroke-width="5" stroke-linecap="round"/>'
+def spot_panel(x, y, wd, ht, fill, rx=16):
+    return (f'<rect x="{x}" y="{y}" width="{wd}" height="{ht}" rx="{rx}" fill="{fill}" {S}/>'
+            f'<rect x="{x + 7}" y="{y + 7}" width="{wd - 14}" height="{ht - 14}" rx="{max(4, rx - 6)}" fill="none" stroke="#ffffff" stroke-opacity="0.4" stroke-width="3"/>')
+w("rooms/spot_wheels_open.svg", 220, 220, spot_panel(14, 40, 192, 140, "#8a5a6e")
+  + f'<circle cx="70" cy="110" r="44" fill="#f4efe6" {S}/><circle cx="150" cy="110" r="44" fill="#f4efe6" {S}/>'
+  f'<g transform="translate(40 80) scale(0.75)">{sym_body("triangle", "#e9c46a")}</g><g transform="translate(120 80) scale(0.75)">{sym_body("star", "#f2a541")}</g>'
+  f'<path d="M 70 58 L 70 68 M 150 58 L 150 68" stroke="#e07a5f" stroke-width="6" stroke-linecap="round"/>' + SHINE + CORNER_TICK)
+GOAL = ["#f2a541", "#f2a541", "#7aa5d8", "#5fb3a1", "#f2a541", "#e07a5f", "#7aa5d8", "#5fb3a1",
+        "#f2a541", "#e07a5f", "#7aa5d8", "#5fb3a1", "#e07a5f", "#e07a5f", "#7aa5d8", "#5fb3a1"]
+w("rooms/spot_switches_open.svg", 220, 220, spot_panel(14, 14, 192, 192, "#3f3a36")
+  + "".join(f'<rect x="{40 + 40 * (i % 4)}" y="{40 + 40 * (i // 4)}" width="30" height="30" rx="6" fill="{GOAL[i]}" stroke="{INK}" stroke-width="3"/>'
+            f'<circle cx="{55 + 40 * (i % 4)}" cy="{55 + 40 * (i // 4)}" r="5" fill="#f4efe6" stroke="{INK}" stroke-width="2"/>' for i in range(16))
+  + CORNER_TICK)
+w("rooms/spot_clockface_open.svg", 220, 220, spot_panel(14, 14, 192, 192, "#3b4a6b")
+  + f'<circle cx="70" cy="110" r="46" fill="#f4efe6" {S}/><circle cx="150" cy="110" r="46" fill="#f4efe6" {S}/>'
+  + f'<path d="M 70 110 L 70 146 M 150 110 L 114 110" stroke="{INK}" stroke-width="8" stroke-linecap="round"/>' + SHINE + CORNER_TICK)
+# The iron chest with both padlocks hanging open and its lid ajar.
+w("rooms/iron_chest_open.svg", 280, 190,
+  f'<rect x="6" y="60" width="268" height="124" rx="10" fill="#6b7a8f" {S}/>'
+  f'<path d="M 10 58 Q 140 -30 270 40 L 266 56 Q 140 -6 14 70 Z" fill="#56688f" {S}/>'
+  f'<rect x="24" y="64" width="232" height="12" fill="#2a2f3d"/>'
+  + "".join(f'<path d="M {x + 8} 104 L {x + 8} 84 A 12 12 0 0 1 {x + 32} 84" fill="none" stroke="{INK}" stroke-width="6"/>'
+            f'<rect x="{x}" y="104" width="40" height="40" rx="6" fill="#e9c46a" {S}/>' for x in (60, 180)))
+# The four games of the house shown on the end page until a list arrives,
+# and the social page's own button.
+def game_icon(name, fill, rim, body):
+    w(f"ui/{name}.svg", 96, 96, f'<rect x="4" y="4" width="88" height="88" rx="20" fill="{fill}" {S}/>'
+      f'<path d="M 16 30 A 40 40 0 0 1 80 30" fill="none" stroke="{rim}" stroke-width="5" stroke-linecap="round"/>' + body)
+game_icon("game_lighthouse", "#3b4a6b", "#6d7fa8",
+          f'<path d="M 40 78 L 44 36 L 52 36 L 56 78 Z" fill="#f4efe6" {S}/><rect x="40" y="24" width="16" height="12" fill="#e9c46a" {S}/>'
+          f'<path d="M 56 28 L 84 20 L 84 40 Z" fill="#e9c46a" opacity="0.7"/><path d="M 14 80 Q 48 70 82 80" fill="none" stroke="#5fb3a1" stroke-width="5"/>')
+game_icon("game_castle", "#5e7a6c", "#9cbcac",
+          f'<path d="M 22 78 L 22 40 L 30 40 L 30 48 L 38 48 L 38 40 L 46 40 L 46 48 L 54 48 L 54 40 L 62 40 L 62 48 L 70 48 L 70 40 L 74 40 L 74 78 Z" fill="#d2b07c" {S}/>'
+          f'<path d="M 40 78 L 40 62 A 8 8 0 0 1 56 62 L 56 78 Z" fill="#2a2f3d" {S}/>')
+game_icon("game_ship", "#2f6f8f", "#7ab8d2",
+          f'<path d="M 18 60 L 78 60 L 68 76 L 28 76 Z" fill="#8a6446" {S}/><path d="M 48 20 L 48 60" stroke="{INK}" stroke-width="4"/>'
+          f'<path d="M 50 24 L 72 54 L 50 54 Z" fill="#f4efe6" {S}/><path d="M 46 30 L 28 54 L 46 54 Z" fill="#e07a5f" {S}/>')
+game_icon("game_garden", "#8a5a6e", "#c99aab",
+          f'<path d="M 48 80 L 48 50" stroke="#5e7a6c" stroke-width="5"/><path d="M 48 64 Q 30 60 28 48 Q 44 50 48 64 Z" fill="#5fb3a1" {S}/>'
+          + "".join(f'<circle cx="{48 + dx}" cy="{36 + dy}" r="9" fill="#f2a541" {S}/>' for dx, dy in [(0, -10), (10, 0), (0, 10), (-10, 0)])
+          + f'<circle cx="48" cy="36" r="7" fill="#e07a5f" {S}/>')
+w("ui/social_link.svg", 96, 96,
+  f'<circle cx="48" cy="48" r="44" fill="#7aa5d8" stroke="{INK}" stroke-width="4"/>'
+  f'<path d="M 14 42 A 34 34 0 0 1 82 42" fill="none" stroke="#b3cdec" stroke-width="5" stroke-linecap="round"/>'
+  f'<circle cx="36" cy="38" r="10" fill="#f4efe6" {S}/><path d="M 18 70 A 18 16 0 0 1 54 70 Z" fill="#f4efe6" {S}/>'
+  f'<circle cx="62" cy="42" r="8" fill="#e9c46a" {S}/><path d="M 48 72 A 14 13 0 0 1 76 72 Z" fill="#e9c46a" {S}/>')
+# Which cells the rings puzzle's fourth button turns: a small map of the
+# twelve cells with its four (3, 4, 10, 9) filled, shown beside the button.
+w("puzzles/ring_map4.svg", 120, 90,
+  f'<rect x="3" y="3" width="114" height="84" rx="10" fill="#f4efe6" stroke="{INK}" stroke-width="3"/>'
+  + "".join(f'<rect x="{10 + 26 * (i % 4)}" y="{10 + 24 * (i // 4)}" width="22" height="20" rx="4" fill="{"#e9c46a" if i + 1 in (3, 4, 9, 10) else "#c9c3b8"}" stroke="{INK}" stroke-width="2"/>' for i in range(12)))

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "checker/layout.h"
 #include "checker/scene_text.h"
 #include "checker/words.h"
 #include "items/items_scripts.h"
@@ -331,6 +332,7 @@ Report check_world(const eng::World& world, size_t bound) {
     Report r;
     r.model = build_model(world, r.findings);
     static_checks(world, r.model, r.findings);
+    layout_checks(world, r.findings);
     if (r.model.rooms == 0) return r;
     r.exploration = explore(r.model, bound);
     // Actions taken alone keep the search small but may make its ways longer

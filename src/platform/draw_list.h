@@ -10,6 +10,8 @@
 
 namespace eng {
 
+class Object;
+
 struct DrawItem {
     enum Kind { Sprite, Image, RawImage, Text, Particle } kind = Sprite;
     int image = -1;  // resource image id (Sprite, Image, Particle) or texture (RawImage)
@@ -22,6 +24,10 @@ struct DrawItem {
     const std::string* text = nullptr;  // Text: points into the scene, valid for the frame
     float font_size = 0;                // Text: world units
     int align = 1;                      // Text: 0 left, 1 centre, 2 right
+    // The object the item draws (valid for the frame), nullptr for the
+    // world's own overlays (the hotspot outlines), which are marked overlay.
+    const Object* object = nullptr;
+    bool overlay = false;
 };
 
 struct DrawList {

@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "http.h"
+#include "readable.h"
 #include "text.h"
 
 #include <algorithm>
@@ -677,6 +678,10 @@ struct Driver::Commands {
         return false;
     }
     static bool expect_ad(Call& c) { return eng::expect_ad(c.world(), c.words, c.error); }
+    static bool expect_readable(Call& c) {
+        if (c.argc() != 1) return c.usage_error();
+        return eng::expect_readable(c.world(), c.d.hooks_.readable_roles, c.error);
+    }
     // `expect` with no check the table knows.
     static bool expect(Call& c) {
         std::string list;
@@ -897,6 +902,11 @@ const Driver::Commands::Row Driver::Commands::rows[] = {
          "`rewarded-interstitial`, `app-open`) in that state: on screen; loaded and waiting to be shown; a "
          "load pending; none held (never requested, dropped, destroyed, failed or closed).",
      .more = "A loaded banner is on screen, so it reads `showing`."},
+    {.name = "expect readable",
+     .run = expect_readable,
+     .group = "checks",
+     .help = "Nothing a player needs in the current frame is hidden, cut off or covered (below); the failure "
+             "names the objects."},
     {.name = "expect", .run = expect},
 
     // Services

@@ -254,6 +254,12 @@ int Object::sorting_order() const {
     return 0;
 }
 
+int Object::drawn_order() const {
+    int order = sorting_order();
+    for (const Object* o = parent_; o; o = o->parent_) order += o->order_shift();
+    return order;
+}
+
 Script* Object::attach_script(std::unique_ptr<Script> script) {
     if (!script) return nullptr;
     Script* raw = script.get();

@@ -26,6 +26,8 @@ class World;
 class Script;
 class Object;
 
+inline constexpr int kNoSceneOrder = -2147483647 - 1;
+
 // How a sprite or an image reacts to sprite masks whose sorting range covers it.
 enum class MaskInteraction { None, VisibleInside, VisibleOutside };
 
@@ -36,6 +38,11 @@ struct Sprite {
     Color color{};
     float material_alpha = 1;  // multiplies color.a; faded separately by tweens
     int sorting_order = 0;
+    // The order the scene file gave the sprite (kNoSceneOrder for one made by
+    // code). A script that moves sorting_order away from it moves everything
+    // drawn below the object by the same amount, so a piece's labels stay
+    // with the piece when a puzzle raises or lowers it.
+    int scene_order = kNoSceneOrder;
     bool visible = true;  // the renderer's own enabled flag
     MaskInteraction mask = MaskInteraction::None;
 };
@@ -305,8 +312,17 @@ public:
     Rect bounds() const;
     // World bounds of the collider.
     Rect collider_bounds() const;
-    // Sorting order used for drawing and hit tests.
+    // The sorting order of the object's first drawn part, as set.
     int sorting_order() const;
+    // How far a script has moved the sprite's order from the scene's
+    // (0 for an object without a sprite, or one the scene did not make).
+    int order_shift() const {
+        return sprite && sprite->scene_order != kNoSceneOrder ? sprite->sorting_order - sprite->scene_order
+                                                              : 0;
+    }
+    // The order its first part is drawn and hit at: its own plus the shifts
+    // of its ancestors.
+    int drawn_order() const;
 
     // --- scripts ------------------------------------------------------------
     const std::vector<std::unique_ptr<Script>>& scripts() const { return scripts_; }

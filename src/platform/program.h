@@ -9,6 +9,7 @@
 
 #include "backend.h"
 #include "engine.h"
+#include "readable.h"
 #include "script.h"
 #include "world.h"
 
@@ -47,6 +48,10 @@ struct GameHooks {
     // The game's invariants, checked by the driver's `monkey` after every
     // frame: "" while they hold, else what is wrong.
     std::function<std::string(World&)> check_invariants;
+    // What the objects of the current frame are to the driver's `expect
+    // readable` (fixed buttons, frames, layers, overlays); empty: only the
+    // rules that need no roles apply.
+    ReadableRolesFn readable_roles;
     std::string default_scene;  // path of the bundled scene
     // Makes the window backend (the desktop one when it is compiled in);
     // empty when the build has no window.

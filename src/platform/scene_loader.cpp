@@ -533,6 +533,7 @@ void Loader::read_part(Node&, const JValue& j, const std::string& where, std::un
             s->size = {static_cast<float>(f->width) / 100.0f, static_cast<float>(f->height) / 100.0f};
     m.color("color", s->color);
     m.integer("order", s->sorting_order);
+    s->scene_order = s->sorting_order;
     m.number("material_alpha", s->material_alpha);
     m.choice("mask", s->mask,
              {{"none", MaskInteraction::None},

@@ -244,7 +244,7 @@ private:
     void fire_overlap(Object* a, Object* b, bool begin);
     void destroy_now(Object* o);
     void apply_animation(Object* o, Animation& a, float t);
-    void emit_particles(const Object* o, DrawList& out);
+    void emit_particles(const Object* o, int carry);
     int resolve_image(const std::string& name, int& id);
     void sort_draw_items(DrawList& out);
     void reconcile(Script* s);
@@ -322,6 +322,7 @@ private:
     std::vector<uint8_t> collider_flags_;             // kBody, kOverlapOnly, kEnabled per collider
     std::vector<std::pair<int, int>> mask_ranges_;    // (back, front] per clip
     std::vector<DrawItem> draw_scratch_;
+    std::vector<int> order_carry_;       // per hierarchy index: the order shift its parts are drawn with
     std::vector<uint32_t> sort_counts_;  // counting sort of draw_scratch_ by sorting order
     std::vector<uint64_t> sort_keys_;    // (sorting order, emission index) of draw_scratch_
     std::map<std::string, int, std::less<>> image_index_, sound_index_;

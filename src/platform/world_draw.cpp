@@ -120,7 +120,7 @@ uint32_t mix(uint32_t x) {
 
 }  // namespace
 
-void World::emit_particles(const Object* o, DrawList& out) {
+void World::emit_particles(const Object* o, int carry) {
     const ParticleEffect& p = *o->particles;
     float age = static_cast<float>(time_ - p.started_at);
     if (age < 0 || age > p.lifetime || p.lifetime <= 0) return;
@@ -139,10 +139,10 @@ void World::emit_particles(const Object* o, DrawList& out) {
         Vec2 at = origin + Vec2{std::cos(angle), std::sin(angle)} * (speed * age);
         d.transform = {size, 0, 0, size, at.x, at.y};
         d.color = with_alpha(p.color, 1 - u);
-        d.sorting_order = p.sorting_order;
+        d.object = o;
+        d.sorting_order = p.sorting_order + carry;
         draw_scratch_.push_back(d);
     }
-    (void)out;
 }
 
 void World::sort_draw_items(DrawList& out) {
@@ -200,8 +200,18 @@ void World::build_draw_list(DrawList& out) {
         return -1;
     };
 
-    for (Object* o : ordered_) {
-        if (!o->active_in_hierarchy_) continue;
+    // What a script's change of a sprite's order carries to the parts below
+    // it, per hierarchy index (parents come before their children).
+    order_carry_.assign(ordered_.size(), 0);
+    for (size_t i = 0; i < ordered_.size(); ++i) {
+        Object* o = ordered_[i];
+        if (!o->active_in_hierarchy_) {
+            i = subtree_end_[i] - 1;
+            continue;
+        }
+        const int inherited = order_parent_[i] >= 0 ? order_carry_[static_cast<size_t>(order_parent_[i])] : 0;
+        const int carry = inherited + o->order_shift();
+        order_carry_[i] = carry;
         const Affine& m = o->world_cache_;
         if (o->sprite && o->sprite->visible && !o->sprite->image.empty()) {
             Sprite& s = *o->sprite;
@@ -210,9 +220,10 @@ void World::build_draw_list(DrawList& out) {
             d.image = resolve_image(s.image, s.image_id);
             d.transform = sized(m, s.size);
             d.color = with_alpha(s.color, s.material_alpha);
-            d.sorting_order = s.sorting_order;
+            d.object = o;
+            d.sorting_order = s.sorting_order + inherited;
             if (s.mask != MaskInteraction::None) {
-                d.clip = clip_for(s.sorting_order);
+                d.clip = clip_for(d.sorting_order);
                 d.clip_outside = d.clip >= 0 && s.mask == MaskInteraction::VisibleOutside;
             }
             if (d.color.a > 0) draw_scratch_.push_back(d);
@@ -224,9 +235,10 @@ void World::build_draw_list(DrawList& out) {
             d.image = resolve_image(im.image, im.image_id);
             d.transform = sized(m, o->rect_size);
             d.color = im.color;
-            d.sorting_order = im.sorting_order;
+            d.object = o;
+            d.sorting_order = im.sorting_order + carry;
             if (im.mask != MaskInteraction::None) {
-                d.clip = clip_for(im.sorting_order);
+                d.clip = clip_for(d.sorting_order);
                 d.clip_outside = d.clip >= 0 && im.mask == MaskInteraction::VisibleOutside;
             }
             if (d.color.a > 0) draw_scratch_.push_back(d);
@@ -238,7 +250,8 @@ void World::build_draw_list(DrawList& out) {
             d.image = r.texture;
             d.transform = sized(m, o->rect_size);
             d.color = r.color;
-            d.sorting_order = r.sorting_order;
+            d.object = o;
+            d.sorting_order = r.sorting_order + carry;
             if (d.color.a > 0) draw_scratch_.push_back(d);
         }
         if (o->text && !o->text->text.empty()) {
@@ -247,13 +260,14 @@ void World::build_draw_list(DrawList& out) {
             d.kind = DrawItem::Text;
             d.transform = sized(m, o->rect_size);
             d.color = t.color;
-            d.sorting_order = t.sorting_order;
+            d.object = o;
+            d.sorting_order = t.sorting_order + carry;
             d.text = &t.text;
             d.font_size = t.font_size * std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
             d.align = static_cast<int>(t.align);
             if (d.color.a > 0) draw_scratch_.push_back(d);
         }
-        if (o->particles && o->particles->playing) emit_particles(o, out);
+        if (o->particles && o->particles->playing) emit_particles(o, carry);
     }
     // Each outline as four thin plain quads, above everything else.
     if (time_ <= outlines_until_) {
@@ -270,6 +284,7 @@ void World::build_draw_list(DrawList& out) {
                 d.transform = {e.width(), 0, 0, e.height(), e.center().x, e.center().y};
                 d.color = outline_color_;
                 d.sorting_order = 1 << 30;
+                d.overlay = true;
                 draw_scratch_.push_back(d);
             }
         }

@@ -140,7 +140,7 @@ Object* World::hit_test(Vec2 p, bool cached) const {
     Object* best = nullptr;
     int best_order = 0;
     auto consider = [&](Object* o) {
-        int order = o->sorting_order();
+        int order = o->drawn_order();
         if (!best || in_front(order, o->hierarchy_order_, best_order, best->hierarchy_order_)) {
             best = o;
             best_order = order;

@@ -48,7 +48,8 @@ constexpr float kListLeft = -470, kListWidth = 860;  // the entries' column
 constexpr float kListTop = 200, kListBottom = -222;
 constexpr float kNoteSize = 32, kPlaceSize = 28, kPictureBox = 112;
 
-std::string trimmed(const std::string& s) {
+// (Named apart from Global.cpp's helper: both may be built in one unit.)
+std::string note_trimmed(const std::string& s) {
     size_t a = 0, b = s.size();
     while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
     while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
@@ -63,7 +64,7 @@ std::string capitalised(std::string s) {
 // The texts of an object and its descendants, in scene order, one a line.
 void gather_text(const eng::Object* o, std::string& out) {
     if (o->text) {
-        std::string t = trimmed(o->text->text);
+        std::string t = note_trimmed(o->text->text);
         if (!t.empty()) out += (out.empty() ? "" : "\n") + t;
     }
     for (const eng::Object* c : o->children()) gather_text(c, out);
@@ -182,7 +183,7 @@ const std::vector<Notebook::Entry>& Notebook::entries() {
         if (const Clue* c = o->get<Clue>()) {
             Entry e;
             e.seen = c->seen;
-            e.note = trimmed(c->note);
+            e.note = note_trimmed(c->note);
             if (e.note.empty()) gather_text(o, e.note);
             const eng::Object* pic = c->picture ? c->picture : e.note.empty() ? o : nullptr;
             if (pic && pic->sprite && !pic->sprite->image.empty()) {
@@ -192,7 +193,7 @@ const std::vector<Notebook::Entry>& Notebook::entries() {
                 e.picture = pic->image->image;
                 e.picture_size = pic->rect_size;
             }
-            e.place = trimmed(c->place);
+            e.place = note_trimmed(c->place);
             if (e.place.empty()) e.place = place_of(o);
             if (c->seen < 1 || c->seen >= static_cast<int>(save::kFlagCount))
                 world().log().warning("Clue " + scene::where(o) + ": seen " + std::to_string(c->seen) +

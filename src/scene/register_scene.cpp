@@ -21,6 +21,8 @@ void register_scene_scripts(eng::ScriptRegistry& r) {
     r.add<EmptyClass>("EmptyClass");
     r.add<Clue>("Clue");
     r.add<Notebook>("Notebook");
+    r.add<Flag_Look>("Flag_Look");
+    r.add<Press_Line>("Press_Line");
 }
 
 }  // namespace game

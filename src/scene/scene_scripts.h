@@ -117,6 +117,37 @@ public:
 
 // ---- tool scripts: none of them changes the game's state ----------------------
 
+// Shows the look of a spot that the flags say is done, on every frame its
+// object is active, so a resumed game shows what the last one left: while
+// every token of `conditions` holds (a condition list, with "hit" + n for a
+// use made as well), `show_arr` is shown and `hide_arr` hidden; while not,
+// `show_arr` is hidden.
+class Flag_Look : public eng::Script {
+public:
+    std::string conditions;
+    std::vector<eng::Object*> show_arr, hide_arr;
+    ::Global* Global = nullptr;
+    void on_enable() override;
+    void on_update() override;
+    static void describe(eng::TypeBuilder<Flag_Look>& t);
+
+private:
+    void apply();
+};
+
+// Answers a press on something that does nothing yet, or on a lock: a short
+// line on the canvas and a sound; on a button only while the button has
+// nothing else to do.
+class Press_Line : public eng::Script {
+public:
+    std::string line;
+    std::string sound = "wrong_clk_snd";
+    bool shake = false;
+    ::Global* Global = nullptr;
+    void on_release() override;
+    static void describe(eng::TypeBuilder<Press_Line>& t);
+};
+
 // Gives its sprite the whole of an image.
 class SimpleRectangle : public eng::Script {
 public:

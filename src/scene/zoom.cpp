@@ -134,7 +134,12 @@ void Zoom_Touch::on_release() {
                               "\" is not a number; skipped");
 
     condition_fun();
-    if (solved_zoom) return;
+    if (solved_zoom) {
+        // Nothing opens any more; the press is still answered.
+        Global->say("Nothing more to find here.");
+        Global->Play_Sound("clk_snd");
+        return;
+    }
 
     eng::Object* view = zoom_child(*Global, "zoom" + std::to_string(zoom_num));
     if (!view) {

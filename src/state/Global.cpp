@@ -300,6 +300,27 @@ void Global::shake_effect() {
     if (world().services().vibrate) world().services().vibrate();
 }
 
+void Global::say(const std::string& line) {
+    eng::Object* canvas = Canvas ? Canvas : object();
+    eng::Object* box = canvas->find("say");
+    eng::Object* words = box ? box->find("text") : nullptr;
+    if (!words || !words->text) {
+        world().log().info("say: " + line);
+        return;
+    }
+    words->text->text = line;
+    box->set_active(true);
+    world().log().info("say: " + line);
+    // A new line restarts the time it stays.
+    cancel_invoke("say_hide_fun");
+    invoke("say_hide_fun", 1.8f);
+}
+
+void Global::say_hide_fun() {
+    eng::Object* canvas = Canvas ? Canvas : object();
+    if (eng::Object* box = canvas->find("say")) box->set_active(false);
+}
+
 void Global::open_eff_fun(eng::Object* node) {
     if (!Custom_Script || !Custom_Script->open_eff) {
         world().log().warning("Global: no open effect is set in Custom_Script");
@@ -508,6 +529,7 @@ void Global::describe(eng::TypeBuilder<Global>& t) {
     t.method("LoadGame", &Global::LoadGame);
     t.method("ResetData", &Global::ResetData);
     t.method("mouse_enab_fun", &Global::mouse_enab_fun);
+    t.method("say_hide_fun", &Global::say_hide_fun);
     t.method("i_box_move_enab_fun", &Global::i_box_move_enab_fun);
     t.method("shake_effect", &Global::shake_effect);
     t.method("bg_change_eff", &Global::bg_change_eff);

@@ -145,6 +145,10 @@ public:
     void i_box_move_enab_fun();
     bool condition_check(int val1, int val2) const;
     void shake_effect();
+    // Shows a short line (the canvas's "say" text) for a moment: the answer to
+    // a press that does nothing yet, a locked board, a code given too early.
+    void say(const std::string& line);
+    void say_hide_fun();
     void open_eff_fun(eng::Object* node);
     void bg_change_eff() {}
     void test_fun(const std::string& zoomnum, bool clue, const std::string& remove, int hint);

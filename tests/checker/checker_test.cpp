@@ -249,6 +249,41 @@ const Case kCases[] = {
     {"a removal list naming no item",
      [](json& s) { script(s, "Canvas/Bg1/zoom1/object/obj1")["iobj_remove"] = "8"; }, 1,
      "Object_Collect.iobj_remove: item 8 is carried by no collectable"},
+    // The layout a player would see, before anyone plays (warnings only).
+    {"a piece past its view's panel",
+     [](json& s) {
+         // The fixture's parts are drawn without pictures; these two get one.
+         at(s, "Canvas/Zoom/zoom1/back")["sprite"]["image"] = "box";
+         at(s, "Canvas/Zoom/zoom1/lock/b2")["sprite"]["image"] = "box";
+         at(s, "Canvas/Zoom/zoom1/lock/b2")["position"] = {4.5, 0, 0};
+     },
+     0, "warning: TMP: Canvas/Zoom/zoom1/lock/b2: stands 1.60 past the panel Canvas/Zoom/zoom1/back (right)"},
+    {"a line past its page's card",
+     [](json& s) {
+         at(s, "Canvas/GameComplete")["image"]["image"] = "box";
+         at(s, "Canvas/GameComplete/thanks")["position"] = {0, -260, 0};
+     },
+     0, "warning: TMP: Canvas/GameComplete/thanks: stands"},
+    {"a masked part is checked where its mask lets it show",
+     [](json& s) {
+         // A page of a carousel far past the card, drawn only inside a mask
+         // that lies within the card: nothing of it shows past the card.
+         at(s, "Canvas/GameComplete")["image"]["image"] = "box";
+         at(s, "Canvas/GameComplete")["children"].push_back(
+             {{"name", "strip"},
+              {"mask", {{"size", {600, 200}}, {"front", 80}, {"back", 70}}},
+              {"children",
+               {{{"name", "page"},
+                 {"position", {900, 0, 0}},
+                 {"rect", {200, 200}},
+                 {"image", {{"image", "box"}, {"order", 75}, {"mask", "inside"}}}}}}});
+     },
+     0, "0 errors, 0 warnings"},
+    {"a fixed button over a hotspot",
+     [](json& s) {
+         at(s, "Canvas/inventory/hint_btn")["position"] = {-200, 100, 0};
+     },
+     0, "warning: TMP: Canvas/inventory/hint_btn: covers the hotspot Canvas/Bg1/zoom1 by"},
 };
 
 class CheckerCases : public testing::TestWithParam<Case> {};

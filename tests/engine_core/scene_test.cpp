@@ -150,6 +150,67 @@ TEST_F(CoreTest, DrawListIsInSortingOrderThenHierarchyOrder) {
     EXPECT_EQ(list.items[0].image, world.image_id("img"));
 }
 
+// A script that moves a sprite away from the order the scene gave it moves
+// the parts below the object with it: a label one order above its piece
+// stays above it while the piece is raised or lowered, and is hit with it.
+TEST_F(CoreTest, ChangedSpriteOrderCarriesTheObjectsChildren) {
+    world.add_image("img", "img.png", 100, 100);
+    auto sprite = [&](const char* name, int order, eng::Object* parent) {
+        eng::Object* o = world.create(name, parent);
+        o->sprite = std::make_unique<eng::Sprite>();
+        o->sprite->image = "img";
+        o->sprite->sorting_order = order;
+        o->sprite->scene_order = order;  // as the scene loader records it
+        return o;
+    };
+    eng::Object* piece = sprite("piece", 10, nullptr);
+    eng::Object* other = sprite("other", 12, nullptr);
+    eng::Object* label = world.create("label", piece);
+    label->text = std::make_unique<eng::Text>();
+    label->text->text = "5";
+    label->text->sorting_order = 11;
+    label->rect_size = {1, 1};
+    label->add_collider();
+    eng::Object* mark = sprite("mark", 11, label);  // a grandchild with a sprite of its own
+    world.begin();
+    frames(1);
+
+    auto drawn = [&] {
+        eng::DrawList list;
+        world.build_draw_list(list);
+        std::vector<std::pair<std::string, int>> out;
+        for (auto& it : list.items) out.emplace_back(it.object->name, it.sorting_order);
+        return out;
+    };
+    using Drawn = std::vector<std::pair<std::string, int>>;
+    struct Case {
+        int piece, mark;
+        Drawn want;
+    };
+    const Case cases[] = {
+        {10, 11, {{"piece", 10}, {"label", 11}, {"mark", 11}, {"other", 12}}},  // as the scene gave them
+        {15, 11, {{"other", 12}, {"piece", 15}, {"label", 16}, {"mark", 16}}},  // the piece raised by 5
+        {3, 11, {{"piece", 3}, {"label", 4}, {"mark", 4}, {"other", 12}}},      // lowered
+        {15, 20, {{"other", 12}, {"piece", 15}, {"label", 16}, {"mark", 25}}},  // both moved: the shifts add
+    };
+    for (const Case& c : cases) {
+        piece->sprite->sorting_order = c.piece;
+        mark->sprite->sorting_order = c.mark;
+        EXPECT_EQ(drawn(), c.want) << "piece at " << c.piece << ", mark at " << c.mark;
+        EXPECT_EQ(label->drawn_order(), c.piece + 1);
+    }
+    // A sprite made by code has no scene order: changing it carries nothing.
+    piece->sprite->scene_order = eng::kNoSceneOrder;
+    piece->sprite->sorting_order = 15;
+    mark->sprite->sorting_order = 11;
+    EXPECT_EQ(drawn(), (Drawn{{"label", 11}, {"mark", 11}, {"other", 12}, {"piece", 15}}));
+    // The raised label is hit in front of the sprite above the piece's old order.
+    piece->sprite->scene_order = 10;
+    other->add_collider();
+    frames(1);
+    EXPECT_EQ(world.collider_at({0, 0}), label);
+}
+
 TEST_F(CoreTest, SpriteMaskClipsSpritesInItsRange) {
     world.add_image("img", "img.png", 100, 100);
     eng::Object* m = world.create("mask");

@@ -289,6 +289,10 @@ TEST(GridPlay, ABrokenPuzzleSaysWhyAndStaysOff) {
 TEST(GridPlay, TheViewHintTurnsTheReachablePiecesAndBack) {
     GridRoom r;
     Grid_Frame* p = r.open(4);  // backup_Swap_Puzzle1: cell 3 lists 9, 4 and 7
+    // With nothing selected there is nothing to show: the press says what it needs.
+    r.click(GridRoom::view(4) + "/view");
+    EXPECT_TRUE(r.logged("say: Tap a piece first; then ? shows where it may go."));
+    EXPECT_EQ(p->mclip1, nullptr);
     r.tap_piece(4, 3);
     r.click(GridRoom::view(4) + "/view");
     r.wait(0.1);
@@ -320,4 +324,26 @@ TEST(GridPlay, SuccessMarksTheSecondClueAndRemovesTheItem) {
     r.wait(0.3);
     EXPECT_TRUE(r.g().mouse_enabled);
     EXPECT_FALSE(r.active(GridRoom::view(1)));
+}
+
+TEST(GridPlay, ARingButtonLightsThePiecesItTurnsWhileThePointerIsOnIt) {
+    GridRoom r;
+    Grid_Frame* m = r.open(9);  // move_puzzle1: button 1 turns cells 7, 8, 9, 12, 11, 10
+    const eng::Color before = m->piece(7)->sprite->color;
+    r.world->set_pointer(r.screen_of(GridRoom::target(9, "btn1")), false);
+    r.frames(1);
+    std::vector<eng::Object*> lit;
+    for (int i : {7, 8, 9, 10, 11, 12}) lit.push_back(m->piece(i));
+    EXPECT_EQ(m->lit_pieces(), lit);
+    EXPECT_FALSE(m->piece(7)->sprite->color == before);
+    EXPECT_TRUE(m->piece(1)->sprite->color == before);
+    // Pressed and turned: the pieces now on those cells are the ones lit.
+    r.click(GridRoom::target(9, "btn1"));
+    r.wait(1.2);
+    EXPECT_EQ(m->lit_pieces().size(), 6u);
+    // Off the button, every piece has its own colour again.
+    r.world->set_pointer(r.screen_of(GridRoom::piece(9, 1)), false);
+    r.frames(1);
+    EXPECT_TRUE(m->lit_pieces().empty());
+    for (int i = 1; i <= 16; ++i) EXPECT_TRUE(m->piece(i)->sprite->color == before) << "b" << i;
 }

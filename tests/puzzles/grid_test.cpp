@@ -84,6 +84,7 @@ TEST(FindSame, PairsStayUpMismatchesTurnBackAndAThirdQuickTapIsIgnored) {
     EXPECT_EQ(face(p, 5), 0);
     p.wait(0.5);
     EXPECT_TRUE(p.logged("wrongg..."));
+    EXPECT_EQ(p.plays("wrong_clk_snd"), 1);  // the miss is heard
     p.wait(0.6);
     EXPECT_EQ(face(p, 1), 0);
     EXPECT_EQ(face(p, 3), 0);
@@ -163,9 +164,16 @@ TEST(RotationDial, ConfirmationsBeforeTheClueResetTheDial) {
     p.wait(0.25);
     EXPECT_FALSE(p.solved(19));
     EXPECT_EQ(dial->val, 0);
+    // Refused, and told why when the angle was right.
+    EXPECT_EQ(p.plays("wrong_clk_snd"), 1);
+    EXPECT_EQ(p.log_count("say: Nothing happens. A clue is still to be found."), 1);  // 180 is the answer
     EXPECT_FLOAT_EQ(p.find(kRot + "dial")->local_rotation.z, 0);
     p.key(kRot + "turn");
     EXPECT_EQ(dial->val, -45);  // towards lower angles again
+    p.click(kRot + "ok");       // a wrong angle: the sound again, no line
+    p.wait(0.25);
+    EXPECT_EQ(p.plays("wrong_clk_snd"), 2);
+    EXPECT_EQ(p.log_count("say: Nothing happens. A clue is still to be found."), 1);
 }
 
 TEST(RotationDial, FourStepsAndAConfirmationSolveOnceTheClueIsSeen) {

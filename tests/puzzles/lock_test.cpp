@@ -28,6 +28,9 @@ TEST(SequenceLock, ARightCodeBeforeItsClueIsRefusedThenSolvesOnceSeen) {
     EXPECT_TRUE(p.script<NumberLock>(kSeq.substr(0, kSeq.size() - 1))->val_get_arr.empty());
     EXPECT_EQ(tops(p), std::vector<bool>(5, true));  // the keys come up again
     EXPECT_EQ(p.plays("Clk_snd"), 3);
+    // The refusal is answered: a short line and the refused-move sound.
+    EXPECT_TRUE(p.logged("say: Nothing happens. A clue is still to be found."));
+    EXPECT_EQ(p.plays("wrong_clk_snd"), 1);
 
     p.close();
     p.read_clues();
@@ -66,10 +69,12 @@ TEST(SequenceLock, AWrongSymbolResetsEveryKeyAfterThePress) {
     p.key(kSeq + "b1");
     p.click(kSeq + "b5");
     EXPECT_FALSE(p.active(kSeq + "b5/top"));  // pressed look until the check
+    EXPECT_EQ(p.plays("wrong_clk_snd"), 0);
     p.wait(0.25);
     EXPECT_EQ(tops(p), std::vector<bool>(5, true));
     EXPECT_FALSE(p.solved(11));
     EXPECT_TRUE(p.g().mouse_enabled);
+    EXPECT_EQ(p.plays("wrong_clk_snd"), 1);  // the wrong key is answered, with the shake
     // And it starts again from the first symbol.
     for (const char* k : {"b3", "b1", "b4"}) p.key(kSeq + k);
     EXPECT_TRUE(p.solved(11));
@@ -83,8 +88,10 @@ TEST(CountingLock, CountsBehindItsBackgroundAndBouncesTheKey) {
     p.click("Canvas/Zoom/zoom12/lock/k2");
     p.frames(3);
     EXPECT_LT(p.find("Canvas/Zoom/zoom12/lock/k2")->local_scale.x, 0.95f);  // the press bounce
+    EXPECT_GT(p.find("Canvas/Zoom/zoom12/lock/k2")->local_rotation.z, 1);   // the key swings
     p.wait(0.25);
     EXPECT_FLOAT_EQ(p.find("Canvas/Zoom/zoom12/lock/k2")->local_scale.x, 1);
+    EXPECT_NEAR(p.find("Canvas/Zoom/zoom12/lock/k2")->local_rotation.z, 0, 1e-3);  // and comes to rest
     EXPECT_EQ(lock->val_arr[2], 1);  // position 2 counts at index 2 behind the background
     p.close();
     p.open(12);

@@ -186,7 +186,7 @@ TEST(Doors, ASlidingDoorMovesOpensAndIsRestoredAtStartWithoutSound) {
         EXPECT_FALSE(door->collider->enabled);
         EXPECT_FALSE(r.active("Canvas/Bg3/pas4"));  // the open look comes after Animation_Time
         r.wait(0.42);
-        EXPECT_NEAR(door->local_position.x, 4.1f, 1e-4);
+        EXPECT_NEAR(door->local_position.x, 3.95f, 1e-4);
         EXPECT_NEAR(door->local_position.y, 0.3f, 1e-4);
         r.wait(0.2);
         EXPECT_TRUE(r.active("Canvas/Bg3/pas4"));
@@ -204,7 +204,7 @@ TEST(Doors, ASlidingDoorMovesOpensAndIsRestoredAtStartWithoutSound) {
     again.find("Canvas/Bg3")->set_active(true);
     again.frames(1);
     EXPECT_TRUE(again.g().door_arr[1]);
-    EXPECT_FLOAT_EQ(again.find("Canvas/Bg3/door1")->local_position.x, 4.1f);
+    EXPECT_FLOAT_EQ(again.find("Canvas/Bg3/door1")->local_position.x, 3.95f);
     EXPECT_TRUE(again.active("Canvas/Bg3/pas4"));
     EXPECT_FALSE(again.find("Canvas/Bg3/door1")->collider->enabled);
     EXPECT_EQ(again.plays("Dooropen_snd"), 0);

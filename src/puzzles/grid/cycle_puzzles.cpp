@@ -153,7 +153,10 @@ void Swap_Move::click_fun() {
     if (!target) return;
     if (target->name == "skip") return press_skip();
     if (target->name == "view") {
-        if (mclip1) hint_spin(grid::neighbours(rules, val(number_of(mclip1))), 0.5f, 0.5f);
+        if (mclip1)
+            hint_spin(grid::neighbours(rules, val(number_of(mclip1))), 0.5f, 0.5f);
+        else
+            view_needs_selection();
         return;
     }
     if (button_of(target) > 0 && target->name.find("btn") != std::string::npos) {

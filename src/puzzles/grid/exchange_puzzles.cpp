@@ -18,6 +18,8 @@ void Exchange_Puzzle::click_fun() {
     if (target->name == "view") {
         if (mclip1 && traits().view_hint)
             hint_spin(grid::neighbours(rules, val(number_of(mclip1))), 0.2f, 0.5f);
+        else if (!mclip1 && traits().view_hint)
+            view_needs_selection();
         return;
     }
     const int pressed = number_of(target);

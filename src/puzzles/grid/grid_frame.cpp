@@ -1,5 +1,6 @@
 #include "puzzles/grid/grid_frame.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "state/Global.h"
@@ -28,6 +29,7 @@ void Grid_Frame::on_enable() {
 }
 
 void Grid_Frame::on_disable() {
+    unlight();
     if (!Global) return;
     scene::show(Global->zoom_find("skip"), false);
     cancel_invoke("skip_visible");
@@ -47,6 +49,7 @@ void Grid_Frame::on_start() {
 void Grid_Frame::on_update() {
     if (!ready_ || !Global) return;
     frame_work();
+    light_button_cells();
     const eng::PointerState& p = world().pointer();
     if (!p.down || !move || !Global->zoom) return;
     eng::Object* hit = world().collider_at(p.world);
@@ -58,7 +61,48 @@ void Grid_Frame::on_update() {
     }
 }
 
+// The warm tint of a lit piece.
+constexpr eng::Color kLit{1.0f, 0.86f, 0.45f, 1.0f};
+
+void Grid_Frame::light_button_cells() {
+    std::vector<eng::Object*> want;
+    eng::Object* hit = Global->zoom ? world().collider_at(world().pointer().world) : nullptr;
+    const int k = hit ? button_of(hit) : 0;
+    if (k > 0 && static_cast<size_t>(k) < rules.cycles.size()) {
+        const grid::CellList& cells = rules.cycles[static_cast<size_t>(k)];
+        for (int i = 1; i <= piece_count(); ++i)
+            if (std::find(cells.begin(), cells.end(), val(i)) != cells.end() && piece(i)->sprite)
+                want.push_back(piece(i));
+    }
+    if (!want.empty()) {
+        // Outlined as well, for pieces too dark to show the tint; the
+        // outlines follow the pieces while they turn and fade soon after.
+        std::vector<eng::Rect> rects;
+        for (eng::Object* o : want) rects.push_back(o->bounds());
+        world().show_outlines(std::move(rects), world().time() + 0.1);
+    }
+    if (want == lit_pieces()) return;
+    unlight();
+    for (eng::Object* o : want) {
+        lit_.emplace_back(o, o->sprite->color);
+        o->sprite->color = {kLit.r, kLit.g, kLit.b, o->sprite->color.a};
+    }
+}
+
+std::vector<eng::Object*> Grid_Frame::lit_pieces() const {
+    std::vector<eng::Object*> out;
+    for (const auto& [o, c] : lit_) out.push_back(o);
+    return out;
+}
+
+void Grid_Frame::unlight() {
+    for (auto& [o, c] : lit_)
+        if (eng::alive(o) && o->sprite) o->sprite->color = c;
+    lit_.clear();
+}
+
 void Grid_Frame::reset() {
+    unlight();
     cancel_pending();
     stop_tweens();
     for (int i = 1; i <= piece_count(); ++i) {
@@ -292,6 +336,12 @@ eng::Tween Grid_Frame::bump(eng::Object* o, eng::Vec3 base, float factor, float 
     eng::Tween seq = tw.sequence();
     seq.append(tw.scale(o, {base.x * factor, base.y * factor, base.z}, half)).append(tw.scale(o, base, half));
     return seq;
+}
+
+void Grid_Frame::view_needs_selection() {
+    if (!Global) return;
+    Global->say("Tap a piece first; then ? shows where it may go.");
+    Global->Play_Sound("clk_snd");
 }
 
 void Grid_Frame::hint_spin(const std::vector<int>& cells, float first, float second) {

@@ -110,7 +110,10 @@ void backup_swap_empty1::click_fun() {
     if (!target) return;
     if (target->name == "skip") return press_skip();
     if (target->name == "view") {
-        if (mclip1) hint_spin(grid::neighbours(rules, val(number_of(mclip1))), 0.2f, 0.5f);
+        if (mclip1)
+            hint_spin(grid::neighbours(rules, val(number_of(mclip1))), 0.2f, 0.5f);
+        else
+            view_needs_selection();
         return;
     }
     const int pressed = number_of(target);

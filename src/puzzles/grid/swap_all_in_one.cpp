@@ -123,7 +123,7 @@ void Swap_All_in_One::press(eng::Object*) {
 }
 
 void Swap_All_in_One::view_press() {
-    if (!mclip1) return;
+    if (!mclip1) return view_needs_selection();
     temp_arr = grid::neighbours(rules, val(number_of(mclip1)));
     hint_spin(temp_arr, 0.2f, 0.5f);
 }

@@ -130,6 +130,7 @@ void FindSame::cond_chk() {
         check_fun();
     } else {
         world().log().info("wrongg...");
+        Global->Play_Sound("wrong_clk_snd");  // no pair: answered as the cards turn back
         scale_Sequence = turn(mclip1, 0);
         scale_Sequence2 = turn(mclip2, 0);
         invoke("enable_fun", 1.1f);

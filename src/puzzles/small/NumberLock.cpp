@@ -154,6 +154,13 @@ void NumberLock::click_fun(eng::Object* clk_node) {
                                       scene::where(clk_node) + " carries no position the lock can count");
             else
                 ++val_arr[static_cast<size_t>(at)];
+            // A rung key swings (a bell): a rock each way and back to rest.
+            tw.kill_target(clk_node);
+            clk_node->local_rotation = {0, 0, 0};
+            tw.sequence()
+                .append(tw.rotate(clk_node, {0, 0, 16}, 0.08f, true))
+                .append(tw.rotate(clk_node, {0, 0, -12}, 0.12f, true))
+                .append(tw.rotate(clk_node, {0, 0, 0}, 0.08f, true));
             break;
         }
         case LockKind::Dial: {
@@ -206,6 +213,9 @@ void NumberLock::check_fun() {
             }
             val_get_arr.clear();
             reset_sequence_looks();
+            // A wrong key is answered: the refused-move sound and the shake.
+            Global->Play_Sound("wrong_clk_snd");
+            Global->shake_effect();
             Global->mouse_enabled = true;
             return;
         }
@@ -234,6 +244,8 @@ void NumberLock::check_fun() {
         // What is shown follows what is kept: the pressed keys come up again.
         if (kind() == LockKind::Sequence) reset_sequence_looks();
         world().log().error("Please Watch Hint...." + std::to_string(z));
+        Global->say("Nothing happens. A clue is still to be found.");
+        Global->Play_Sound("wrong_clk_snd");
     }
     Global->mouse_enabled = true;
 }

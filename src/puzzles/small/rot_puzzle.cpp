@@ -69,6 +69,15 @@ void rot_puzzle::ok_fun() {
         invoke("open_fun", 0.3f);
         return;
     }
+    // The refusal is answered: a right angle before its clue is told so, a
+    // wrong one sounds and shakes.
+    if (small_puzzles::confirmations_fit(answer, clk_str)) {
+        Global->say("Nothing happens. A clue is still to be found.");
+        Global->Play_Sound("wrong_clk_snd");
+    } else {
+        Global->Play_Sound("wrong_clk_snd");
+        Global->shake_effect();
+    }
     clk_str.clear();
     world().tweens().kill_target(round_mc);
     world().tweens().rotate(round_mc, {0, 0, 0}, 0.2f, true);
