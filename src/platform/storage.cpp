@@ -121,6 +121,14 @@ std::string kind_problem(const struct stat& st) {
     return "it is not a regular file";
 }
 
+// Where `path` is a symbolic link, what it leads to, for messages: " (a
+// symbolic link to FILE)"; "" for anything else.
+std::string link_note(const std::string& path, const std::string& file) {
+    struct stat st {};
+    if (file == path || ::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return "";
+    return " (a symbolic link to " + file + ")";
+}
+
 }  // namespace
 
 std::string not_a_regular_file(const std::string& path) {
@@ -168,7 +176,12 @@ bool resolve_links(const std::string& path, std::string& out) {
 
 bool PosixStorage::exists(const std::string& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
+    if (::stat(path.c_str(), &st) == 0) return true;
+    // A link that leads nowhere is a damaged save, unless its file was
+    // removed here (a new game through a link).
+    std::string file;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && resolve_links(path, file) &&
+           removed_through_links_.count(file) == 0;
 }
 
 ReadResult PosixStorage::read(const std::string& path, std::vector<uint8_t>& out, std::string& error) {
@@ -179,7 +192,19 @@ ReadResult PosixStorage::read(const std::string& path, std::vector<uint8_t>& out
     // Opened without waiting, so a FIFO in the file's place is refused
     // instead of blocking until some process writes to it.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : failed();
+    if (fd < 0 && errno == ENOENT) {
+        // A link that leads nowhere is no save but something else in its
+        // place, unless its file was removed here (a new game through a link).
+        std::string file;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && resolve_links(path, file) &&
+            removed_through_links_.count(file) == 0) {
+            error = "cannot read " + path + link_note(path, file) + ": it leads to no file";
+            return ReadResult::Failed;
+        }
+        return ReadResult::Missing;
+    }
+    if (fd < 0) return errno == ENOTDIR ? ReadResult::Missing : failed();
     const auto give_up = [&]() {
         const int saved = errno;
         ::close(fd);
@@ -196,7 +221,9 @@ ReadResult PosixStorage::read(const std::string& path, std::vector<uint8_t>& out
     if (::fstat(fd, &st) != 0) return give_up();
     if (const std::string kind = kind_problem(st); !kind.empty()) {
         ::close(fd);
-        error = "cannot read " + path + ": " + kind;
+        std::string file;
+        error =
+            "cannot read " + path + (resolve_links(path, file) ? link_note(path, file) : "") + ": " + kind;
         return ReadResult::Failed;
     }
     if (st.st_size > kMaxFileBytes) return too_large();
@@ -228,7 +255,19 @@ bool PosixStorage::write(const std::string& path, const std::vector<uint8_t>& by
     if (!resolve_links(path, file)) return failed("cannot follow its symbolic links");
     const std::string folder = folder_of(file);
     struct stat old {};
-    const bool replacing = ::stat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const bool there = ::stat(file.c_str(), &old) == 0;
+    const bool replacing = there && S_ISREG(old.st_mode);
+    // Through a link only a regular file is replaced, or made again after a
+    // new game removed it here: never a device, FIFO or folder, nor a file
+    // wherever a link that leads nowhere points.
+    if (file != path && !replacing) {
+        const bool missing = !there && errno == ENOENT;
+        if (!missing || removed_through_links_.count(file) == 0) {
+            error = "cannot save " + path + ": it is a symbolic link to " + file + ", which is " +
+                    (missing ? "no file" : "not a regular file") + "; nothing is written through it";
+            return false;
+        }
+    }
 
     // A name of our own in the file's folder, so the rename stays inside one
     // file system and another process saving the same file cannot write into
@@ -265,13 +304,24 @@ bool PosixStorage::write(const std::string& path, const std::vector<uint8_t>& by
     fd = -1;
     if (closed != 0) return abandon("cannot close " + temp);
     if (::rename(temp.c_str(), file.c_str()) != 0) return abandon("cannot rename " + temp + " over it");
+    removed_through_links_.erase(file);
     if (!flush_folder(folder)) return failed("saved, but cannot flush the folder " + folder);
     return true;
 }
 
 RemoveResult PosixStorage::remove(const std::string& path, std::string& error) {
     std::string file;
-    if (resolve_links(path, file) && ::unlink(file.c_str()) == 0) return RemoveResult::Removed;
+    if (resolve_links(path, file)) {
+        // Through a link a regular file is removed and the link stays; a
+        // link to anything else is removed itself.
+        struct stat st {};
+        const bool there = ::stat(file.c_str(), &st) == 0;
+        if (file != path && there && !S_ISREG(st.st_mode)) file = path;
+        if (::unlink(file.c_str()) == 0) {
+            if (file != path) removed_through_links_.insert(file);
+            return RemoveResult::Removed;
+        }
+    }
     if (errno == ENOENT) return RemoveResult::Missing;
     error = "cannot delete " + path + ": " + reason();
     return RemoveResult::Failed;
@@ -279,11 +329,9 @@ RemoveResult PosixStorage::remove(const std::string& path, std::string& error) {
 
 bool PosixStorage::move_aside(const std::string& path, const std::string& suffix, std::string& moved_to,
                               std::string& error) {
-    std::string file;
-    if (!resolve_links(path, file)) {
-        error = "cannot follow the symbolic links of " + path + ": " + reason();
-        return false;
-    }
+    // A symbolic link is moved itself: what it points to may lie outside the
+    // data folder and need not be a file of ours at all.
+    const std::string& file = path;
     for (int n = 0; n < 1000; ++n) {
         const std::string target = file + suffix + (n == 0 ? "" : "." + std::to_string(n));
         struct stat st {};
@@ -307,6 +355,9 @@ bool PosixStorage::move_aside(const std::string& path, const std::string& suffix
 void PosixStorage::remove_leftovers(const std::string& path) {
     std::string file;
     if (!resolve_links(path, file)) return;
+    // Temporary files are made only beside a regular file a link leads to.
+    struct stat st {};
+    if (file != path && !(::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode))) file = path;
     const size_t slash = file.rfind('/');
     const std::string folder = folder_of(file);
     const std::string prefix = (slash == std::string::npos ? file : file.substr(slash + 1)) + ".";

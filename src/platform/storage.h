@@ -3,15 +3,19 @@
 // headless use PosixStorage; the web build puts the browser's own store
 // behind the same calls.
 //
-// A path that is a symbolic link stands for the file the link points to:
-// writing, removing and moving aside act on that file and leave the link in
-// place, so a save file linked elsewhere stays linked.
+// A path that is a symbolic link to a regular file stands for that file:
+// reading, writing and removing act on it and leave the link in place, so a
+// save file linked elsewhere stays linked. Nothing is written through a link
+// to anything else (a device, a FIFO, a folder, or nothing at all unless the
+// file was removed through it here): such a link reads as a damaged file, and
+// moving aside moves the link itself, never what it points to.
 //
 // This file and storage.cpp depend on the standard library and POSIX only,
 // so the save-file tests and benchmarks can use them without the engine.
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -83,6 +87,12 @@ public:
     // now, is left alone).
     void remove_leftovers(const std::string& path) override;
 
+private:
+    // Files removed through a link (a new game): the next save may make them
+    // again at the link's end.
+    std::set<std::string> removed_through_links_;
+
+public:
     // For tests: when not 0, making a temporary file fails with this error
     // number, as in a folder where no new file can be made. (Folder
     // permissions cannot show that when the tests run as the superuser.)

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 
 #include <cstring>
@@ -286,18 +287,86 @@ TEST(SaveWrite, ThroughASymbolicLinkTheLinkedFileIsWrittenAndTheLinkStays) {
     links_stay();
     EXPECT_EQ(file_bytes(file), fixtures::fresh_save());
 
-    // A damaged linked file is moved aside beside itself.
+    // A linked file that is no save is left where it is; the link is moved aside.
     put_file(file, {1, 2, 3});
     ASSERT_EQ(save::load(files, path, data, message), save::LoadResult::Damaged);
-    EXPECT_NE(message.find("moved aside to " + file + ".damaged"), std::string::npos) << message;
-    links_stay();
-    EXPECT_EQ(file_bytes(file + ".damaged"), (Bytes{1, 2, 3}));
+    EXPECT_NE(message.find("moved aside to " + path + ".damaged"), std::string::npos) << message;
+    EXPECT_TRUE(is_link(path + ".damaged"));
+    EXPECT_EQ(file_bytes(file), (Bytes{1, 2, 3}));
+    EXPECT_EQ(TempFolder::names_in(dir / "real"), std::vector<std::string>{"game.txt"});
+    ASSERT_EQ(::rename((path + ".damaged").c_str(), path.c_str()), 0);
 
     // A loop of links is refused with its reason.
     ASSERT_EQ(::symlink("loop.txt", (dir / "loop.txt").c_str()), 0);
     EXPECT_FALSE(save::write(files, dir / "loop.txt", fixtures::fresh_record(), error));
     EXPECT_EQ(error, "cannot save " + dir / "loop.txt" +
                          ": cannot follow its symbolic links: " + std::strerror(ELOOP));
+}
+
+// A save file that is a link to something that is no regular file: the
+// start moves the link itself aside and leaves its target as it was; saves,
+// a new game and leftovers never act on the target.
+TEST(SaveWrite, ALinkToWhatIsNoRegularFileIsMovedAsideItselfAndNothingIsWrittenThroughIt) {
+    // The targets are made here, a device too where the tests may make one
+    // (a copy of the null device's node), so no fault can harm the system's.
+    TempFolder outside;
+    ASSERT_EQ(::mkfifo((outside / "fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir((outside / "folder").c_str(), 0700), 0);
+    const bool device = ::mknod((outside / "device").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    const std::vector<std::string> made = device ? std::vector<std::string>{"device", "fifo", "folder"}
+                                                 : std::vector<std::string>{"fifo", "folder"};
+    struct Case {
+        std::string target, why;
+    };
+    std::vector<Case> cases = {
+        {outside / "fifo", "it is a FIFO, not a regular file"},
+        {outside / "folder", "it is a folder, not a file"},
+        {outside / "nothing", "it leads to no file"},
+    };
+    if (device) cases.push_back({outside / "device", "it is a device, not a regular file"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        TempFolder dir;
+        const std::string path = dir / "game.txt";
+        ASSERT_EQ(::symlink(c.target.c_str(), path.c_str()), 0);
+        const auto target_untouched = [&] {
+            EXPECT_EQ(TempFolder::names_in(outside.path), made);
+            EXPECT_TRUE(TempFolder::names_in(outside / "folder").empty());
+            struct stat st {};
+            EXPECT_TRUE(::lstat((outside / "fifo").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+            EXPECT_TRUE(!device || (::lstat((outside / "device").c_str(), &st) == 0 && S_ISCHR(st.st_mode)));
+        };
+
+        // A save through the link is refused; so is a new game's removal of the target.
+        std::string error;
+        EXPECT_FALSE(save::write(files, path, fixtures::fresh_record(), error));
+        EXPECT_NE(error.find("it is a symbolic link to " + c.target), std::string::npos) << error;
+        files.remove_leftovers(path);
+        target_untouched();
+        EXPECT_TRUE(files.exists(path));
+
+        save::SaveData data;
+        std::string message;
+        ASSERT_EQ(save::load(files, path, data, message), save::LoadResult::Damaged);
+        EXPECT_EQ(message, "cannot read " + path + " (a symbolic link to " + c.target + "): " + c.why +
+                               "; moved aside to " + path + ".damaged");
+        EXPECT_TRUE(is_link(path + ".damaged"));
+        target_untouched();
+
+        // The next save makes a file of its own in the folder.
+        ASSERT_TRUE(save::write(files, path, fixtures::fresh_record(), error)) << error;
+        EXPECT_FALSE(is_link(path));
+        EXPECT_EQ(file_bytes(path), fixtures::fresh_save());
+        EXPECT_EQ(dir.names(), (std::vector<std::string>{"game.txt", "game.txt.damaged"}));
+        target_untouched();
+    }
+    // A new game through a link to a FIFO removes the link, not the FIFO.
+    TempFolder dir;
+    ASSERT_EQ(::symlink((outside / "fifo").c_str(), (dir / "game.txt").c_str()), 0);
+    std::string error;
+    EXPECT_EQ(files.remove(dir / "game.txt", error), eng::RemoveResult::Removed) << error;
+    EXPECT_TRUE(dir.names().empty());
+    EXPECT_EQ(TempFolder::names_in(outside.path), made);
 }
 
 constexpr uid_t kNobody = 65534;  // the unprivileged user of Debian and most systems
