@@ -26,4 +26,7 @@ endforeach()
 
 add_test(NAME crash_runs_short
   COMMAND sh ${CMAKE_SOURCE_DIR}/tools/crash-runs.sh $<TARGET_FILE:crash_player> ${_reliability_dir}/crash-runs 24 2 300)
-set_tests_properties(crash_runs_short PROPERTIES TIMEOUT 120)
+add_test(NAME crash_runs_short_no_new_files
+  COMMAND sh ${CMAKE_SOURCE_DIR}/tools/crash-runs.sh $<TARGET_FILE:crash_player>
+    ${_reliability_dir}/crash-runs-no-new-files 24 2 300 no-new-files)
+set_tests_properties(crash_runs_short crash_runs_short_no_new_files PROPERTIES TIMEOUT 120)

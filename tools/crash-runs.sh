@@ -5,14 +5,21 @@
 # folders run side by side; each run starts from what the last kill left in
 # its folder, so every start also loads such a file.
 #
-#   tools/crash-runs.sh PLAYER OUT_DIR [RUNS [WORKERS [MAX_MS]]]
+# MODE no-new-files plays in folders that take no new file (the player's
+# storage cannot make one): each folder starts with a save half-way through
+# the game, every save fails, and each kill must leave that file whole (or
+# none, after a new game removed it; the next run then starts from it again).
+#
+#   tools/crash-runs.sh PLAYER OUT_DIR [RUNS [WORKERS [MAX_MS [MODE]]]]
 set -eu
 player=$1
 out=$2
 runs=${3:-1000}
 workers=${4:-4}
 max_ms=${5:-600}
+mode=${6:-}
 save=tavorlin_template_v29.txt
+start_save="$(dirname "$0")/../tests/fuzz/save_reader/corpus/half-way.sav"
 rm -rf "$out"
 mkdir -p "$out"
 
@@ -20,14 +27,16 @@ worker() {
     w=$1
     n=$2
     dir="$out/w$w"
-    mkdir -p "$dir"
+    mkdir -p "$dir/data"
     i=0 kills=0 ended=0
     while [ "$i" -lt "$n" ]; do
         i=$((i + 1))
         seed=$((w * 100000 + i))
+        # A new game removed the file, which no save can make again here: the next run starts from it again.
+        [ -z "$mode" ] || [ -e "$dir/data/$save" ] || cp "$start_save" "$dir/data/$save"
         # A delay from 0 to MAX_MS milliseconds: the start, the load, a save or play.
         ms=$(awk -v s="$seed" -v m="$max_ms" 'BEGIN { srand(s); printf "%d", rand() * m }')
-        "$player" play "$seed" 100000 "$dir/data" "$dir/journal" 2>"$dir/err" &
+        "$player" play "$seed" 100000 "$dir/data" "$dir/journal" $mode 2>"$dir/err" &
         pid=$!
         sleep "$(awk -v ms="$ms" 'BEGIN { printf "%.3f", ms / 1000 }')"
         if kill -9 "$pid" 2>/dev/null; then kills=$((kills + 1)); fi
@@ -37,6 +46,11 @@ worker() {
         if [ "$code" -ne 137 ]; then
             ended=$((ended + 1))
             echo "run $i of worker $w (seed $seed) ended with $code: $(cat "$dir/err")" >&2
+            echo "$i $kills 1" >"$out/w$w.result"
+            return 1
+        fi
+        if [ -n "$mode" ] && [ -e "$dir/data/$save" ] && ! cmp -s "$start_save" "$dir/data/$save"; then
+            echo "run $i of worker $w (seed $seed, killed after $ms ms): the save file is not the one the folder started with" >&2
             echo "$i $kills 1" >"$out/w$w.result"
             return 1
         fi
@@ -65,5 +79,5 @@ for f in "$out"/w*.result; do
     total=$((total + r)) kills=$((kills + k)) corrupt=$((corrupt + c))
 done
 leftover=$(find "$out" -name "$save.*.tmp" | wc -l)
-echo "crash runs: $total runs, $kills killed with SIGKILL, $corrupt save files that do not read back as a saved state, $leftover temporary files left at the end"
+echo "crash runs${mode:+ ($mode)}: $total runs, $kills killed with SIGKILL, $corrupt save files that do not read back as a saved state, $leftover temporary files left at the end"
 [ "$failed" -eq 0 ] && [ "$corrupt" -eq 0 ]

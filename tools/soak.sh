@@ -6,7 +6,8 @@
 #      game half-way through and a finished one, invariants checked after
 #      every frame;
 #   2. SOAK_KILLS runs of the game killed with SIGKILL at random moments,
-#      each save file left behind checked (tools/crash-runs.sh).
+#      each save file left behind checked (tools/crash-runs.sh), then as
+#      many in data folders that take no new file.
 # A failure prints the seed and frame to replay:
 #   build/escape-room --headless --platform P --seed S --script FILE  (FILE: "monkey SECONDS")
 set -eu
@@ -54,3 +55,7 @@ echo "monkey: $count runs, $frames frames in $(($(date +%s) - start)) s, every i
 start=$(date +%s)
 sh tools/crash-runs.sh "$build/crash_player" "$out/crash-runs" "$kills" "$jobs"
 echo "crash runs: $(($(date +%s) - start)) s"
+
+start=$(date +%s)
+sh tools/crash-runs.sh "$build/crash_player" "$out/crash-runs-no-new-files" "$kills" "$jobs" 600 no-new-files
+echo "crash runs (no-new-files): $(($(date +%s) - start)) s"

@@ -85,29 +85,6 @@ bool all_digits(std::string_view s) {
            std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// Rewrites `file` in place: truncated first, so that a write cut off leaves
-// a short file (which a reader can tell from a whole one), then flushed.
-// `step` says why this is done instead of a rename.
-bool write_in_place(const std::string& path, const std::string& file, const std::vector<uint8_t>& bytes,
-                    const std::string& step, std::string& error) {
-    const auto failed = [&](const std::string& what) {
-        error = "cannot save " + path + ": " + step + ", and in place: " + what + ": " + reason();
-        return false;
-    };
-    const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) return failed("cannot open " + file);
-    const auto give_up = [&](const std::string& what) {
-        const int saved = errno;
-        ::close(fd);
-        errno = saved;
-        return failed(what);
-    };
-    if (!write_all(fd, bytes.data(), bytes.size())) return give_up("cannot write " + file);
-    if (::fsync(fd) != 0) return give_up("cannot flush " + file);
-    if (::close(fd) != 0) return failed("cannot close " + file);
-    return true;
-}
-
 // Files read here are small (a save is a few kilobytes); a file far larger
 // is refused rather than read into memory.
 constexpr off_t kMaxFileBytes = off_t{64} << 20;
@@ -281,9 +258,13 @@ bool PosixStorage::write(const std::string& path, const std::vector<uint8_t>& by
         else
             fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || (errno == EEXIST && n < 100)) continue;
-        const std::string step = "cannot create " + temp;
-        if (!replacing) return failed(step);
-        return write_in_place(path, file, bytes, step + ": " + reason(), error);
+        // A folder that takes no new file (no permission, no inode left)
+        // fails the save as a full disk does: rewriting the file in place
+        // instead would leave it cut off or empty when the game is killed
+        // during the write. The old file stays as it was.
+        if (!replacing) return failed("cannot create " + temp);
+        return failed("the folder " + folder +
+                      " takes no new files, so the last save is kept; cannot create " + temp);
     }
     const auto abandon = [&](const std::string& step) {
         const int saved = errno;

@@ -69,11 +69,9 @@ public:
 // removes the temporary file.
 //
 // Where no temporary file can be made in the folder (a folder the game may
-// not create files in, or a full inode table) but the file itself exists,
-// the file is rewritten in place and flushed instead: truncated, written,
-// flushed. A crash during such a write leaves the file short, which a reader
-// of a format that marks its end (the save file's does) tells from a whole
-// one.
+// not create files in, or a full inode table) the save fails as on a full
+// disk and the old file stays whole: the file is never rewritten in place,
+// which a kill during the write would leave cut off or empty.
 class PosixStorage : public Storage {
 public:
     bool exists(const std::string& path) override;

@@ -8,6 +8,10 @@
 //       file found at the start, and before each save the bytes go to its
 //       end, so a run killed at any moment has journaled every state its
 //       save file can hold.
+//   crash_player play SEED SECONDS DATA_DIR JOURNAL no-new-files
+//       The same in a data folder that takes no new file (as one the game
+//       may not create files in, or with no inode left): every save fails
+//       and must leave the file as it was.
 //   crash_player check SAVE_FILE JOURNAL
 //       Exit 0 when SAVE_FILE reads back as one of the journaled states (or
 //       is missing where the journal allows it), else 1 saying why.
@@ -41,8 +45,10 @@ std::vector<uint8_t> write_record(const std::vector<uint8_t>& bytes) {
 class JournalStorage : public eng::PosixStorage {
 public:
     // Appends to JOURNAL (start_journal made it).
-    explicit JournalStorage(const std::string& journal)
-        : fd_(::open(journal.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC)) {}
+    JournalStorage(const std::string& journal, bool no_new_files)
+        : fd_(::open(journal.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC)) {
+        if (no_new_files) temp_file_error = EACCES;
+    }
     ~JournalStorage() override {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -71,7 +77,8 @@ std::vector<uint8_t> file_bytes(const std::string& path, bool& present) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-int play(uint32_t seed, const std::string& seconds, const std::string& data_dir, const std::string& journal) {
+int play(uint32_t seed, const std::string& seconds, const std::string& data_dir, const std::string& journal,
+         bool no_new_files) {
     eng::Engine engine;
     engine.services.log.sink = nullptr;
     // The journal starts with the state the last run left (checked after
@@ -81,7 +88,10 @@ int play(uint32_t seed, const std::string& seconds, const std::string& data_dir,
     {
         bool present = false;
         const std::vector<uint8_t> left = file_bytes(data_dir + "/tavorlin_template_v29.txt", present);
-        const std::vector<uint8_t> record = present ? write_record(left) : std::vector<uint8_t>{};
+        // Where no save can make the file again, its absence is a state too.
+        const std::vector<uint8_t> record = present        ? write_record(left)
+                                            : no_new_files ? std::vector<uint8_t>{'R'}
+                                                           : std::vector<uint8_t>{};
         const std::string fresh = journal + ".new";
         std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(record.data()), std::streamsize(record.size()));
@@ -91,7 +101,7 @@ int play(uint32_t seed, const std::string& seconds, const std::string& data_dir,
             return 4;
         }
     }
-    engine.services.storage = std::make_unique<JournalStorage>(journal);
+    engine.services.storage = std::make_unique<JournalStorage>(journal, no_new_files);
     eng::EngineSetup setup = game::setup(std::string(ESCAPE_ASSET_DIR) + "/scene.json");
     setup.seed = seed;
     setup.data_dir = data_dir;
@@ -113,6 +123,16 @@ int play(uint32_t seed, const std::string& seconds, const std::string& data_dir,
             return 3;
         }
     if (r.ok) r = driver.run_text("monkey " + seconds + "\n");
+    // Where the folder takes no new file the failed saves (and, after a new
+    // game, the file that cannot be made again) are logged as errors, which
+    // end a random player's run: it plays on from there.
+    const std::string save_file = data_dir + "/tavorlin_template_v29.txt";
+    for (int again = 0; no_new_files && !r.ok && again < 100; ++again) {
+        if (r.message.find("error log line \"cannot save " + save_file + ": ") == std::string::npos &&
+            r.message.find("error log line \"cannot delete " + save_file + ": ") == std::string::npos)
+            break;
+        r = driver.run_text("monkey " + seconds + "\n");
+    }
     if (!r.ok) {
         std::fprintf(stderr, "crash_player: seed %u: %s\n", seed, r.message.c_str());
         return 1;
@@ -162,10 +182,12 @@ int check(const std::string& save_file, const std::string& journal) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> a(argv + 1, argv + argc);
-    if (a.size() == 5 && a[0] == "play") return play(uint32_t(std::stoul(a[1])), a[2], a[3], a[4]);
+    if ((a.size() == 5 || (a.size() == 6 && a[5] == "no-new-files")) && a[0] == "play")
+        return play(uint32_t(std::stoul(a[1])), a[2], a[3], a[4], a.size() == 6);
     if (a.size() == 3 && a[0] == "check") return check(a[1], a[2]);
-    std::fprintf(
-        stderr,
-        "usage: crash_player play SEED SECONDS DATA_DIR JOURNAL | crash_player check SAVE_FILE JOURNAL\n");
+    std::fprintf(stderr,
+                 "usage: crash_player play SEED SECONDS DATA_DIR JOURNAL [no-new-files] | crash_player check "
+                 "SAVE_FILE "
+                 "JOURNAL\n");
     return 2;
 }

@@ -419,9 +419,15 @@ int unprivileged(const std::string& folder, const std::function<bool(std::string
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(SaveWrite, AWritableFileInAReadOnlyFolderIsWrittenInPlace) {
+// A folder that takes no new file, whether the game may not create files in
+// it or it has no inode left: the save fails with the reason, the old file
+// stays whole (also through a link), and no file is rewritten in place.
+TEST(SaveWrite, WhereTheFolderTakesNoNewFileTheSaveFailsAndTheOldFileStays) {
     TempFolder dir;
     const std::string path = dir / "game.txt";
+    const std::string temp = "." + std::to_string(::getpid()) + ".0.tmp: ";
+
+    // No permission to create files in the folder, the file itself writable.
     put_file(path, fixtures::fresh_save());
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
     if (::geteuid() == 0) {
@@ -429,66 +435,35 @@ TEST(SaveWrite, AWritableFileInAReadOnlyFolderIsWrittenInPlace) {
         ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
     }
     ASSERT_EQ(::chmod(dir.path.c_str(), 0500), 0);
-
     const int saved = unprivileged(dir.path, [&](std::string& error) {
-        return save::write(files, path, fixtures::collected_record(), error);
+        const bool failed = !save::write(files, path, fixtures::collected_record(), error);
+        return failed && error == "cannot save " + path + ": the folder " + dir.path +
+                                      " takes no new files, so the last save is kept; cannot create " + path +
+                                      "." + std::to_string(::getpid()) + ".0.tmp: " + std::strerror(EACCES);
     });
-    if (saved == kCannotDrop) GTEST_SKIP() << "no unprivileged user to see the folder read-only";
-    EXPECT_EQ(saved, 0);
-    EXPECT_EQ(file_bytes(path), fixtures::collected_save());
-    EXPECT_EQ(mode_of(path), 0640u);
-    EXPECT_EQ(dir.names(), std::vector<std::string>{"game.txt"});
+    if (saved != kCannotDrop) {
+        EXPECT_EQ(saved, 0);
+        EXPECT_EQ(file_bytes(path), fixtures::fresh_save());
+        EXPECT_EQ(dir.names(), std::vector<std::string>{"game.txt"});
+    }
+    ASSERT_EQ(::chmod(dir.path.c_str(), 0700), 0);
 
-    // Without a file to write in place the save is refused, naming the reason.
-    const std::string other = dir / "other.txt";
-    const int refused = unprivileged(dir.path, [&](std::string& error) {
-        const bool ok = save::write(files, other, fixtures::fresh_record(), error);
-        return !ok && error.rfind("cannot save " + other + ": cannot create " + other + ".", 0) == 0 &&
-               error.find(std::strerror(EACCES)) != std::string::npos;
-    });
-    EXPECT_EQ(refused, 0);
-}
-
-TEST(SaveWrite, WhereNoTemporaryFileCanBeMadeTheFileIsWrittenInPlace) {
-    TempFolder dir;
+    // No inode left, as the storage sees it; no file yet, then one through a link.
     eng::PosixStorage no_new_files;
-    no_new_files.temp_file_error = ENOSPC;  // as in a file system out of inodes
-    const std::string path = dir / "game.txt";
+    no_new_files.temp_file_error = ENOSPC;
     std::string error;
-
-    // No file yet: nothing to write in place.
-    EXPECT_FALSE(save::write(no_new_files, path, fixtures::fresh_record(), error));
-    EXPECT_EQ(error, "cannot save " + path + ": cannot create " + path + "." + std::to_string(::getpid()) +
-                         ".0.tmp: " + std::strerror(ENOSPC));
-    EXPECT_EQ(dir.names(), std::vector<std::string>{});
-
-    // A file, also through a link: rewritten whole where it is, mode kept.
+    const std::string other = dir / "other.txt";
+    EXPECT_FALSE(save::write(no_new_files, other, fixtures::fresh_record(), error));
+    EXPECT_EQ(error, "cannot save " + other + ": cannot create " + other + temp + std::strerror(ENOSPC));
     ASSERT_EQ(::mkdir((dir / "real").c_str(), 0700), 0);
     put_file(dir / "real/game.txt", fixtures::fresh_save());
-    ASSERT_EQ(::chmod((dir / "real/game.txt").c_str(), 0604), 0);
-    ASSERT_EQ(::symlink("real/game.txt", path.c_str()), 0);
-    ASSERT_TRUE(save::write(no_new_files, path, fixtures::collected_record(), error)) << error;
-    EXPECT_TRUE(is_link(path));
-    EXPECT_EQ(file_bytes(path), fixtures::collected_save());
-    EXPECT_EQ(mode_of(path), 0604u);
-    ASSERT_TRUE(save::write(no_new_files, path, fixtures::fresh_record(), error)) << error;
-    EXPECT_EQ(file_bytes(path), fixtures::fresh_save());  // shorter: no old bytes left at the end
+    ASSERT_EQ(::symlink("real/game.txt", other.c_str()), 0);
+    EXPECT_FALSE(save::write(no_new_files, other, fixtures::collected_record(), error));
+    EXPECT_EQ(error, "cannot save " + other + ": the folder " + dir / "real" +
+                         " takes no new files, so the last save is kept; cannot create " +
+                         dir / "real/game.txt" + temp + std::strerror(ENOSPC));
+    EXPECT_EQ(file_bytes(other), fixtures::fresh_save());
     EXPECT_EQ(TempFolder::names_in(dir / "real"), std::vector<std::string>{"game.txt"});
-
-    // An in-place write cut off by a full disk leaves a short file, which the
-    // next start moves aside as damaged.
-    const bool ok = with_file_size_limit(
-        100, [&] { return save::write(no_new_files, path, fixtures::collected_record(), error); });
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(error, "cannot save " + path + ": cannot create " + dir / "real/game.txt." +
-                         std::to_string(::getpid()) + ".0.tmp: " + std::strerror(ENOSPC) +
-                         ", and in place: cannot write " + dir / "real/game.txt" + ": " +
-                         std::strerror(EFBIG));
-    EXPECT_EQ(file_bytes(path).size(), 100u);
-    save::SaveData data;
-    std::string message;
-    EXPECT_EQ(save::load(files, path, data, message), save::LoadResult::Damaged);
-    EXPECT_EQ(message.rfind("the save file " + path + " is damaged: byte 97: truncated", 0), 0u) << message;
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // A save cut off at any moment leaves the old or the new file whole; where
-// the save has to write in place (no temporary file can be made), a file cut
-// off is one the reader refuses, never a mix that reads as a save.
+// no temporary file can be made the save fails and the old file stays.
 //
 // Two ways of cutting it off: a child process that saves is stopped at every
 // system call of one save in turn and killed there (every point at which the
@@ -26,9 +25,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Atomic: the save as the game makes it. Fallback: the same where no
+// Atomic: the save as the game makes it. NoNewFile: the same where no
 // temporary file can be made. InPlace: a careless writer, for contrast.
-enum class Writer { Atomic, Fallback, InPlace };
+enum class Writer { Atomic, NoNewFile, InPlace };
 
 // What a game that truncates and rewrites its save file would do.
 void save_in_place(const std::string& path, const Bytes& bytes) {
@@ -69,7 +68,7 @@ bool kill_after_stops(const std::string& path, Writer writer, int stops, int& ex
         no_new_files.temp_file_error = EACCES;
         if (writer == Writer::Atomic)
             save::write(files, path, fixtures::collected_record(), error);
-        else if (writer == Writer::Fallback)
+        else if (writer == Writer::NoNewFile)
             save::write(no_new_files, path, fixtures::collected_record(), error);
         else
             save_in_place(path, bytes);
@@ -153,16 +152,14 @@ TEST(TornSave, KilledAtEverySystemCallTheFileIsOldOrNew) {
     EXPECT_EQ(dir.names(), std::vector<std::string>{"game.txt"});
 }
 
-TEST(TornSave, KilledAtEverySystemCallAnInPlaceSaveIsOldNewOrRefused) {
+TEST(TornSave, KilledAtEverySystemCallWhereTheFolderTakesNoNewFileTheFileStaysOld) {
     TempFolder dir;
     bool traced = false;
-    const std::vector<State> states = states_at_every_stop(dir, Writer::Fallback, traced);
+    const std::vector<State> states = states_at_every_stop(dir, Writer::NoNewFile, traced);
     if (!traced) GTEST_SKIP() << "this system does not let a test trace its child";
     const std::string seen = describe(states);
-    ASSERT_GE(states.size(), 4u) << seen;
-    EXPECT_EQ(seen.find('M'), std::string::npos) << seen;
-    EXPECT_NE(seen.find('X'), std::string::npos) << seen;  // it does tear, and the reader sees it
-    EXPECT_EQ(states.back(), State::New) << seen;
+    ASSERT_GE(states.size(), 2u) << seen;
+    EXPECT_EQ(seen.find_first_not_of('o'), std::string::npos) << seen;
     RecordProperty("states", seen);
 }
 
@@ -207,8 +204,9 @@ TEST(TornSave, ChildKilledWhileSavingOverAndOver) {
         ::waitpid(pid, nullptr, 0);
 
         const State st = state_of(path, a, b);
-        ASSERT_NE(st, State::Torn) << "round " << round << ": the file is neither save, "
-                                   << file_bytes(path).size() << " bytes";
+        ASSERT_TRUE(st == State::Old || st == State::New)
+            << "round " << round << ": the file is neither save but "
+            << (st == State::Torn ? "torn" : "mixed") << ", " << file_bytes(path).size() << " bytes";
         (st == State::Old ? olds : news)++;
     }
     // How often each content was found (in the test report); here mostly both.

@@ -270,22 +270,43 @@ TEST(SaveGame, ASaveFileThatIsASymbolicLinkStaysOneThroughLoadsSavesAndNewGames)
     EXPECT_EQ(g.save_failures, 0);
 }
 
-TEST(SaveGame, WhereTheFolderTakesNoNewFileTheSaveIsWrittenInPlace) {
+// Error lines that name the save file.
+int save_errors(Game& game, const std::string& path) {
+    int n = 0;
+    for (const auto& l : game.services.log.lines())
+        n += l.level == eng::LogLevel::Error && l.text.find("cannot save " + path) != std::string::npos;
+    return n;
+}
+
+// A folder that takes no new file fails saves as a full disk does: one
+// error line, the old file whole, and saves again once it takes files.
+TEST(SaveGame, WhereTheFolderTakesNoNewFileSavesFailAndTheOldFileStays) {
     DataFolder dir;
     put_file(dir.save(), fixtures::fresh_save());
     Game game(dir.path);
     // What a folder the game may not create files in looks like to the storage.
     auto storage = std::make_unique<eng::PosixStorage>();
-    storage->temp_file_error = EACCES;
+    eng::PosixStorage& folder = *storage;
+    folder.temp_file_error = EACCES;
     game.services.storage = std::move(storage);
     game.frames(1);
     Global& g = game.g();
     g.resume = true;
     collect(g, 7);
     collect(g, 3);
-    EXPECT_EQ(g.save_failures, 0);
-    EXPECT_EQ(file_bytes(dir.save()), fixtures::collected_save());
+    EXPECT_GE(g.save_failures, 2);
+    EXPECT_EQ(save_errors(game, g.save_path()), 1);
+    EXPECT_TRUE(game.logged("takes no new files, so the last save is kept"));
+    EXPECT_EQ(file_bytes(dir.save()), fixtures::fresh_save());
     EXPECT_EQ(dir.names(), std::vector<std::string>{"tavorlin_template_v29.txt"});
+
+    folder.temp_file_error = 0;
+    collect(g, 9);
+    EXPECT_TRUE(game.logged("saved again to " + g.save_path()));
+    save::SaveData back;
+    std::string message;
+    ASSERT_EQ(save::load(files, dir.save(), back, message), save::LoadResult::Loaded) << message;
+    EXPECT_EQ(back.inv_items, (std::vector<int32_t>{0, 0, 0, 0, 7, 3, 9}));
 }
 
 // ---- saves that cannot be written --------------------------------------------------------
@@ -312,14 +333,6 @@ TEST(SaveGame, AFailedWriteIsLoggedWithFileAndReasonAndTheNextSaveTriesAgain) {
     collect(g, 5);
     EXPECT_EQ(g.save_failures, 1);
     EXPECT_TRUE(g.save_exists());
-}
-
-// Error lines that name the save file.
-int save_errors(Game& game, const std::string& path) {
-    int n = 0;
-    for (const auto& l : game.services.log.lines())
-        n += l.level == eng::LogLevel::Error && l.text.find("cannot save " + path) != std::string::npos;
-    return n;
 }
 
 // A disk that fills up (the file-size limit, with SIGXFSZ at its default
