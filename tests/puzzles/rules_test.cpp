@@ -135,6 +135,14 @@ TEST(CountPuzzleRules, MiddleRowAndColumnOverExactCoordinates) {
     swapped[4].y = 0.0001f;
     EXPECT_EQ(row_sum(swapped), 10);
     EXPECT_FALSE(count_puzzle_solved(swapped));
+    // The largest numbers a scene can give: 2147483647 + 2147483647 + 13 is
+    // 11 more than 2^32, which an int sum would wrap round to 11.
+    constexpr int kMax = 2147483647;
+    auto huge = grid({1, kMax, 1, kMax, kMax, 13, 1, 13, 1});
+    EXPECT_EQ(row_sum(huge), int64_t{kMax} * 2 + 13);
+    EXPECT_EQ(column_sum(huge), int64_t{kMax} * 2 + 13);
+    EXPECT_FALSE(count_puzzle_solved(huge));
+    EXPECT_EQ(row_sum(grid({kMax, kMax, kMax, kMax, kMax, kMax, kMax, kMax, kMax})), int64_t{kMax} * 3);
 }
 
 TEST(FindSameRules, Pairs) {

@@ -128,15 +128,15 @@ int count_drag_target(const std::vector<int>& touching, const std::vector<int>& 
     return 0;
 }
 
-int row_sum(const std::vector<Block>& blocks) {
-    int s = 0;
+int64_t row_sum(const std::vector<Block>& blocks) {
+    int64_t s = 0;
     for (const Block& b : blocks)
         if (b.y == 0) s += b.number;
     return s;
 }
 
-int column_sum(const std::vector<Block>& blocks) {
-    int s = 0;
+int64_t column_sum(const std::vector<Block>& blocks) {
+    int64_t s = 0;
     for (const Block& b : blocks)
         if (b.x == 0) s += b.number;
     return s;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -84,9 +85,11 @@ struct Block {
     float x = 0, y = 0;  // local position
     int number = 0;      // the number shown (Property.pro)
 };
-// The middle row (local y exactly 0) and the middle column (local x exactly 0).
-int row_sum(const std::vector<Block>& blocks);
-int column_sum(const std::vector<Block>& blocks);
+// The middle row (local y exactly 0) and the middle column (local x exactly 0),
+// summed wide: a scene's numbers may be any int, and an int sum of them could
+// overflow (and wrap round to 11).
+int64_t row_sum(const std::vector<Block>& blocks);
+int64_t column_sum(const std::vector<Block>& blocks);
 bool count_puzzle_solved(const std::vector<Block>& blocks);
 
 // ---- find the same ---------------------------------------------------------------------
