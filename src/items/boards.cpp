@@ -18,13 +18,13 @@ void destroy_after(eng::Object* o, float seconds) {
 }
 
 void HitScript::describe(eng::TypeBuilder<HitScript>& t) {
-    t.field("hit_arr", &HitScript::hit_arr);
+    t.field("hit_arr", &HitScript::hit_arr).range(0, kLastFlag);
     t.field("hide_arr", &HitScript::hide_arr);
     t.field("show_arr", &HitScript::show_arr);
     t.field("Panel_Active", &HitScript::Panel_Active);
     t.field("Hit_Type", &HitScript::Hit_Type);
     t.field("Animation_Time", &HitScript::Animation_Time);
-    t.field("Saw_Another_Hint", &HitScript::Saw_Another_Hint);
+    t.field("Saw_Another_Hint", &HitScript::Saw_Another_Hint).range(0, kLastFlag);
     t.field("char_scale", &HitScript::char_scale);
     t.field("Board_val", &HitScript::Board_val);
     t.enum_field("Hit_move_type", &HitScript::Hit_move_type,

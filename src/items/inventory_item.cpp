@@ -26,7 +26,7 @@ bool one_number(const std::string& piece, int& out) {
 }  // namespace
 
 void Inventory_Script::describe(eng::TypeBuilder<Inventory_Script>& t) {
-    t.field("drag_val", &Inventory_Script::drag_val);
+    t.field("drag_val", &Inventory_Script::drag_val).range(0, kLastFlag);
     t.field("dragging", &Inventory_Script::dragging);
     t.method("repeat_inv_fun", &Inventory_Script::repeat_inv_fun);
     t.method("game_complete_fun", &Inventory_Script::game_complete_fun);

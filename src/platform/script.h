@@ -19,6 +19,7 @@
 //   registry.add<Door_script>("Door_script");
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -374,6 +375,24 @@ public:
     template <class Get>
     TypeBuilder& shared_read_out(const char* name, Get get) {
         info_.shared_read_outs.push_back({name, [get](World& w) { return read_out_value(get(w)); }});
+        return *this;
+    }
+
+    // Bounds the integer field (or list of integers) added last to lo..hi: a
+    // value outside is a load error naming the object and field.
+    TypeBuilder& range(long long lo, long long hi) {
+        FieldInfo& f = info_.fields.back();
+        const std::string bounds = " from " + std::to_string(lo) + " to " + std::to_string(hi);
+        f.kind = (f.kind.rfind("integer", 0) == 0 ? "integer" : "array of integers") + bounds;
+        f.parse = [parse = std::move(f.parse), dump = f.dump, lo, hi](Script& s, const json& j,
+                                                                      LoadContext& ctx) {
+            if (!parse(s, j, ctx)) return false;
+            const auto within = [lo, hi](const json& v) {
+                return v.is_number_integer() && v.get<long long>() >= lo && v.get<long long>() <= hi;
+            };
+            const json v = dump(s);
+            return v.is_array() ? std::all_of(v.begin(), v.end(), within) : within(v);
+        };
         return *this;
     }
 

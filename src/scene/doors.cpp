@@ -11,13 +11,13 @@ using scene::show;
 // ---- Door_script -------------------------------------------------------------------------
 
 void Door_script::describe(eng::TypeBuilder<Door_script>& t) {
-    t.field("door_val", &Door_script::door_val);
+    t.field("door_val", &Door_script::door_val).range(0, kLastFlag);
     t.field("move_clip", &Door_script::move_clip);
     t.field("moveX", &Door_script::moveX);
     t.field("moveY", &Door_script::moveY);
     t.field("Animation_Time", &Door_script::Animation_Time);
     t.field("zooming", &Door_script::zooming);
-    t.field("saw_another_hint", &Door_script::saw_another_hint);
+    t.field("saw_another_hint", &Door_script::saw_another_hint).range(0, kLastFlag);
     t.field("iobj_remove", &Door_script::iobj_remove);
     t.field("open_eff", &Door_script::open_eff);
     t.field("hide_arr", &Door_script::hide_arr);

@@ -69,7 +69,7 @@ bool conditions_hold(const Global& g, const std::string& list) {
 // ---- Zoom_Touch -------------------------------------------------------------------------
 
 void Zoom_Touch::describe(eng::TypeBuilder<Zoom_Touch>& t) {
-    t.field("zoom_num", &Zoom_Touch::zoom_num);
+    t.field("zoom_num", &Zoom_Touch::zoom_num).range(0, kLastFlag);
     t.field("seen_true", &Zoom_Touch::seen_true);
     t.field("zoom_end_conditions", &Zoom_Touch::zoom_end_conditions);
     t.field("char_scale", &Zoom_Touch::char_scale);

@@ -70,7 +70,10 @@ bool parse_name_number(const std::string& name, size_t skip, int& out) {
 
 void set_flag(Flags& flags, int i, bool value) {
     if (i < 0) return;
-    if (static_cast<size_t>(i) >= flags.size()) flags.resize(static_cast<size_t>(i) + 1, false);
+    if (static_cast<size_t>(i) >= flags.size()) {
+        if (i > kLastFlag) return;
+        flags.resize(static_cast<size_t>(i) + 1, false);
+    }
     flags[static_cast<size_t>(i)] = value;
 }
 

@@ -218,5 +218,9 @@ bool parse_name_number(const std::string& name, size_t skip, int& out);
 inline bool flag(const Flags& flags, int i) {
     return i >= 0 && i < static_cast<int>(flags.size()) && flags[static_cast<size_t>(i)];
 }
-// Sets flag index `i`, growing the array when a scene names an index past its end.
+// The largest index of a progress array; scene fields that name one are
+// bounded by it at load (TypeBuilder::range).
+inline constexpr int kLastFlag = static_cast<int>(save::kFlagCount) - 1;
+// Sets flag index `i`. An index past kLastFlag (a number in an object's name)
+// is ignored, so no array, and no save file, grows past what the reader takes.
 void set_flag(Flags& flags, int i, bool value = true);

@@ -11,7 +11,7 @@ void Swap_All_in_One::describe(eng::TypeBuilder<Swap_All_in_One>& t) {
     describe_frame(t);
     t.field("answer", &Swap_All_in_One::answer);
     t.field("how_many_empty", &Swap_All_in_One::how_many_empty);
-    t.template field<int>("saw_another_hint", &Swap_All_in_One::saw_another_hint);
+    t.template field<int>("saw_another_hint", &Swap_All_in_One::saw_another_hint).range(0, kLastFlag);
     t.template field<std::string>("iobj_remove", &Swap_All_in_One::iobj_remove);
     t.template field<std::string>("iobj_conditions", &Swap_All_in_One::iobj_conditions);
     t.field("self_puzzle", &Swap_All_in_One::self_puzzle);

@@ -26,7 +26,7 @@ void NumberLock::describe(eng::TypeBuilder<NumberLock>& t) {
     t.field("background_available", &NumberLock::background_available);
     t.field("click_eff", &NumberLock::click_eff);
     t.field("Skip", &NumberLock::Skip);
-    t.field("saw_another_hint", &NumberLock::saw_another_hint);
+    t.field("saw_another_hint", &NumberLock::saw_another_hint).range(0, kLastFlag);
     t.field("iobj_remove", &NumberLock::iobj_remove);
     t.field("iobj_conditions", &NumberLock::iobj_conditions);
     t.field("skip_val", &NumberLock::skip_val);
