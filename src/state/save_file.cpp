@@ -793,6 +793,36 @@ std::string extend_short_flags(SaveData& data) {
     return extended;
 }
 
+std::string keep_possible_items(SaveData& data) {
+    std::vector<bool> held(kFlagCount, false);
+    size_t empty = 0, repeated = 0, impossible = 0;
+    std::string examples;  // the first few impossible items
+    std::vector<int32_t> kept;
+    for (int32_t v : data.inv_items) {
+        if (v == 0) {
+            if (++empty <= kEmptySlots) kept.push_back(v);
+        } else if (v < 0 || v >= int32_t(kFlagCount)) {
+            if (++impossible <= 3) examples += (examples.empty() ? "" : ", ") + std::to_string(v);
+        } else if (held[size_t(v)]) {
+            ++repeated;
+        } else {
+            held[size_t(v)] = true;
+            kept.push_back(v);
+        }
+    }
+    const size_t extra_empty = empty > kEmptySlots ? empty - kEmptySlots : 0;
+    if (extra_empty == 0 && repeated == 0 && impossible == 0) return "";
+    data.inv_items = std::move(kept);
+    std::string what;
+    if (extra_empty > 0)
+        what = std::to_string(extra_empty) + " empty slots past the first " + std::to_string(kEmptySlots);
+    if (repeated > 0) what += (what.empty() ? "" : " and ") + std::to_string(repeated) + " repeated";
+    if (impossible > 0)
+        what += (what.empty() ? "" : " and ") + std::to_string(impossible) + " impossible (" + examples +
+                (impossible > 3 ? ", ...)" : ")");
+    return what;
+}
+
 LoadResult load(eng::Storage& storage, const std::string& path, SaveData& data, std::string& message) {
     message.clear();
     storage.remove_leftovers(path);
@@ -812,6 +842,10 @@ LoadResult load(eng::Storage& storage, const std::string& path, SaveData& data, 
                 if (!extended.empty())
                     message = path + ": arrays shorter than " + std::to_string(kFlagCount) +
                               " flags extended with false: " + extended;
+                if (const std::string dropped = keep_possible_items(read); !dropped.empty())
+                    message += (message.empty() ? path + ": " : "; ") +
+                               "inventory items dropped: " + dropped + "; each item from 1 to " +
+                               std::to_string(kFlagCount - 1) + " is kept once";
                 data = std::move(read);
                 return LoadResult::Loaded;
             }

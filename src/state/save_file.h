@@ -99,7 +99,9 @@ enum class LoadResult {
 
 // Reads the save file at `path` into `data`.
 // Loaded: flag arrays shorter than kFlagCount are extended with false (longer
-//   ones are kept); `message` is empty, or names the arrays that were short.
+//   ones are kept), and the inventory list keeps its empty slots and each
+//   possible item once (keep_possible_items); `message` is empty, or names
+//   the arrays that were short and the items that were dropped.
 // Missing: `message` is empty.
 // Damaged: the file has been moved aside to `path` + kDamagedSuffix (+ ".N"
 //   when that name is taken; through a symbolic link, the linked file is
@@ -108,6 +110,16 @@ enum class LoadResult {
 //   it could not be moved).
 // What saves that were cut off left behind is removed first.
 LoadResult load(eng::Storage& storage, const std::string& path, SaveData& data, std::string& message);
+
+// The empty slots (item 0) a new game's inventory list starts with; no list
+// the game makes holds more.
+inline constexpr size_t kEmptySlots = 4;
+
+// Keeps of the inventory list its first kEmptySlots empty slots and each item
+// from 1 to kFlagCount - 1 once, in order: a list of thousands of slots would
+// stall the start building the bar. Returns what was dropped ("3 repeated and
+// 2 impossible (999, -1)"), or "" when nothing was.
+std::string keep_possible_items(SaveData& data);
 
 // Extends every flag array of `data` shorter than kFlagCount with false.
 // Returns the names of the arrays that were extended, comma-separated.

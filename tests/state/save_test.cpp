@@ -235,6 +235,50 @@ TEST(LoadGame, ShortArraysAreExtendedAndLongOnesKept) {
     EXPECT_TRUE(game.logged("door_arr (0)"));
 }
 
+// A list that repeats items or holds ones no scene has keeps the four empty
+// slots of a new game and each item from 1 to 104 once, in order, with one
+// warning; 200 000 copies of one item or of the empty slot (a 1.2 MB file)
+// load as one or four.
+TEST(LoadGame, TheInventoryKeepsItsEmptySlotsAndEachPossibleItemOnce) {
+    struct Case {
+        std::vector<int32_t> file, kept;
+        const char* warning;  // "" for none
+    };
+    std::vector<int32_t> copies(200000, 7);
+    copies.insert(copies.begin(), {0, 0, 0, 0});
+    const std::vector<int32_t> empties(200000, 0);
+    const Case cases[] = {
+        {{0, 0, 0, 0, 7, 3}, {0, 0, 0, 0, 7, 3}, ""},
+        {{0, 7, 0, 3, 7, 0, 3, 0}, {0, 7, 0, 3, 0, 0}, "inventory items dropped: 2 repeated;"},
+        {{0, 0, 0, 0, 999, 5, -1, 2147483647, 105, 104},
+         {0, 0, 0, 0, 5, 104},
+         "inventory items dropped: 4 impossible (999, -1, 2147483647, ...);"},
+        {copies, {0, 0, 0, 0, 7}, "inventory items dropped: 199999 repeated;"},
+        {empties, {0, 0, 0, 0}, "inventory items dropped: 199996 empty slots past the first 4;"},
+        {{0, 0, 3, 0, 0, 0, 3, 200},
+         {0, 0, 3, 0, 0},
+         "inventory items dropped: 1 empty slots past the first 4 and 1 repeated and 1 impossible (200);"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.warning);
+        DataFolder dir;
+        save::SaveData data = fixtures::fresh_record();
+        data.inv_items = c.file;
+        data.resume = true;
+        put_file(dir.save(), encode_save(data));
+        Game game(dir.path);
+        game.frames(1);
+        EXPECT_EQ(game.g().inv_arr.items(), c.kept);
+        int warnings = 0;
+        for (const auto& l : game.services.log.lines())
+            warnings += l.level == eng::LogLevel::Warning &&
+                        l.text.find("inventory items dropped") != std::string::npos;
+        EXPECT_EQ(warnings, *c.warning ? 1 : 0);
+        EXPECT_TRUE(!*c.warning || game.logged(c.warning)) << c.warning;
+        EXPECT_TRUE(game.logged("load game"));
+    }
+}
+
 // ---- where the file lives ----------------------------------------------------------------
 
 TEST(SaveGame, ASaveFileThatIsASymbolicLinkStaysOneThroughLoadsSavesAndNewGames) {
