@@ -21,6 +21,15 @@ foreach(target ${_fuzz_targets})
   target_compile_definitions(fuzz_${target} PRIVATE
     ESCAPE_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ESCAPE_ASSET_DIR="${CMAKE_SOURCE_DIR}/assets")
 endforeach()
+if(NOT ESCAPE_FUZZ)
+  # The script target writes no file an input names: run in a folder of its
+  # own on names relative, upward and quoted, it leaves that folder empty.
+  set(_confined ${CMAKE_BINARY_DIR}/fuzz-script-confined)
+  add_test(NAME fuzz_script_writes_no_named_file
+    COMMAND sh -c [=[rm -rf "$1" && mkdir -p "$1/work" && cd "$1/work" && "$0" "$2" &&
+      left=$(find "$1" -mindepth 1 ! -path "$1/work") && [ -z "$left" ] || { echo "files written: $left"; exit 1; }]=]
+      $<TARGET_FILE:fuzz_script> ${_confined} ${_fuzz}/crashes/script/named_files.txt)
+endif()
 target_link_libraries(fuzz_save_reader PRIVATE save_file engine_storage)
 target_link_libraries(fuzz_scene_loader PRIVATE game)
 target_link_libraries(fuzz_script PRIVATE engine_core)

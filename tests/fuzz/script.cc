@@ -1,13 +1,70 @@
 // The automation driver on any script text, against the driver's fixture
 // scene: bad lines are refused with a message, never a crash. Scripts that
 // would run for long are cut to a bounded number of frames.
+//
+// `dump` and `screenshot` write the file an input names; here every line
+// that could be one of them (its text holds the command's name once quotes
+// and backslashes are taken out, whatever spelling the driver's quoting
+// allows) is replaced by the command writing to one file of a temporary
+// folder, so no input writes outside it or fills the disk.
+#include <stdlib.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "fixtures/driver_scripts.h"
 #include "platform/driver.h"
 #include "platform/engine.h"
+
+namespace {
+
+void remove_output_folder();
+
+const std::string& output_folder() {
+    static const std::string folder = [] {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/fuzz_script.XXXXXX";
+        if (!::mkdtemp(pattern.data())) {
+            std::perror("fuzz_script: cannot make a temporary folder");
+            std::abort();
+        }
+        std::atexit(remove_output_folder);
+        return pattern;
+    }();
+    return folder;
+}
+
+void remove_output_folder() {
+    for (const char* name : {"/shot.png", "/dump.json"}) std::remove((output_folder() + name).c_str());
+    std::remove(output_folder().c_str());
+}
+
+// The script with every line that may write a file pointed at the folder.
+std::string confined(const std::string& text) {
+    std::string out;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        std::string bare;
+        for (char c : line)
+            if (c != '"' && c != '\\') bare += c;
+        if (bare.find("screenshot") != std::string::npos)
+            out += "screenshot " + output_folder() + "/shot.png";
+        else if (bare.find("dump") != std::string::npos)
+            out += "dump " + output_folder() + "/dump.json";
+        else
+            out += line;
+        if (end < text.size()) out += '\n';
+        start = end + 1;
+    }
+    return out;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 4096) return 0;
@@ -16,12 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     eng::EngineSetup setup;
     setup.scene = std::string(ESCAPE_SOURCE_DIR) + "/tests/fixtures/driver_scene.json";
     setup.register_scripts = fixture::register_scripts;
+    setup.data_dir = output_folder();
     if (!engine.start(setup, eng::make_headless_backend())) return 0;
     engine.begin();
     eng::GameHooks hooks = fixture::hooks();
     int frames = 0;
     // At most 20 s of game time an input: a long wait is not a finding.
     eng::Driver driver(*engine.world, hooks, [&] { return ++frames < 1200 && engine.frame(); });
-    driver.run_text(std::string(reinterpret_cast<const char*>(data), size));
+    driver.run_text(confined(std::string(reinterpret_cast<const char*>(data), size)));
     return 0;
 }
