@@ -69,10 +69,11 @@ deps-play:
 deps-test:
 	@sh tools/install-packages.sh $(TEST_PACKAGES)
 
-# Fuzzes every reader of outside input for FUZZ_SECONDS each (tests/fuzz/).
+# Fuzzes every reader of outside input for FUZZ_SECONDS each (tests/fuzz/),
+# FUZZ_JOBS of them side by side.
 fuzz:
 	@sh tools/install-packages.sh $(FUZZ_PACKAGES)
-	FUZZ_SECONDS=$(or $(FUZZ_SECONDS),180) JOBS=$(JOBS) sh tools/fuzz.sh
+	FUZZ_SECONDS=$(or $(FUZZ_SECONDS),180) FUZZ_JOBS=$(or $(FUZZ_JOBS),1) JOBS=$(JOBS) sh tools/fuzz.sh
 
 # The long reliability runs: a million frames of the random player on every
 # platform setting, a thousand runs killed at random moments (tools/soak.sh).
