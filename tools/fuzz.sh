@@ -37,7 +37,7 @@ fuzz_one() {
     done_line=$(grep 'DONE' "$log" | tail -n 1)
     runs=$(grep 'stat::number_of_executed_units' "$log" | awk '{print $2}')
     files=$(find "$corpus" -type f | wc -l)
-    kb=$(du -sk "$corpus" | cut -f1)
+    kb=$(($(find "$corpus" -type f -exec cat {} + | wc -c) / 1024))
     echo "fuzz: $t: ${runs:-?} executions in ${seconds} s; coverage ${inited:-?} edges at the start, $(echo "$done_line" | sed -n 's/.*cov: \([0-9]*\).*/\1/p') at the end; corpus $files files ($kb KB)"
 }
 
