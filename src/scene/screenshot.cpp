@@ -1,6 +1,5 @@
 // Screen capture through the screenshot package: the picture of the last
 // capture, its scale to the height of its container, and Global.ss_scale.
-#include <cmath>
 #include <string>
 
 #include "scene/MyScreenShot.h"
@@ -58,15 +57,10 @@ void MyScreenShot::OnCaptureEndDelegate() {
         m_Texture->raw_image->texture_width = texture.width;
         m_Texture->raw_image->texture_height = texture.height;
     }
-    if (!m_ImageContainer) return;
-    // The container stretches over the screen top to bottom: its height, in
-    // its own units, is the screen's pixel height over the pixels one of its
-    // units covers.
-    eng::Affine t = m_ImageContainer->world_matrix();
-    float px_per_unit = std::hypot(t.c, t.d) * world().camera().pixels_per_unit();
-    if (px_per_unit <= 0) return;
-    float container_height = world().camera().screen.y / px_per_unit;
-    float s = container_height / static_cast<float>(texture.height);
+    if (!m_ImageContainer || m_ImageContainer->rect_size.y <= 0) return;
+    // The picture fills the height of its container's rectangle, in the
+    // container's own units, whatever the screen's size.
+    float s = m_ImageContainer->rect_size.y / static_cast<float>(texture.height);
     if (m_Texture) m_Texture->local_scale = {s, s, s};
     if (Global) Global->ss_scale = s;
 }

@@ -129,24 +129,36 @@ TEST(Rooms, EveryBuildRequestsTheBannerAndOnlyAndroidShowsOne) {
     }
 }
 
-TEST(Rooms, TheCaptureScalesTheZoomBackdropToTheScreen) {
+TEST(Rooms, TheCaptureScalesThePictureToItsContainersHeight) {
     Room wide;
     wide.enter();
     wide.frames(2);
     EXPECT_FLOAT_EQ(wide.g().ss_scale, 1.0f);
     EXPECT_GT(static_cast<MyScreenShot*>(wide.g().MyScreenShot)->captures_ended, 0);
 
-    eng::BackendOptions portrait;
-    portrait.width = 720;
-    portrait.height = 1280;
-    Room tall({}, eng::PlatformKind::Desktop, portrait);
-    tall.enter();
-    tall.frames(2);
-    // The canvas follows the width: its 720 design pixels of height become
-    // 1280 x 1280 / 720 of the screen's height, so the backdrop grows.
-    EXPECT_NEAR(tall.g().ss_scale, 1280.0f / 720.0f, 1e-3);
-    tall.click("Canvas/Bg1/zoom1");
-    EXPECT_NEAR(tall.find("Canvas/Zoom/bg")->local_scale.y, 100 * 1280.0f / 720.0f, 0.1);
+    // s = the container's height in its own units / the capture's height in
+    // pixels, whatever part of the canvas the container covers.
+    struct Case {
+        float container;
+        int width, height;
+    };
+    const Case cases[] = {{460, 1280, 720}, {460, 2560, 1440}, {720, 720, 1280}, {720, 2560, 1440}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.container) + " units at " + std::to_string(c.width) + "x" +
+                     std::to_string(c.height));
+        eng::BackendOptions screen;
+        screen.width = c.width;
+        screen.height = c.height;
+        Room r([&](eng::World& w) { w.find("Canvas/ScreenShot")->rect_size.y = c.container; },
+               eng::PlatformKind::Desktop, screen);
+        r.enter();
+        r.frames(2);
+        const float s = c.container / float(c.height);
+        EXPECT_NEAR(r.g().ss_scale, s, 1e-5);
+        EXPECT_NEAR(r.find("Canvas/ScreenShot/picture")->local_scale.y, s, 1e-5);
+        r.click("Canvas/Bg1/zoom1");
+        EXPECT_NEAR(r.find("Canvas/Zoom/bg")->local_scale.y, 100 * s, 1e-3);
+    }
 }
 
 TEST(Rooms, ObjectsWhoseNamesCarryNoNumberAreReportedAndLeftAlone) {
