@@ -161,7 +161,7 @@ void SimulatedAds::load(const AdHandle& ad, const Request& request) {
     ad->request = request;
     if (!serves_) return;
     ad->status = Status::Loading;
-    Pending p{ad->kind, ad, "", nullptr, request, ad->orientation, clock};
+    Pending p{ad->kind, ad, "", nullptr, request, ad->orientation, stamp()};
     pending_.push_back(std::move(p));
 }
 
@@ -174,13 +174,13 @@ void SimulatedAds::load_rewarded_interstitial(const std::string& unit_id, const 
                         std::move(callback),
                         request,
                         Orientation::Landscape,
-                        clock});
+                        stamp()});
 }
 
 void SimulatedAds::load_app_open(const std::string& unit_id, Orientation orientation, const Request& request,
                                  LoadCallback callback) {
     if (!serves_ || !callback) return;
-    pending_.push_back({Kind::AppOpen, {}, unit_id, std::move(callback), request, orientation, clock});
+    pending_.push_back({Kind::AppOpen, {}, unit_id, std::move(callback), request, orientation, stamp()});
 }
 
 bool SimulatedAds::complete_load(Kind kind, bool ok) {
@@ -237,7 +237,7 @@ void SimulatedAds::show(const AdHandle& given, std::function<void()> on_reward) 
         return;
     }
     ad->status = Status::Showing;
-    ad->shown_at = clock;
+    ad->shown_at = stamp();
     ad->rewarded = false;
     ad->reward_callback = std::move(on_reward);
     if (ad->events.opening) ad->events.opening();

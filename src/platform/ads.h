@@ -189,6 +189,12 @@ public:
     bool load_pending_since(Kind kind, double now, double seconds) const;
     // The clock the desktop's automatic loads are timed with (seconds).
     double clock = 0;
+    // Where set, the time a load or show is stamped with: the frame's `clock`
+    // can be seconds old when the frame was held up (a native dialog open
+    // for a while), and an advertisement shown then would count the wait as
+    // time on screen.
+    std::function<double()> now;
+    double stamp() const { return now ? now() : clock; }
 
     bool pause_option() const { return pause_app_; }
     const RequestConfiguration& configuration() const { return configuration_; }

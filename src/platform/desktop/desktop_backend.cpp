@@ -209,6 +209,7 @@ bool DesktopBackend::open(Services& services, const BackendOptions& options) {
     // Advertisements are served to the Android build only. In a player's
     // window they load on their own; in a scripted one the driver decides.
     ads_ = std::make_unique<ThreadedAds>(log, services.platform == PlatformKind::Android, !scripted_);
+    if (!scripted_) ads_->now = seconds_now;
     screenshots_ = std::make_unique<shots::ScreenshotManager>(services);
     screenshots_->screen_width = int(virtual_.x);
     screenshots_->screen_height = int(virtual_.y);
@@ -433,7 +434,9 @@ bool DesktopBackend::poll(World& world) {
 double DesktopBackend::reward_seconds_left() const {
     for (ads::Kind k : {ads::Kind::Rewarded, ads::Kind::RewardedInterstitial})
         if (ads::AdHandle ad = ads_->showing(k); ad && !ad->rewarded)
-            return scripted_ ? 0 : std::max(0.01, kAdRewardSeconds - (ads_->clock - ad->shown_at));
+            return scripted_
+                       ? 0
+                       : std::clamp(kAdRewardSeconds - (ads_->clock - ad->shown_at), 0.01, kAdRewardSeconds);
     return -1;
 }
 
