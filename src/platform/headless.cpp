@@ -203,12 +203,12 @@ public:
         recorder_ = {};
         services.open_url = [this, s](const std::string& url) {
             if (!is_web_address(url)) {
-                s->log.warning("open url: refused \"" + printable_text(url) +
+                s->log.warning("open url: refused \"" + printable_text(hide_credentials(url)) +
                                "\": only http and https addresses open");
                 return;
             }
             recorder_.opened_urls.push_back(url);
-            s->log.info("open url: " + url);
+            s->log.info("open url: " + hide_credentials(url));
         };
         services.quit = [s] { s->quit_requested = true; };
         services.set_cursor = [this](const std::string& image, Vec2, CursorMode mode) {

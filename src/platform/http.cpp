@@ -41,7 +41,7 @@ void Http::end_failed(HttpRequest& r, const std::string& why, Log& log) const {
 }
 
 std::string hide_secrets(const std::string& text, const std::vector<std::string>& secrets) {
-    std::string out = text;
+    std::string out = hide_credentials(text);
     // Any query value named "key" is hidden, whatever its length.
     for (size_t at = out.find("key="); at != std::string::npos; at = out.find("key=", at + 4)) {
         if (at > 0 && out[at - 1] != '?' && out[at - 1] != '&') continue;

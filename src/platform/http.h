@@ -94,7 +94,8 @@ private:
 };
 
 // Http::hide for code that has no service at hand: every "key=" query value,
-// and each secret of six characters or more wherever it appears.
+// the credentials of every address (hide_credentials), and each secret of six
+// characters or more wherever it appears.
 std::string hide_secrets(const std::string& text, const std::vector<std::string>& secrets);
 
 // The host of an https address ("127.0.0.1" of "https://127.0.0.1:8443/a"), or "".

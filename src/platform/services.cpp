@@ -143,6 +143,19 @@ bool is_web_address(std::string_view url) {
     return true;
 }
 
+std::string hide_credentials(std::string_view text) {
+    std::string out(text);
+    for (size_t at = out.find("://"); at != std::string::npos; at = out.find("://", at + 3)) {
+        const size_t start = at + 3;
+        size_t end = out.find_first_of("/?#\\ \t\r\n\"'<>`", start);
+        if (end == std::string::npos) end = out.size();
+        const size_t user_end = out.rfind('@', end);
+        if (user_end == std::string::npos || user_end < start) continue;
+        out.replace(start, user_end - start, "(credentials)");
+    }
+    return out;
+}
+
 std::string printable_text(std::string_view text) {
     std::string out(text.substr(0, 200));
     for (char& c : out)

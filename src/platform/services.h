@@ -64,6 +64,9 @@ private:
 bool is_web_address(std::string_view url);
 // The text with control characters shown as '?', cut to a readable length.
 std::string printable_text(std::string_view text);
+// The text with the user and password of every address in it
+// ("https://user:pass@host/") shown as "(credentials)", for logs.
+std::string hide_credentials(std::string_view text);
 
 // --- which build the game behaves as --------------------------------------------
 enum class PlatformKind { Desktop, Android, Web };

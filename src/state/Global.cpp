@@ -114,7 +114,7 @@ void Global::open_address(const std::string& url) {
     if (services.open_url)
         services.open_url(url);
     else
-        world().log().warning("cannot open \"" + eng::printable_text(url) +
+        world().log().warning("cannot open \"" + eng::printable_text(eng::hide_credentials(url)) +
                               "\": this platform opens no addresses");
 }
 

@@ -230,7 +230,7 @@ bool DesktopBackend::open(Services& services, const BackendOptions& options) {
             return;
         }
         if (scripted_) {
-            s->log.info("open url: " + url + " (a scripted run starts no browser)");
+            s->log.info("open url: " + hide_credentials(url) + " (a scripted run starts no browser)");
             return;
         }
         int pid = open_in_browser(url, s->log);

@@ -202,7 +202,7 @@ void SdlDialogs::answer_pending() {
 
 int open_in_browser(const std::string& url, Log& log) {
     if (!is_web_address(url)) {
-        log.warning("open url: refused \"" + printable_text(url) +
+        log.warning("open url: refused \"" + printable_text(hide_credentials(url)) +
                     "\": only http and https addresses are opened");
         return -1;
     }
@@ -216,10 +216,10 @@ int open_in_browser(const std::string& url, Log& log) {
     int err = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (err != 0) {
-        log.error("open url: cannot start xdg-open for " + url + ": " + std::strerror(err));
+        log.error("open url: cannot start xdg-open for " + hide_credentials(url) + ": " + std::strerror(err));
         return -1;
     }
-    log.info("open url: " + url);
+    log.info("open url: " + hide_credentials(url));
     return int(pid);
 }
 

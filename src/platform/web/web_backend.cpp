@@ -259,17 +259,17 @@ public:
         Services* s = &services;
         services.open_url = [this, s](const std::string& url) {
             if (!is_web_address(url)) {
-                s->log.warning("open url: refused \"" + printable_text(url) +
+                s->log.warning("open url: refused \"" + printable_text(hide_credentials(url)) +
                                "\": only http and https addresses open");
                 return;
             }
             if (scripted_) {
-                s->log.info("open url: " + url + " (a scripted run opens no tab)");
+                s->log.info("open url: " + hide_credentials(url) + " (a scripted run opens no tab)");
                 return;
             }
             // The address is handed to the page as a string, never built into script.
             er_open_tab(url.c_str());
-            s->log.info("open url: " + url);
+            s->log.info("open url: " + hide_credentials(url));
         };
         services.call_page_function = [](const std::string& name) {
             return er_call_page_function(name.c_str()) != 0;
