@@ -459,7 +459,21 @@ bool Loader::check_resource_path(const std::string& at, const std::string& path,
 bool Loader::resource_readable(const std::string& at, const char* what, const std::string& path,
                                const std::string& full) {
     const std::string problem = unreadable_file(full);
-    if (problem.empty()) return true;
+    if (problem.empty()) {
+        // A symbolic link on the way may lead out of the folder, as '..' would.
+        char* real = ::realpath(full.c_str(), nullptr);
+        char* root = ::realpath(asset_root_.empty() ? "." : asset_root_.c_str(), nullptr);
+        const std::string real_path = real ? real : "", root_path = root ? root : "";
+        std::free(real);
+        std::free(root);
+        const bool inside = !real_path.empty() && !root_path.empty() &&
+                            (root_path == "/" || real_path.rfind(root_path + "/", 0) == 0);
+        if (inside) return true;
+        report(at, std::string(what) + " file " + single_quoted(path) +
+                       " leads outside the scene's folder through a symbolic link (to " +
+                       single_quoted(real_path) + ")");
+        return false;
+    }
     struct stat st {};
     if (::stat(full.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
         report(at, std::string(what) + " file " + single_quoted(path) + " not found (looked for " +

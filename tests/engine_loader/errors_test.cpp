@@ -430,4 +430,39 @@ TEST_F(LoaderTest, DamagedCopiesOfAGoodFileNeverCrash) {
     }
 }
 
+// A symbolic link in the scene's folder that leads out of it is refused as a
+// '..' path is; one that stays inside is followed.
+TEST_F(LoaderTest, ALinkOutOfTheScenesFolderIsRefused) {
+    namespace fs = std::filesystem;
+    std::string base = (fs::temp_directory_path() / "loader_links.XXXXXX").string();
+    ASSERT_NE(::mkdtemp(base.data()), nullptr);
+    struct Remove {
+        std::string at;
+        ~Remove() { fs::remove_all(at); }
+    } remove{base};
+    fs::create_directories(base + "/scene/art");
+    fs::create_directories(base + "/elsewhere");
+    fs::copy_file(fixture_dir() + "/door.png", base + "/elsewhere/door.png");
+    fs::copy_file(fixture_dir() + "/door.png", base + "/scene/art/real.png");
+    fs::copy_file(fixture_dir() + "/click.wav", base + "/elsewhere/click.wav");
+    fs::create_symlink(base + "/elsewhere/door.png", base + "/scene/art/door.png");
+    fs::create_symlink("../elsewhere", base + "/scene/out");
+    fs::create_symlink("art/real.png", base + "/scene/inside.png");
+    const std::string text = R"({ "format": 1, "images": { "door": "art/door.png", "inside": "inside.png" },
+        "sounds": { "Clk_snd": "out/click.wav" }, "objects": [ { "name": "Canvas" } ] })";
+    eng::SceneLoadResult r = eng::load_scene_text(world, text, "links.json", base + "/scene");
+    EXPECT_FALSE(r.ok);
+    const std::string errors = all_errors(r);
+    EXPECT_NE(
+        errors.find("links.json: images.door: image file 'art/door.png' leads outside the scene's folder "
+                    "through a symbolic link (to '" +
+                    fs::canonical(base).string() + "/elsewhere/door.png')"),
+        std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("sounds.Clk_snd: sound file 'out/click.wav' leads outside the scene's folder"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(errors.find("images.inside"), std::string::npos) << errors;
+}
+
 }  // namespace
