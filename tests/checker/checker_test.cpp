@@ -4,6 +4,7 @@
 // final board) and names the finding it must produce.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include "platform/driver.h"
 #include "platform/engine.h"
 #include "platform/program.h"
+#include "save_file/temp_folder.h"
 #include "state/Global.h"
 #include "state/scene_util.h"
 
@@ -60,16 +62,10 @@ json& script(json& scene, const std::string& path) { return at(scene, path)["scr
 
 // A scene written next to the fixture's sound and image.
 std::string write_scene(const json& scene, const std::string& name) {
-    // One folder per test process, removed when the process ends.
-    static const struct Folder {
-        fs::path path = fs::temp_directory_path() / ("checker_test_" + std::to_string(::getpid()));
-        ~Folder() {
-            std::error_code ec;
-            fs::remove_all(path, ec);
-        }
-    } folder;
-    const fs::path& dir = folder.path;
-    fs::create_directories(dir);
+    // A fresh folder for the test (ctest runs each in its own process),
+    // removed when the process ends.
+    static const TempFolder folder;
+    const fs::path dir = folder.path;
     for (const char* f : {"click.ogg", "box.png"})
         fs::copy_file(kFixtures + "/" + f, dir / f, fs::copy_options::overwrite_existing);
     fs::path file = dir / (name + ".json");
@@ -307,13 +303,29 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, CheckerCases, testing::ValuesIn(kCases), [](c
     return n;
 });
 
-TEST(Checker, AnUnreadableSceneIsStatusTwo) {
-    Checked r;
-    std::ostringstream out;
-    fs::path file = fs::temp_directory_path() / "checker_test_broken.json";
-    std::ofstream(file) << "{\"format\": 1, \"objects\": [";
-    EXPECT_EQ(checker::run_check(file.string(), "", game::register_scripts, out), 2);
-    EXPECT_NE(out.str().find("the scene cannot be read"), std::string::npos) << out.str();
+// A scene that cannot be read is status 2, with the reason: what is wrong in
+// the text, or why the file is not read at all (a FIFO would block the check,
+// a device read without end).
+TEST(Checker, AnUnreadableSceneIsStatusTwoWithTheReason) {
+    TempFolder folder;
+    const std::string broken = folder / "broken.json", fifo = folder / "fifo.json";
+    std::ofstream(broken) << "{\"format\": 1, \"objects\": [";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string scene, reason;
+    } cases[] = {
+        {broken, broken + ": "},
+        {fifo, fifo + ": cannot read the scene file: it is a FIFO, not a regular file"},
+        {"/dev/zero", "/dev/zero: cannot read the scene file: it is a device, not a regular file"},
+        {folder.path, folder.path + ": cannot read the scene file: it is a folder, not a file"},
+        {folder / "none.json", folder / "none.json: cannot read the scene file: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream out;
+        EXPECT_EQ(checker::run_check(c.scene, "", game::register_scripts, out), 2) << c.scene;
+        EXPECT_NE(out.str().find(c.reason), std::string::npos) << out.str();
+        EXPECT_NE(out.str().find(c.scene + ": the scene cannot be read\n"), std::string::npos) << out.str();
+    }
 }
 
 TEST(Checker, TheSoftLockPathIsTheShortestIntoIt) {
@@ -595,8 +607,8 @@ TEST(Hints, OutlinesAreDrawnForAMoment) {
     eng::Engine engine;
     engine.services.log.sink = nullptr;
     eng::EngineSetup setup = game::setup(kFixtures + "/game.json");
-    fs::path data = fs::temp_directory_path() / ("checker_outlines_" + std::to_string(::getpid()));
-    setup.data_dir = data.string();  // the game saves as it starts
+    TempFolder data;
+    setup.data_dir = data.path;  // the game saves as it starts
     ASSERT_TRUE(engine.start(setup, eng::make_headless_backend()));
     engine.begin();
     engine.runner->draw_headless = true;
@@ -612,7 +624,6 @@ TEST(Hints, OutlinesAreDrawnForAMoment) {
     EXPECT_EQ(outline_quads(), 8);
     for (int i = 0; i < 40; ++i) engine.frame();
     EXPECT_EQ(outline_quads(), 0);
-    fs::remove_all(data);
 }
 
 }  // namespace
@@ -674,12 +685,11 @@ namespace {
 // times it goes from where to what to the exact step.
 TEST(Hints, AlongTheWalkthrough) {
     const std::string scene = std::string(ESCAPE_ASSET_DIR) + "/scene.json";
-    fs::path data = fs::temp_directory_path() / ("checker_hints_" + std::to_string(::getpid()));
-    fs::remove_all(data);
+    TempFolder data;
     eng::Engine engine;
     engine.services.log.sink = nullptr;
     eng::EngineSetup setup = game::setup(scene);
-    setup.data_dir = data.string();
+    setup.data_dir = data.path;
     ASSERT_TRUE(engine.start(setup, eng::make_headless_backend()));
     eng::World& w = *engine.world;
     eng::Object* bar = w.find("Canvas/inventory");
@@ -747,7 +757,6 @@ TEST(Hints, AlongTheWalkthrough) {
     }
     EXPECT_GE(hints, steps / 6) << "of " << steps << " steps";
     EXPECT_GE(worded, steps / 2) << "of " << steps << " steps";
-    fs::remove_all(data);
 }
 
 }  // namespace
