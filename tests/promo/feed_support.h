@@ -11,6 +11,7 @@
 #include "fixture.h"
 #include "game_test_support.h"
 #include "platform/http.h"
+#include "save_file/temp_folder.h"
 #include "state/feeds.h"
 
 namespace feedtest {
@@ -65,23 +66,21 @@ inline json game_list(int n, const std::string& icon_base) {
 class Feeds : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        std::string dir =
-            std::filesystem::temp_directory_path() / ("escape-feeds-" + std::to_string(getpid()));
-        std::filesystem::remove_all(dir);
-        server = new FixtureServer(dir);
+        server_folder = new TempFolder;
+        server = new FixtureServer(server_folder->path);
         for (int i = 0; i < 6; ++i) server->put("icons/" + std::to_string(i) + ".png", make_png(32, 32));
         server->put("icons/damaged.png", "\x89PNG\r\n\x1a\nnot really");
     }
     static void TearDownTestSuite() {
         delete server;
         server = nullptr;
+        delete server_folder;
+        server_folder = nullptr;
     }
     void SetUp() override {
         ASSERT_TRUE(server && server->up()) << (server ? server->start_error : "");
-        data_dir = std::filesystem::temp_directory_path() /
-                   ("escape-feeds-data-" + std::to_string(getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(data_dir);
+        // The test's own folder: data_dir and any sibling named from it.
+        data_dir = folder / "data";
     }
     // Writes a document with "@ICONn" replaced by the server's icon address n.
     void put(const std::string& path, const json& doc) {
@@ -96,6 +95,8 @@ protected:
     void put_sheet(const std::string& id, const json& doc) { put("sheets/" + id + ".json", doc); }
 
     // Settings pointing every feed at the server, folders "portal", "complete", "ads".
+    // The timeouts leave time to spare on a loaded machine; a test of a server
+    // that holds its request sets a short one.
     std::vector<std::string> settings(const std::vector<std::string>& extra = {}) const {
         const std::string f = "Canvas/Feeds:Feed_Settings.";
         std::vector<std::string> s = {f + "sheets_host=" + server->host(),
@@ -108,8 +109,8 @@ protected:
                                       f + "complete_folder=complete",
                                       f + "ad_folder=ads",
                                       f + "ca_file=" + server->ca_file(),
-                                      f + "request_timeout=2",
-                                      f + "connect_timeout=2"};
+                                      f + "request_timeout=20",
+                                      f + "connect_timeout=10"};
         s.insert(s.end(), extra.begin(), extra.end());
         return s;
     }
@@ -120,11 +121,12 @@ protected:
     }
 
     // Plays frames, waiting in real time for requests, until three frames in
-    // a row end with nothing in flight and nothing new asked for (at most 20 s).
+    // a row end with nothing in flight and nothing new asked for. The bound
+    // (120 s) only keeps a broken chain from hanging the suite.
     static void settle(PlayedGame& game) {
         eng::Http* http = game.services.http;
         ASSERT_NE(http, nullptr);
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         for (int quiet = 0; quiet < 3;) {
             size_t asked = http->requested.size();
             if (http->in_flight() > 0) http->wait(0.05);
@@ -144,9 +146,12 @@ protected:
     }
     static float popup_y(PlayedGame& game) { return game.find("Canvas/Game_Popup")->local_position.y; }
 
+    static TempFolder* server_folder;
     static FixtureServer* server;
+    TempFolder folder;
     std::string data_dir;
 };
+inline TempFolder* Feeds::server_folder = nullptr;
 inline FixtureServer* Feeds::server = nullptr;
 
 }  // namespace feedtest

@@ -89,6 +89,7 @@ TEST(ListReading, RecordsByFieldNameWhateverElseTheDocumentHolds) {
 }
 
 TEST(FeedAddresses, FixedPathsAndCheckedSettings) {
+    TempFolder folder;
     PlayOptions o;
     const std::string f = "Canvas/Feeds:Feed_Settings.";
     o.overrides = {f + "sheets_host=sheets.test", f + "portal_host=portal.test:8443",
@@ -97,7 +98,7 @@ TEST(FeedAddresses, FixedPathsAndCheckedSettings) {
                    f + "complete_folder=c0ffee",  f + "ad_folder=add"};
     for (auto platform : {eng::PlatformKind::Desktop, eng::PlatformKind::Android}) {
         o.platform = platform;
-        PlayedGame game(std::filesystem::temp_directory_path() / "escape-addr", o);
+        PlayedGame game(folder / "addr", o);
         eng::World& w = *game.world;
         bool android = platform == eng::PlatformKind::Android;
         using F = feeds::Feed;
@@ -120,7 +121,7 @@ TEST(FeedAddresses, FixedPathsAndCheckedSettings) {
                             "api_key=k&x=1", "popup_sheet_id=a?b"}) {
         PlayOptions b;
         b.overrides = {f + "sheets_host=sheets.test", f + "popup_sheet_id=abc", f + "api_key=KEY", f + bad};
-        PlayedGame game(std::filesystem::temp_directory_path() / "escape-addr-bad", b);
+        PlayedGame game(folder / "addr-bad", b);
         EXPECT_EQ(feeds::address(*game.world, feeds::Feed::PopupSheet), "") << bad;
         EXPECT_TRUE(game.logged("so that feed is not fetched")) << bad;
     }

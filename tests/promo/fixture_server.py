@@ -110,7 +110,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if fault == "huge":
             return self.send(200, b"[" + b" " * (8 << 20) + b"]", "application/json")
         if fault == "reset":
+            # A zero linger makes the close a reset. The socket closes only
+            # once its request reader is closed too (until then the reader
+            # keeps the connection open and the client waits for ever).
+            self.close_connection = True
             self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            self.rfile.close()
             self.connection.close()
             return
         if len(segments) >= 3 and segments[0] == "v4" and segments[1] == "spreadsheets":

@@ -6,16 +6,15 @@
 
 #include "fixture.h"
 #include "platform/net/curl_http.h"
+#include "save_file/temp_folder.h"
 
 namespace {
 
 class HttpTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        std::string dir =
-            std::filesystem::temp_directory_path() / ("escape-http-" + std::to_string(getpid()));
-        std::filesystem::remove_all(dir);
-        server = new FixtureServer(dir);
+        server_folder = new TempFolder;
+        server = new FixtureServer(server_folder->path);
         server->put("list.json", R"([{"Name":"One"}])");
         server->put("icons/ok.png", make_png(24, 12));
         std::string damaged = make_png(24, 12);
@@ -27,6 +26,8 @@ protected:
     static void TearDownTestSuite() {
         delete server;
         server = nullptr;
+        delete server_folder;
+        server_folder = nullptr;
     }
     void SetUp() override {
         ASSERT_TRUE(server && server->up()) << (server ? server->start_error : "");
@@ -34,11 +35,13 @@ protected:
         http = eng::make_curl_http(log);
         options.ca_file = server->ca_file();
     }
-    // Polls as the frame loop would, at most 20 s of real time.
+    // Polls as the frame loop would, until nothing is in flight. The bound
+    // only keeps a broken service from hanging the suite: every request ends
+    // by its own timeout well before it.
     void settle() {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (http->in_flight() > 0 && std::chrono::steady_clock::now() < until) http->wait(0.05);
-        EXPECT_EQ(http->in_flight(), 0u) << "requests still in flight after 20 s";
+        EXPECT_EQ(http->in_flight(), 0u) << "requests still in flight after 120 s";
     }
     std::shared_ptr<eng::HttpRequest> fetch(const std::string& url) {
         auto r = http->get(url, options);
@@ -51,11 +54,13 @@ protected:
         return s;
     }
 
+    static TempFolder* server_folder;
     static FixtureServer* server;
     eng::Log log;
     std::unique_ptr<eng::Http> http;
     eng::HttpOptions options;
 };
+TempFolder* HttpTest::server_folder = nullptr;
 FixtureServer* HttpTest::server = nullptr;
 
 TEST_F(HttpTest, DocumentArrivesOverVerifiedHttps) {
@@ -67,26 +72,32 @@ TEST_F(HttpTest, DocumentArrivesOverVerifiedHttps) {
 }
 
 TEST_F(HttpTest, FaultModesFailWithTheirReason) {
-    options.connect_timeout = 2;
-    options.request_timeout = 1.5;
+    // The faults that answer get time to spare on a loaded machine, so each
+    // fails with its own reason; the two that never finish (the server holds
+    // them for 30 s) end by a short timeout.
+    options.connect_timeout = 10;
+    options.request_timeout = 20;
     options.max_bytes = 64 * 1024;
+    eng::HttpOptions short_timeout = options;
+    short_timeout.request_timeout = 2;
     struct Case {
         std::string url, reason;
+        bool times_out = false;
     };
     // All at once: they run side by side, as a frame loop would run them.
     std::vector<Case> cases = {
         {server->url("/status500/list.json"), "HTTP status 500"},
         {server->url("/missing.json"), "HTTP status 404"},
-        {server->url("/hang/list.json"), "timed out"},
-        {server->url("/drip/list.json"), "timed out"},
+        {server->url("/hang/list.json"), "timed out", true},
+        {server->url("/drip/list.json"), "timed out", true},
         {server->url("/huge/list.json"), "longer than 65536 bytes"},
-        {server->url("/reset/list.json"), ""},
+        {server->url("/reset/list.json"), "reset"},
         {server->url("/list.json", server->wronghost_port), "host name"},
         {server->url("/list.json", server->untrusted_port), "certificate"},
-        {"https://127.0.0.1:1/list.json", ""},
+        {"https://127.0.0.1:1/list.json", "connect"},
     };
     std::vector<std::shared_ptr<eng::HttpRequest>> reqs;
-    for (auto& c : cases) reqs.push_back(http->get(c.url, options));
+    for (auto& c : cases) reqs.push_back(http->get(c.url, c.times_out ? short_timeout : options));
     settle();
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].url);

@@ -104,15 +104,21 @@ TEST_F(Feeds, EachFaultMovesTheChainOnAndTheGameStaysPlayable) {
     // The spreadsheet, the portal copy and the maker copy each fail their own way.
     const std::vector<std::pair<std::string, std::string>> faults = {
         {"hang", "timed out"}, {"drip", "timed out"},   {"status500", "HTTP status 500"},
-        {"reset", "failed"},   {"huge", "longer than"},
+        {"reset", "reset"},    {"huge", "longer than"},
     };
     for (const auto& [fault, reason] : faults) {
         SCOPED_TRACE(fault);
-        PlayedGame game(data_dir + fault, options({"Canvas/Feeds:Feed_Settings.popup_sheet_id=" + fault,
-                                                   "Canvas/Feeds:Feed_Settings.popup_folder=" + fault,
-                                                   "Canvas/Feeds:Feed_Settings.max_document_bytes=100000",
-                                                   "Canvas/Feeds:Feed_Settings.maker_host=127.0.0.1:" +
-                                                       std::to_string(server->untrusted_port)}));
+        // A server that holds the request for 30 s is given up on after 2;
+        // the faults that answer keep the time to spare.
+        const bool holds = reason == "timed out";
+        PlayedGame game(
+            data_dir + fault,
+            options(
+                {"Canvas/Feeds:Feed_Settings.popup_sheet_id=" + fault,
+                 "Canvas/Feeds:Feed_Settings.popup_folder=" + fault,
+                 "Canvas/Feeds:Feed_Settings.max_document_bytes=100000",
+                 "Canvas/Feeds:Feed_Settings.maker_host=127.0.0.1:" + std::to_string(server->untrusted_port),
+                 std::string("Canvas/Feeds:Feed_Settings.request_timeout=") + (holds ? "2" : "20")}));
         ASSERT_TRUE(game.loaded);
         settle(game);
         EXPECT_FALSE(game.g().popup_loaded);
