@@ -314,7 +314,7 @@ TEST(Checker, AnUnreadableSceneIsStatusTwoWithTheReason) {
     const struct {
         std::string scene, reason;
     } cases[] = {
-        {broken, broken + ": "},
+        {broken, broken + ": line 1, column 27: JSON syntax error: unexpected end of the file"},
         {fifo, fifo + ": cannot read the scene file: it is a FIFO, not a regular file"},
         {"/dev/zero", "/dev/zero: cannot read the scene file: it is a device, not a regular file"},
         {folder.path, folder.path + ": cannot read the scene file: it is a folder, not a file"},
