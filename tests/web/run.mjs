@@ -123,6 +123,14 @@ function positionsOf(steps) {
   });
   return pos;
 }
+// Waits until the game's own clock has reached `seconds` of play. The clock
+// is the sum of the frames' steps, so on a loaded machine, where frames come
+// late and long steps are cut short, it lags the page's clock: waiting on it
+// lines the page's presses up with the headless game's simulated waits.
+async function untilGameTime(page, seconds) {
+  await page.waitForFunction((t) => window.Module.er.gameTime >= t, seconds, { timeout: 120000, polling: 10 });
+}
+const gameTime = (page) => page.evaluate(() => window.Module.er.gameTime);
 function expect(cond, what) {
   if (!cond) throw new Error(what);
 }
@@ -203,13 +211,17 @@ test("mouse clicks and a touch tap at objects' screen positions hit what the hea
     const vw = Math.min(viewport.width, Math.round((viewport.height * 1280) / 720));
     const vh = Math.round((vw * 720) / 1280);
     const toPage = ([x, y]) => [(viewport.width - vw) / 2 + (x * vw) / 1280, Math.floor((viewport.height - vh) / 2) + (y * vh) / 720];
+    // Each press a little after the headless game's (0.3 s of play), and
+    // the last one given more play than the reference's 1.5 s to save.
+    let at = 0;
     for (const [path, w] of steps) {
-      await page.waitForTimeout(w * 1000 + 300);
+      at += w + 0.3;
+      await untilGameTime(page, at);
       const [x, y] = toPage(pos[path]);
       if (path.endsWith("obj1")) await page.touchscreen.tap(x, y);
       else await page.mouse.click(x, y);
     }
-    await page.waitForTimeout(1800);
+    await untilGameTime(page, at + 1.8);
     await waitForSyncs(page);
     const web = await saveBytes(page);
     expect(web.length === reference.save.length && web.every((b, i) => b === reference.save[i]), "the browser's save differs from the headless game's");
@@ -284,15 +296,15 @@ test("the browser's fetch reads the ad-network list over HTTPS and the game asks
     const sets = [`portal_host=127.0.0.1:${server.port}`, "ad_folder=ads"].map((c) => "set=" + encodeURIComponent(f + c)).join("&");
     // A player's run (not scripted): the fetch completes between frames.
     await load(page, "domain=portal.example&verbose=1&" + sets);
-    await page.waitForFunction(() => window.escapeRoom.log.some((l) => l.includes("apply_run_adinplay_ad")), null, { timeout: 20000 }).catch(() => {});
+    await page.waitForFunction(() => window.escapeRoom.log.some((l) => l.includes("apply_run_adinplay_ad")), null, { timeout: 60000 }).catch(() => {});
     const log = await page.evaluate(() => window.escapeRoom.log);
     expect(log.some((l) => l.includes("json_loaded")), "the list did not load: " + log.slice(-15).join("\n"));
     const pos = positionsOf([["Canvas/Title/Play_Page/Play", 0.5], ["Canvas/Title/inst/Start", 0.4]]);
     for (const [path, w] of [["Canvas/Title/Play_Page/Play", 0.2], ["Canvas/Title/inst/Start", 0.7]]) {
-      await page.waitForTimeout(w * 1000);
+      await untilGameTime(page, (await gameTime(page)) + w);
       await page.mouse.click(pos[path][0], pos[path][1]);
     }
-    await page.waitForFunction(() => window.escapeRoom.calls.includes("adinplay_ad_fun"), null, { timeout: 5000 }).catch(() => {});
+    await page.waitForFunction(() => window.escapeRoom.calls.includes("adinplay_ad_fun"), null, { timeout: 30000 }).catch(() => {});
     const calls = await page.evaluate(() => window.escapeRoom.calls);
     expect(calls.includes("adinplay_ad_fun"), "the listed network was not asked: " + calls.join(","));
   } finally {

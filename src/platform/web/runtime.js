@@ -73,10 +73,14 @@ Module.er = (function () {
     }
   };
 
-  // The last frames' own work in milliseconds (poll to present), for benchmarks.
+  // The last frames' own work in milliseconds (poll to present), for benchmarks,
+  // and the game's clock at the last frame drawn (seconds of play: the sum of
+  // the frames' steps, which lags the page's clock when frames are slow).
   er.frameMs = [];
-  er.endFrame = function (wantCapture, frameMs) {
+  er.gameTime = 0;
+  er.endFrame = function (wantCapture, frameMs, gameTime) {
     ctx.restore();
+    er.gameTime = gameTime;
     er.frameMs.push(frameMs);
     if (er.frameMs.length > 600) er.frameMs.shift();
     if (wantCapture) {

@@ -42,7 +42,9 @@ EM_JS(void, er_layout, (float aspect, int* out), {
 EM_JS(void, er_begin_frame, (float r, float g, float b, float x0, float y0, float x1, float y1), {
     Module.er.beginFrame(r, g, b, x0, y0, x1, y1);
 });
-EM_JS(void, er_end_frame, (int capture, double frame_ms), { Module.er.endFrame(capture, frame_ms); });
+EM_JS(void, er_end_frame, (int capture, double frame_ms, double game_time), {
+    Module.er.endFrame(capture, frame_ms, game_time);
+});
 EM_JS(void, er_clip, (int mode, float x0, float y0, float x1, float y1), { Module.er.clip(mode, x0, y0, x1, y1); });
 EM_JS(void, er_draw_image, (int image, float cx, float cy, float w, float h, float angle, int mirrored,
                             float r, float g, float b, float a), {
@@ -367,8 +369,9 @@ public:
         }
         er_begin_frame(list.clear.r, list.clear.g, list.clear.b, x0, y0, std::max(x0, x1), std::max(y0, y1));
         for (const DrawItem& item : list.items) draw_item(view, list, item);
-        // The frame's own work, poll to present, for the page's frame-time read-out.
-        er_end_frame(capture_wanted_ ? 1 : 0, emscripten_get_now() - frame_started_);
+        // The frame's own work, poll to present, for the page's frame-time
+        // read-out, and the game's own clock, which tests wait on.
+        er_end_frame(capture_wanted_ ? 1 : 0, emscripten_get_now() - frame_started_, world.time());
         capture_wanted_ = false;
     }
 
