@@ -29,4 +29,11 @@ add_test(NAME crash_runs_short
 add_test(NAME crash_runs_short_no_new_files
   COMMAND sh ${CMAKE_SOURCE_DIR}/tools/crash-runs.sh $<TARGET_FILE:crash_player>
     ${_reliability_dir}/crash-runs-no-new-files 24 2 300 no-new-files)
-set_tests_properties(crash_runs_short crash_runs_short_no_new_files PROPERTIES TIMEOUT 120)
+# The same on a real file system with no inode left; skipped (77) where no
+# file system can be mounted (not the superuser).
+add_test(NAME crash_runs_short_no_inodes
+  COMMAND sh ${CMAKE_SOURCE_DIR}/tools/crash-runs.sh $<TARGET_FILE:crash_player>
+    ${_reliability_dir}/crash-runs-no-inodes 24 2 300 no-inodes)
+set_tests_properties(crash_runs_short crash_runs_short_no_new_files crash_runs_short_no_inodes
+  PROPERTIES TIMEOUT 120)
+set_tests_properties(crash_runs_short_no_inodes PROPERTIES SKIP_RETURN_CODE 77)

@@ -9,6 +9,13 @@
 # storage cannot make one): each folder starts with a save half-way through
 # the game, every save fails, and each kill must leave that file whole (or
 # none, after a new game removed it; the next run then starts from it again).
+# The storage is told that making a file fails, so any user can run it.
+#
+# MODE no-inodes is the same on a real such folder: each worker's data
+# folder is a small file system (tmpfs) with room for its one file and no
+# inode more, in a mount space of the script's own. Making a file there
+# fails with ENOSPC. After a new game removed the save, the freed inode lets
+# one save make it again. It needs the superuser (mount); without, exit 77.
 #
 #   tools/crash-runs.sh PLAYER OUT_DIR [RUNS [WORKERS [MAX_MS [MODE]]]]
 set -eu
@@ -20,14 +27,35 @@ max_ms=${5:-600}
 mode=${6:-}
 save=tavorlin_template_v29.txt
 start_save="$(dirname "$0")/../tests/fuzz/save_reader/corpus/half-way.sav"
+if [ "$mode" = no-inodes ] && [ -z "${CRASH_RUNS_MOUNTS:-}" ]; then
+    # The small file systems live in a mount space that ends with the script.
+    if ! unshare -m true 2>/dev/null; then
+        echo "crash runs (no-inodes): skipped, a mount space of our own needs the superuser" >&2
+        exit 77
+    fi
+    CRASH_RUNS_MOUNTS=1 exec unshare -m sh "$0" "$@"
+fi
 rm -rf "$out"
 mkdir -p "$out"
+if [ "$mode" = no-inodes ] && ! { mkdir "$out/probe" && mount -t tmpfs -o size=64k crash-runs "$out/probe" &&
+    umount "$out/probe"; } 2>/dev/null; then
+    echo "crash runs (no-inodes): skipped, no small file system can be mounted here" >&2
+    exit 77
+fi
 
 worker() {
     w=$1
     n=$2
     dir="$out/w$w"
     mkdir -p "$dir/data"
+    if [ "$mode" = no-inodes ]; then
+        # Two inodes: the folder itself and the save file.
+        if ! mount -t tmpfs -o size=1m,nr_inodes=2,mode=0700 crash-runs "$dir/data"; then
+            echo "crash runs (no-inodes): cannot mount a small file system on $dir/data" >&2
+            echo "0 0 1" >"$out/w$w.result"
+            return 1
+        fi
+    fi
     i=0 kills=0 ended=0
     while [ "$i" -lt "$n" ]; do
         i=$((i + 1))
@@ -49,7 +77,9 @@ worker() {
             echo "$i $kills 1" >"$out/w$w.result"
             return 1
         fi
-        if [ -n "$mode" ] && [ -e "$dir/data/$save" ] && ! cmp -s "$start_save" "$dir/data/$save"; then
+        # (With real inodes one save may make the file again after a new game:
+        # the journal check below takes that.)
+        if [ "$mode" = no-new-files ] && [ -e "$dir/data/$save" ] && ! cmp -s "$start_save" "$dir/data/$save"; then
             echo "run $i of worker $w (seed $seed, killed after $ms ms): the save file is not the one the folder started with" >&2
             echo "$i $kills 1" >"$out/w$w.result"
             return 1

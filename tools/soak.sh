@@ -7,7 +7,9 @@
 #      every frame;
 #   2. SOAK_KILLS runs of the game killed with SIGKILL at random moments,
 #      each save file left behind checked (tools/crash-runs.sh), then as
-#      many in data folders that take no new file.
+#      many in data folders that take no new file: as the storage is told
+#      (any user) and on real file systems with no inode left (the
+#      superuser only; skipped otherwise).
 # A failure prints the seed and frame to replay:
 #   build/escape-room --headless --platform P --seed S --script FILE  (FILE: "monkey SECONDS")
 set -eu
@@ -59,3 +61,9 @@ echo "crash runs: $(($(date +%s) - start)) s"
 start=$(date +%s)
 sh tools/crash-runs.sh "$build/crash_player" "$out/crash-runs-no-new-files" "$kills" "$jobs" 600 no-new-files
 echo "crash runs (no-new-files): $(($(date +%s) - start)) s"
+
+start=$(date +%s)
+code=0
+sh tools/crash-runs.sh "$build/crash_player" "$out/crash-runs-no-inodes" "$kills" "$jobs" 600 no-inodes || code=$?
+[ "$code" -eq 0 ] || [ "$code" -eq 77 ] || exit "$code"
+echo "crash runs (no-inodes): $(($(date +%s) - start)) s"

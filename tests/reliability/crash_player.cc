@@ -11,7 +11,11 @@
 //   crash_player play SEED SECONDS DATA_DIR JOURNAL no-new-files
 //       The same in a data folder that takes no new file (as one the game
 //       may not create files in, or with no inode left): every save fails
-//       and must leave the file as it was.
+//       and must leave the file as it was. The storage is told so (making
+//       a file fails with EACCES), which works for any user.
+//   crash_player play SEED SECONDS DATA_DIR JOURNAL no-inodes
+//       The same where DATA_DIR really is such a folder (a file system with
+//       no inode left): the storage is the game's own, unchanged.
 //   crash_player check SAVE_FILE JOURNAL
 //       Exit 0 when SAVE_FILE reads back as one of the journaled states (or
 //       is missing where the journal allows it), else 1 saying why.
@@ -45,9 +49,9 @@ std::vector<uint8_t> write_record(const std::vector<uint8_t>& bytes) {
 class JournalStorage : public eng::PosixStorage {
 public:
     // Appends to JOURNAL (start_journal made it).
-    JournalStorage(const std::string& journal, bool no_new_files)
+    JournalStorage(const std::string& journal, bool refuse_new_files)
         : fd_(::open(journal.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC)) {
-        if (no_new_files) temp_file_error = EACCES;
+        if (refuse_new_files) temp_file_error = EACCES;
     }
     ~JournalStorage() override {
         if (fd_ >= 0) ::close(fd_);
@@ -78,7 +82,8 @@ std::vector<uint8_t> file_bytes(const std::string& path, bool& present) {
 }
 
 int play(uint32_t seed, const std::string& seconds, const std::string& data_dir, const std::string& journal,
-         bool no_new_files) {
+         const std::string& mode) {
+    const bool no_new_files = !mode.empty();
     eng::Engine engine;
     engine.services.log.sink = nullptr;
     // The journal starts with the state the last run left (checked after
@@ -101,7 +106,7 @@ int play(uint32_t seed, const std::string& seconds, const std::string& data_dir,
             return 4;
         }
     }
-    engine.services.storage = std::make_unique<JournalStorage>(journal, no_new_files);
+    engine.services.storage = std::make_unique<JournalStorage>(journal, mode == "no-new-files");
     eng::EngineSetup setup = game::setup(std::string(ESCAPE_ASSET_DIR) + "/scene.json");
     setup.seed = seed;
     setup.data_dir = data_dir;
@@ -182,12 +187,12 @@ int check(const std::string& save_file, const std::string& journal) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> a(argv + 1, argv + argc);
-    if ((a.size() == 5 || (a.size() == 6 && a[5] == "no-new-files")) && a[0] == "play")
-        return play(uint32_t(std::stoul(a[1])), a[2], a[3], a[4], a.size() == 6);
+    if ((a.size() == 5 || (a.size() == 6 && (a[5] == "no-new-files" || a[5] == "no-inodes"))) &&
+        a[0] == "play")
+        return play(uint32_t(std::stoul(a[1])), a[2], a[3], a[4], a.size() == 6 ? a[5] : "");
     if (a.size() == 3 && a[0] == "check") return check(a[1], a[2]);
     std::fprintf(stderr,
-                 "usage: crash_player play SEED SECONDS DATA_DIR JOURNAL [no-new-files] | crash_player check "
-                 "SAVE_FILE "
-                 "JOURNAL\n");
+                 "usage: crash_player play SEED SECONDS DATA_DIR JOURNAL [no-new-files | no-inodes] | "
+                 "crash_player check SAVE_FILE JOURNAL\n");
     return 2;
 }
