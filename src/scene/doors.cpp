@@ -94,7 +94,9 @@ void Door_script::on_press() {
 
 void Property::describe(eng::TypeBuilder<Property>& t) {
     t.field("val", &Property::val);
-    t.field("pro", &Property::pro);
+    // A marker or the number a count-puzzle block shows: bounded, so sums
+    // and comparisons of them stay far inside an int.
+    t.field("pro", &Property::pro).range(-kMaxPropertyNumber, kMaxPropertyNumber);
     t.field("pos", &Property::pos);
     t.field("row", &Property::row);
     t.field("col", &Property::col);

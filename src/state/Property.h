@@ -7,6 +7,9 @@
 
 #include "platform/script.h"
 
+// The largest `pro` a scene may give, either way (a block's number, a marker).
+inline constexpr int kMaxPropertyNumber = 1'000'000;
+
 class Property : public eng::Script {
 public:
     int val = 0, pro = 0, pos = 0, row = 0, col = 0, have_box = 0;

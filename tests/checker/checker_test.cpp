@@ -27,6 +27,7 @@
 #include "platform/program.h"
 #include "save_file/temp_folder.h"
 #include "state/Global.h"
+#include "state/Property.h"
 #include "state/scene_util.h"
 
 namespace {
@@ -429,6 +430,42 @@ TEST(Checker, ThePuzzleScenesPuzzlesAreAllSolvable) {
             }
         }
     }
+}
+
+// Block numbers as large as an int holds: summed in an int, three of
+// 2147483647 and two of 13 would wrap round to 11 on both the middle row and
+// column (and the sanitizer build stop on the overflow); summed wide, no swap
+// gives 11, and the checker calls the puzzle unsolvable.
+TEST(Checker, ACountPuzzleOfHugeNumbersIsUnsolvable) {
+    eng::Engine engine;
+    engine.services.log.sink = nullptr;
+    eng::EngineSetup setup =
+        game::setup(std::string(ESCAPE_SOURCE_DIR) + "/tests/puzzles/puzzles_scene.json");
+    TempFolder data;
+    setup.data_dir = data.path;
+    ASSERT_TRUE(engine.start(setup, eng::make_headless_backend())) << engine.error;
+    constexpr int kMax = 2147483647;
+    const int numbers[9] = {kMax, kMax, kMax, 13, 13, 1, 1, 1, 1};
+    for (int i = 1; i <= 9; ++i) {
+        eng::Object* b = engine.world->find("Canvas/Zoom/zoom17/grid/b" + std::to_string(i));
+        ASSERT_NE(b, nullptr);
+        ASSERT_NE(b->get<Property>(), nullptr);
+        b->get<Property>()->pro = numbers[i - 1];
+    }
+    checker::Report r = checker::check_world(*engine.world, 200'000);
+    int counted = 0;
+    for (const checker::PuzzleInfo& p : r.model.puzzles) {
+        if (p.kind != "count_puzzle") continue;
+        ++counted;
+        EXPECT_FALSE(p.solvable);
+        EXPECT_EQ(p.why, "no swap of its numbers makes the middle row and column add up to 11");
+    }
+    EXPECT_EQ(counted, 1);
+    bool reported = false;
+    for (const checker::Finding& f : r.findings)
+        reported |= f.error && f.path == "Canvas/Zoom/zoom17/grid" &&
+                    f.message.find("cannot be solved") != std::string::npos;
+    EXPECT_TRUE(reported) << "no error names the count puzzle";
 }
 
 }  // namespace

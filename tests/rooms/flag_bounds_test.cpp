@@ -52,6 +52,37 @@ TEST(FlagBounds, TheLoaderRefusesAFlagIndexOutsideTheArrays) {
     }
 }
 
+// The number a count-puzzle block shows (and any other Property marker) is
+// bounded too: a million either way.
+TEST(FlagBounds, TheLoaderRefusesAPropertyNumberBeyondAMillion) {
+    eng::ScriptRegistry registry;
+    game::register_scripts(registry);
+    for (const char* value : {"2147483647", "1000001", "-1000001"}) {
+        SCOPED_TRACE(value);
+        eng::Services services;
+        services.log.sink = nullptr;
+        eng::World world(services, registry);
+        const std::string text = std::string(R"({ "format": 1, "objects": [ { "name": "Canvas", "children": [
+            { "name": "b1", "scripts": [ { "type": "Property", "pro": )") +
+                                 value + " } ] } ] } ] }";
+        const eng::SceneLoadResult r = eng::load_scene_text(world, text, "bounds.json", ESCAPE_ASSET_DIR);
+        EXPECT_FALSE(r.ok);
+        ASSERT_FALSE(r.errors.empty());
+        EXPECT_EQ(r.errors[0].text(),
+                  "bounds.json: objects[0].children[0].scripts[0].pro: field 'pro' of 'Property' "
+                  "must be integer from -1000000 to 1000000");
+    }
+    for (const char* value : {"1000000", "-1000000", "7"}) {
+        eng::Services services;
+        services.log.sink = nullptr;
+        eng::World world(services, registry);
+        const std::string text = std::string(R"({ "format": 1, "objects": [ { "name": "Canvas", "children": [
+            { "name": "b1", "scripts": [ { "type": "Property", "pro": )") +
+                                 value + " } ] } ] } ] }";
+        EXPECT_TRUE(eng::load_scene_text(world, text, "bounds.json", ESCAPE_ASSET_DIR).ok) << value;
+    }
+}
+
 TEST(FlagBounds, AnIndexPastTheArraysIsIgnored) {
     Flags flags = fresh_flags();
     for (int i : {105, 100000000, 2147483647, -1}) set_flag(flags, i);
