@@ -369,6 +369,28 @@ TEST(SaveWrite, ALinkToWhatIsNoRegularFileIsMovedAsideItselfAndNothingIsWrittenT
     EXPECT_EQ(TempFolder::names_in(outside.path), made);
 }
 
+// A link to a regular file that is no save (damaged, or some other file of
+// the machine) is moved aside itself: the file it leads to keeps its name and
+// bytes, and the next save makes a file of its own in the folder.
+TEST(SaveWrite, ALinkToAFileThatIsNoSaveIsMovedAsideItselfAndTheFileIsLeftAlone) {
+    TempFolder outside, dir;
+    const std::vector<uint8_t> other = {'n', 'o', 't', ' ', 'a', ' ', 's', 'a', 'v', 'e', '\n'};
+    put_file(outside / "notes.txt", other);
+    const std::string path = dir / "game.txt";
+    ASSERT_EQ(::symlink((outside / "notes.txt").c_str(), path.c_str()), 0);
+    save::SaveData data;
+    std::string message, error;
+    ASSERT_EQ(save::load(files, path, data, message), save::LoadResult::Damaged);
+    EXPECT_NE(message.find("moved aside to " + path + ".damaged"), std::string::npos) << message;
+    EXPECT_TRUE(is_link(path + ".damaged"));
+    ASSERT_TRUE(save::write(files, path, fixtures::fresh_record(), error)) << error;
+    EXPECT_FALSE(is_link(path));
+    EXPECT_EQ(file_bytes(path), fixtures::fresh_save());
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"game.txt", "game.txt.damaged"}));
+    EXPECT_EQ(TempFolder::names_in(outside.path), std::vector<std::string>{"notes.txt"});
+    EXPECT_EQ(file_bytes(outside / "notes.txt"), other);
+}
+
 constexpr uid_t kNobody = 65534;  // the unprivileged user of Debian and most systems
 
 TEST(SaveWrite, TheFileKeepsItsModeAndOwner) {
