@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "game.h"
@@ -16,18 +17,28 @@
 
 namespace {
 
-// The data folder the played scenes save to: one file, overwritten.
+void remove_data_folder();
+
+// The data folder the played scenes save to, removed at exit. Never
+// destroyed: the removal registered while it is made runs at exit after its
+// destructor would have.
 const std::string& data_folder() {
-    static const std::string folder = [] {
+    static const std::string* folder = [] {
         const char* base = std::getenv("TMPDIR");
         std::string pattern = std::string(base && *base ? base : "/tmp") + "/fuzz_scene.XXXXXX";
         if (!::mkdtemp(pattern.data())) {
             std::perror("fuzz_scene_loader: cannot make a temporary folder");
             std::abort();
         }
-        return pattern;
+        std::atexit(remove_data_folder);
+        return new std::string(pattern);
     }();
-    return folder;
+    return *folder;
+}
+
+void remove_data_folder() {
+    std::error_code ec;
+    std::filesystem::remove_all(data_folder(), ec);
 }
 
 constexpr int kFrames = 5;

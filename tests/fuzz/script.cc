@@ -22,8 +22,10 @@ namespace {
 
 void remove_output_folder();
 
+// Never destroyed: the removal registered while it is made runs at exit
+// after its destructor would have.
 const std::string& output_folder() {
-    static const std::string folder = [] {
+    static const std::string* folder = [] {
         const char* base = std::getenv("TMPDIR");
         std::string pattern = std::string(base && *base ? base : "/tmp") + "/fuzz_script.XXXXXX";
         if (!::mkdtemp(pattern.data())) {
@@ -31,9 +33,9 @@ const std::string& output_folder() {
             std::abort();
         }
         std::atexit(remove_output_folder);
-        return pattern;
+        return new std::string(pattern);
     }();
-    return folder;
+    return *folder;
 }
 
 void remove_output_folder() {
