@@ -6,7 +6,11 @@
 // that could be one of them (its text holds the command's name once quotes
 // and backslashes are taken out, whatever spelling the driver's quoting
 // allows) is replaced by the command writing to one file of a temporary
-// folder, so no input writes outside it or fills the disk.
+// folder, so no input writes outside it or fills the disk. Only the first
+// of each in an input writes at all (the others become comments): the name
+// is ours anyway, each screenshot encodes a whole PNG, and inputs of dozens
+// of them made the fuzzer, and the replay of its corpus, spend most of their
+// time there.
 #include <stdlib.h>
 
 #include <cstdint>
@@ -45,6 +49,7 @@ void remove_output_folder() {
 
 // The script with every line that may write a file pointed at the folder.
 std::string confined(const std::string& text) {
+    bool shot_written = false, dump_written = false;
     std::string out;
     size_t start = 0;
     while (start <= text.size()) {
@@ -54,12 +59,18 @@ std::string confined(const std::string& text) {
         std::string bare;
         for (char c : line)
             if (c != '"' && c != '\\') bare += c;
-        if (bare.find("screenshot") != std::string::npos)
+        const bool shot = bare.find("screenshot") != std::string::npos;
+        const bool dump = !shot && bare.find("dump") != std::string::npos;
+        if ((shot && shot_written) || (dump && dump_written))
+            out += "# a write past the first";
+        else if (shot)
             out += "screenshot " + output_folder() + "/shot.png";
-        else if (bare.find("dump") != std::string::npos)
+        else if (dump)
             out += "dump " + output_folder() + "/dump.json";
         else
             out += line;
+        shot_written |= shot;
+        dump_written |= dump;
         if (end < text.size()) out += '\n';
         start = end + 1;
     }
