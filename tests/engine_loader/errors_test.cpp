@@ -444,12 +444,12 @@ TEST_F(LoaderTest, ALinkOutOfTheScenesFolderIsRefused) {
     fs::create_directories(base + "/elsewhere");
     fs::copy_file(fixture_dir() + "/door.png", base + "/elsewhere/door.png");
     fs::copy_file(fixture_dir() + "/door.png", base + "/scene/art/real.png");
-    fs::copy_file(fixture_dir() + "/click.wav", base + "/elsewhere/click.wav");
+    fs::copy_file(fixture_dir() + "/click.ogg", base + "/elsewhere/click.ogg");
     fs::create_symlink(base + "/elsewhere/door.png", base + "/scene/art/door.png");
     fs::create_symlink("../elsewhere", base + "/scene/out");
     fs::create_symlink("art/real.png", base + "/scene/inside.png");
     const std::string text = R"({ "format": 1, "images": { "door": "art/door.png", "inside": "inside.png" },
-        "sounds": { "Clk_snd": "out/click.wav" }, "objects": [ { "name": "Canvas" } ] })";
+        "sounds": { "Clk_snd": "out/click.ogg" }, "objects": [ { "name": "Canvas" } ] })";
     eng::SceneLoadResult r = eng::load_scene_text(world, text, "links.json", base + "/scene");
     EXPECT_FALSE(r.ok);
     const std::string errors = all_errors(r);
@@ -459,7 +459,7 @@ TEST_F(LoaderTest, ALinkOutOfTheScenesFolderIsRefused) {
                     fs::canonical(base).string() + "/elsewhere/door.png')"),
         std::string::npos)
         << errors;
-    EXPECT_NE(errors.find("sounds.Clk_snd: sound file 'out/click.wav' leads outside the scene's folder"),
+    EXPECT_NE(errors.find("sounds.Clk_snd: sound file 'out/click.ogg' leads outside the scene's folder"),
               std::string::npos)
         << errors;
     EXPECT_EQ(errors.find("images.inside"), std::string::npos) << errors;

@@ -326,13 +326,17 @@ const playAndStart = [["Canvas/Title/Play_Page/Play", 0.5], ["Canvas/Title/inst/
 async function tapIntoRoom1(page, viewport, touch) {
   const pos = positionsOf(playAndStart);
   const reference = runHeadless(playAndStart.map(([p, w]) => `wait ${w}\ntap ${pos[p][0]} ${pos[p][1]}\n`).join("") + "wait 1.5\n");
+  // Timed by the game's clock, from where it stands now (a page that held
+  // the game still has played less than its own time).
+  let at = await gameTime(page);
   for (const [path, w] of playAndStart) {
-    await page.waitForTimeout(w * 1000 + 300);
+    at += w + 0.3;
+    await untilGameTime(page, at);
     const [x, y] = toPage(viewport, pos[path]);
     if (touch) await page.touchscreen.tap(x, y);
     else await page.mouse.click(x, y);
   }
-  await page.waitForTimeout(1800);
+  await untilGameTime(page, at + 1.8);
   return reference.save;
 }
 const sameBytes = (a, b) => a.length === b.length && a.every((x, i) => x === b[i]);
