@@ -520,6 +520,7 @@ void World::destroy_now(Object* root) {
         if (pressed_ == o) pressed_ = nullptr;
         if (hovered_ == o) hovered_ = nullptr;
         if (scaler_.canvas == o) scaler_.canvas = nullptr;
+        set_overlay(o, {});
     }
     std::vector<Object*>& list =
         root->parent_ ? root->parent_->children_ : (root->in_scene_ ? roots_ : templates_);

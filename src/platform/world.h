@@ -64,6 +64,20 @@ struct Camera {
 
 enum class Key { Escape, Back, Space };
 
+// A shape a script draws over its own object without scene objects of its
+// own (the marks of what a puzzle's control will do): a plain box of one
+// colour turned by `angle` degrees, or a line of text, in the owner's local
+// units, so it follows the owner's moves and the canvas's scale.
+struct OverlayShape {
+    enum Kind { Box, Text } kind = Box;
+    Vec2 center{}, size{};
+    float angle = 0;  // degrees
+    Color color{};
+    int sorting_order = 0;
+    std::string text;     // Text
+    float font_size = 0;  // Text: local units
+};
+
 struct PointerState {
     Vec2 screen{};      // pixels
     Vec2 world{};       // world units
@@ -155,6 +169,11 @@ public:
     void show_outlines(std::vector<Rect> rects, double until, Color color = {1.0f, 0.85f, 0.2f, 1});
     const std::vector<Rect>& outlines() const { return outlines_; }
     double outlines_until() const { return outlines_until_; }
+    // Shapes drawn over `owner` while it is active in the hierarchy, until
+    // they are replaced, cleared (an empty list) or the owner is destroyed.
+    void set_overlay(const Object* owner, std::vector<OverlayShape> shapes);
+    // The shapes set for `owner`, nullptr when none.
+    const std::vector<OverlayShape>* overlay(const Object* owner) const;
 
     // --- resources ---------------------------------------------------------------
     struct ImageResource {
@@ -245,6 +264,7 @@ private:
     void destroy_now(Object* o);
     void apply_animation(Object* o, Animation& a, float t);
     void emit_particles(const Object* o, int carry);
+    void emit_overlays();
     int resolve_image(const std::string& name, int& id);
     void sort_draw_items(DrawList& out);
     void reconcile(Script* s);
@@ -292,6 +312,7 @@ private:
     std::vector<Rect> outlines_;
     double outlines_until_ = 0;
     Color outline_color_{};
+    std::vector<std::pair<const Object*, std::vector<OverlayShape>>> overlays_;
     bool keys_pending_[3] = {false, false, false};
     bool keys_down_[3] = {false, false, false};
     Object* pressed_ = nullptr;

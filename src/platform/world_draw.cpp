@@ -269,6 +269,7 @@ void World::build_draw_list(DrawList& out) {
         }
         if (o->particles && o->particles->playing) emit_particles(o, carry);
     }
+    emit_overlays();
     // Each outline as four thin plain quads, above everything else.
     if (time_ <= outlines_until_) {
         const float t = 0.04f;  // world units
@@ -290,6 +291,52 @@ void World::build_draw_list(DrawList& out) {
         }
     }
     sort_draw_items(out);
+}
+
+void World::emit_overlays() {
+    for (const auto& [owner, shapes] : overlays_) {
+        if (!owner->active_in_hierarchy_) continue;
+        const Affine& m = owner->world_cache_;
+        const float scale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
+        for (const OverlayShape& s : shapes) {
+            if (s.color.a <= 0) continue;
+            DrawItem d;
+            d.transform = m * Affine::trs(s.center, s.angle, s.size);
+            d.color = s.color;
+            d.sorting_order = s.sorting_order;
+            d.object = owner;
+            d.overlay = true;  // marks drawn over the owner on purpose, which no readability rule looks at
+            if (s.kind == OverlayShape::Text) {
+                if (s.text.empty()) continue;
+                d.kind = DrawItem::Text;
+                d.text = &s.text;
+                d.font_size = s.font_size * scale;
+            } else {
+                d.kind = DrawItem::RawImage;  // image -1: a plain quad of the colour
+                d.image = -1;
+            }
+            draw_scratch_.push_back(d);
+        }
+    }
+}
+
+void World::set_overlay(const Object* owner, std::vector<OverlayShape> shapes) {
+    auto it =
+        std::find_if(overlays_.begin(), overlays_.end(), [&](const auto& e) { return e.first == owner; });
+    if (shapes.empty() || !alive(owner)) {
+        if (it != overlays_.end()) overlays_.erase(it);
+        return;
+    }
+    if (it != overlays_.end())
+        it->second = std::move(shapes);
+    else
+        overlays_.emplace_back(owner, std::move(shapes));
+}
+
+const std::vector<OverlayShape>* World::overlay(const Object* owner) const {
+    for (const auto& e : overlays_)
+        if (e.first == owner) return &e.second;
+    return nullptr;
 }
 
 void World::show_outlines(std::vector<Rect> rects, double until, Color color) {

@@ -22,6 +22,7 @@ void World::discard_all_objects() {
     order_dirty_ = true;
     pressed_ = nullptr;
     hovered_ = nullptr;
+    overlays_.clear();
     roots_.clear();
     templates_.clear();
     // Children before parents, in case an object's teardown looks at its parent.

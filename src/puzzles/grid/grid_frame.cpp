@@ -35,6 +35,7 @@ void Grid_Frame::on_disable() {
     cancel_invoke("skip_visible");
     // An inner view covers the zoom view: the puzzle stays as it is.
     if (Global->inner_open) return;
+    forget_marks();
     if (!ready_) return;
     reset();
 }
@@ -51,14 +52,18 @@ void Grid_Frame::on_update() {
     frame_work();
     light_button_cells();
     const eng::PointerState& p = world().pointer();
-    if (!p.down || !move || !Global->zoom) return;
-    eng::Object* hit = world().collider_at(p.world);
-    if (!hit) return;
-    const bool mine = number_of(hit) > 0 || button_of(hit) > 0;
-    if ((mine && prop(hit)) || hit->name == "skip" || (traits().view_hint && hit->name == "view")) {
+    eng::Object* hit = p.down && move && Global->zoom ? world().collider_at(p.world) : nullptr;
+    const bool mine = hit && (number_of(hit) > 0 || button_of(hit) > 0);
+    if (hit && ((mine && prop(hit)) || hit->name == "skip" || (traits().view_hint && hit->name == "view"))) {
         current_target = hit;
+        // What the press is about to do stays marked while it happens.
+        pressed_button_ = button_of(hit);
+        pressed_from_ = arrangement();
+        pressed_until_ = pressed_button_ > 0 ? world().time() + 1.5 : -1;
+        map_until_ = hit->name == "view" && !mclip1 ? world().time() + 4.0 : -1;
         press(hit);
     }
+    update_marks();
 }
 
 // The warm tint of a lit piece.

@@ -75,6 +75,18 @@ public:
     eng::Object* button(int k) const;
     int piece_count() const { return static_cast<int>(pieces_.size()) - 1; }
 
+    // What the view marks now, worked out from the rules on the arrangement:
+    // the moves of the selected piece, of the piece or button under the
+    // pointer, of the button just pressed (while its pieces move), every
+    // piece's moves after a press on "view" with nothing selected, or, in a
+    // sliding puzzle left alone, the slides into its empty cells.
+    enum class Marking { None, Selected, Hovered, Pressed, Map, Idle };
+    Marking marking() const { return marking_; }
+    // The cells marked and the steps drawn (the union over pieces for Map
+    // and Idle); `button` is the button the marks are for, 0 when none.
+    const grid::Preview& marks() const { return marks_; }
+    int marked_button() const { return marked_button_; }
+
 protected:
     virtual const FrameTraits& traits() const = 0;
     // First-frame set-up: find the pieces, give them what they need, make
@@ -157,6 +169,11 @@ protected:
     void stop_tweens();
     void cancel_pending();
     eng::Log& log() const { return world().log(); }
+    // The marks of what a control will do (grid_marks.cpp): chosen each frame
+    // and drawn over the puzzle as an overlay when they change.
+    void update_marks();
+    void draw_marks();
+    void forget_marks();
     std::string where() const;
 
     std::vector<eng::Object*> pieces_;            // [1..N]
@@ -168,4 +185,13 @@ protected:
     // Pieces tinted by light_button_cells, with the colour each had.
     std::vector<std::pair<eng::Object*, eng::Color>> lit_;
     bool set_up_done_ = false;
+
+    Marking marking_ = Marking::None;
+    grid::Preview marks_;
+    int marked_button_ = 0;
+    bool marks_drawn_ = false;
+    int pressed_button_ = 0;          // the button last pressed, marked while its pieces move
+    grid::Arrangement pressed_from_;  // the arrangement before that press
+    double pressed_until_ = -1;
+    double map_until_ = -1;  // "view" with nothing selected: every piece's moves until then
 };

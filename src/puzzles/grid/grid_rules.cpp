@@ -97,6 +97,55 @@ Rotation rotate(const Grid& g, const Arrangement& a, int button) {
     return rot;
 }
 
+// ---- what a control would do --------------------------------------------------------
+
+CellList changed_cells(const Arrangement& before, const Arrangement& after) {
+    int top = 0;
+    for (int c : before) top = std::max(top, c);
+    for (int c : after) top = std::max(top, c);
+    // The pieces on each cell, in piece order: an unfinished rotation may
+    // leave two pieces on one cell and none on another.
+    auto on_cells = [top](const Arrangement& a) {
+        std::vector<std::vector<int>> on(static_cast<size_t>(top) + 1);
+        for (size_t p = 1; p < a.size(); ++p)
+            if (a[p] >= 1) on[static_cast<size_t>(a[p])].push_back(static_cast<int>(p));
+        return on;
+    };
+    const auto was = on_cells(before), now = on_cells(after);
+    CellList out;
+    for (int c = 1; c <= top; ++c)
+        if (was[static_cast<size_t>(c)] != now[static_cast<size_t>(c)]) out.push_back(c);
+    return out;
+}
+
+Preview button_preview(const Grid& g, const Arrangement& a, int button) {
+    Preview p;
+    if (button < 1 || button > buttons(g)) return p;
+    const Rotation r = rotate(g, a, button);
+    for (const RotationStep& s : r.steps) p.steps.push_back({a[static_cast<size_t>(s.piece)], s.to});
+    p.cells = changed_cells(a, r.result);
+    return p;
+}
+
+Preview piece_preview(const Grid& g, const Arrangement& a, int piece) {
+    Preview p;
+    const int n = static_cast<int>(a.size()) - 1;
+    if (piece < 1 || piece > n) return p;
+    p.from = a[static_cast<size_t>(piece)];
+    bool slides = false;
+    for (bool e : g.empty) slides = slides || e;
+    for (int other = 1; other <= n; ++other) {
+        const Move m{slides ? Move::Kind::Slide : Move::Kind::Exchange, piece, other};
+        const auto next = apply(g, a, m);
+        if (!next) continue;
+        p.steps.push_back({p.from, a[static_cast<size_t>(other)]});
+        for (int c : changed_cells(a, *next)) p.cells.push_back(c);
+    }
+    std::sort(p.cells.begin(), p.cells.end());
+    p.cells.erase(std::unique(p.cells.begin(), p.cells.end()), p.cells.end());
+    return p;
+}
+
 // ---- the check ------------------------------------------------------------------
 
 int matching(const Grid& g, const Arrangement& a) {

@@ -98,6 +98,27 @@ struct Rotation {
 Rotation rotate(const Grid& g, const Arrangement& a, int button);
 int buttons(const Grid& g);
 
+// ---- what a control would do ------------------------------------------------------
+// Worked out by making the control's moves on the arrangement, so that a view
+// can show beforehand exactly what a press will change.
+
+struct Step {
+    int from = 0, to = 0;  // a piece would go from cell `from` to cell `to`
+};
+struct Preview {
+    int from = 0;             // the cell of the piece it is for; 0 for a button
+    CellList cells;           // every cell whose piece would change, in increasing order
+    std::vector<Step> steps;  // where pieces would go: a rotation's in cycle order, a piece's one per move
+};
+// The cells whose pieces differ between two arrangements, in increasing order.
+CellList changed_cells(const Arrangement& before, const Arrangement& after);
+// A press of button k: the steps of its rotation (none for no such button).
+Preview button_preview(const Grid& g, const Arrangement& a, int button);
+// Piece p: each exchange or slide it may make, as a step from its cell to
+// the other piece's cell; `cells` is their cells and its own (none when it
+// has no move).
+Preview piece_preview(const Grid& g, const Arrangement& a, int piece);
+
 // ---- the check -----------------------------------------------------------------
 
 // How many pieces match (Cells, GroupSets); for Rows15 the number of rows and
