@@ -209,6 +209,62 @@ TEST_F(CoreTest, ChangedSpriteOrderCarriesTheObjectsChildren) {
     other->add_collider();
     frames(1);
     EXPECT_EQ(world.collider_at({0, 0}), label);
+
+}
+// A script's overlay: boxes and texts in its object's local units, drawn
+// while the object is active, replaced by the next list, gone with an empty
+// list or the object's destruction.
+TEST_F(CoreTest, AnOverlayIsDrawnInItsOwnersSpaceWhileItIsActive) {
+    eng::Object* owner = world.create("owner");
+    owner->local_position = {2, 1, 0};
+    owner->local_scale = {2, 2, 1};
+    world.begin();
+    frames(1);
+    eng::OverlayShape box;
+    box.center = {1, 0};
+    box.size = {0.5f, 0.25f};
+    box.angle = 90;
+    box.color = {1, 0, 0, 1};
+    box.sorting_order = 7;
+    eng::OverlayShape label;
+    label.kind = eng::OverlayShape::Text;
+    label.text = "3";
+    label.font_size = 0.5f;
+    label.size = {1, 1};
+    world.set_overlay(owner, {box, label});
+
+    eng::DrawList list;
+    world.build_draw_list(list);
+    ASSERT_EQ(list.items.size(), 2u);
+    const eng::DrawItem& text = list.items[0];  // order 0 before 7
+    EXPECT_EQ(text.kind, eng::DrawItem::Text);
+    EXPECT_EQ(*text.text, "3");
+    EXPECT_FLOAT_EQ(text.font_size, 1.0f);
+    const eng::DrawItem& quad = list.items[1];
+    EXPECT_EQ(quad.kind, eng::DrawItem::RawImage);
+    EXPECT_EQ(quad.image, -1);
+    EXPECT_EQ(quad.sorting_order, 7);
+    EXPECT_FLOAT_EQ(quad.transform.tx, 4);  // 2 + 2 * 1
+    EXPECT_FLOAT_EQ(quad.transform.ty, 1);
+    // Turned a quarter: its width of 0.5 (1 in the world) now runs up.
+    EXPECT_NEAR(quad.transform.a, 0, 1e-6);
+    EXPECT_NEAR(quad.transform.b, 1, 1e-6);
+
+    owner->set_active(false);
+    world.build_draw_list(list);
+    EXPECT_TRUE(list.items.empty());
+    owner->set_active(true);
+    world.set_overlay(owner, {box});
+    world.build_draw_list(list);
+    EXPECT_EQ(list.items.size(), 1u);
+    world.set_overlay(owner, {});
+    EXPECT_EQ(world.overlay(owner), nullptr);
+    world.set_overlay(owner, {box});
+    world.destroy(owner);
+    frames(1);
+    EXPECT_EQ(world.overlay(owner), nullptr);
+    world.build_draw_list(list);
+    EXPECT_TRUE(list.items.empty());
 }
 
 TEST_F(CoreTest, SpriteMaskClipsSpritesInItsRange) {
