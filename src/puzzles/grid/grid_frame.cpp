@@ -45,6 +45,7 @@ void Grid_Frame::on_start() {
     if (set_up_done_) return;
     set_up_done_ = true;
     ready_ = set_up();
+    if (ready_) note_marks_order();
 }
 
 void Grid_Frame::on_update() {

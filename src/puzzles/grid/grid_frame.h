@@ -174,6 +174,7 @@ protected:
     void update_marks();
     void draw_marks();
     void forget_marks();
+    void note_marks_order();
     std::string where() const;
 
     std::vector<eng::Object*> pieces_;            // [1..N]
@@ -190,6 +191,7 @@ protected:
     grid::Preview marks_;
     int marked_button_ = 0;
     bool marks_drawn_ = false;
+    int marks_order_ = 0;             // the highest sprite or mask order of the pieces and buttons at set-up
     int pressed_button_ = 0;          // the button last pressed, marked while its pieces move
     grid::Arrangement pressed_from_;  // the arrangement before that press
     double pressed_until_ = -1;

@@ -129,6 +129,22 @@ struct Painter {
 
 }  // namespace
 
+// The marks go above what the pieces draw as they stand at set-up: their
+// sprites, and the pictures their masks show (texts not counted, so arrows
+// pass under the pieces' labels).
+void Grid_Frame::note_marks_order() {
+    int top = 0;
+    auto visit = [&](auto& self, const eng::Object* o) -> void {
+        if (!o) return;
+        if (o->sprite) top = std::max(top, o->sprite->sorting_order);
+        if (o->mask) top = std::max(top, o->mask->front_order);
+        for (const eng::Object* c : o->children()) self(self, c);
+    };
+    for (size_t i = 1; i < pieces_.size(); ++i) visit(visit, pieces_[i]);
+    for (size_t k = 1; k < buttons_.size(); ++k) visit(visit, buttons_[k]);
+    marks_order_ = top;
+}
+
 void Grid_Frame::forget_marks() {
     pressed_button_ = 0;
     pressed_until_ = -1;
@@ -210,9 +226,7 @@ void Grid_Frame::draw_marks() {
         return b;
     };
     auto cell_box = [&](int cell) { return box_of(piece(cell), home(cell)); };
-    int base = 0;
-    for (int i = 1; i <= piece_count(); ++i) base = std::max(base, recorded_order(piece(i)));
-    for (size_t k = 1; k < buttons_.size(); ++k) base = std::max(base, recorded_order(buttons_[k]));
+    const int base = marks_order_;
     float unit = 1;  // the smaller side of the smallest cell
     for (int i = 1; i <= piece_count(); ++i) {
         const Box b = cell_box(i);
