@@ -239,9 +239,8 @@ void Grid_Frame::draw_marks() {
     const float alpha = light ? 0.85f : 1.0f;
     const float w = unit * (light ? 0.035f : 0.05f);
     const float head = unit * 0.2f;
-    // Arrows: from a little inside the cell a piece leaves to a little before
-    // the middle of the cell it comes to, set off to their right so that the
-    // two ways between a pair of cells lie side by side.
+    // Arrows, set off to their right so that the two ways between a pair of
+    // cells lie side by side.
     for (const grid::Step& s : marks_.steps) {
         if (s.from == s.to) continue;
         const eng::Vec2 a = home(s.from).xy(), b = home(s.to).xy();
@@ -249,9 +248,11 @@ void Grid_Frame::draw_marks() {
         const float len = std::sqrt(d.x * d.x + d.y * d.y);
         if (len <= 0.001f) continue;
         const eng::Vec2 u{d.x / len, d.y / len}, right{u.y, -u.x};
-        const float inset = std::min(unit * 0.3f, len * 0.3f);
+        // From the edge of the cell left, clear of its label, to a little
+        // before the middle of the cell reached.
+        const float from = std::min(unit * 0.45f, len * 0.4f), to = std::min(unit * 0.3f, len * 0.3f);
         const eng::Vec2 off = right * (unit * 0.08f);
-        paint.arrow(a + u * inset + off, b - u * inset + off, w, head, kCream, base + 1, alpha);
+        paint.arrow(a + u * from + off, b - u * to + off, w, head, kCream, base + 1, alpha);
     }
     const float t = unit * 0.06f;
     if (marking_ == Marking::Selected || (marking_ == Marking::Hovered && marked_button_ == 0)) {
