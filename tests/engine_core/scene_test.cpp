@@ -209,8 +209,8 @@ TEST_F(CoreTest, ChangedSpriteOrderCarriesTheObjectsChildren) {
     other->add_collider();
     frames(1);
     EXPECT_EQ(world.collider_at({0, 0}), label);
-
 }
+
 // A script's overlay: boxes and texts in its object's local units, drawn
 // while the object is active, replaced by the next list, gone with an empty
 // list or the object's destruction.
