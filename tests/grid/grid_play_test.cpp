@@ -289,9 +289,9 @@ TEST(GridPlay, ABrokenPuzzleSaysWhyAndStaysOff) {
 TEST(GridPlay, TheViewHintTurnsTheReachablePiecesAndBack) {
     GridRoom r;
     Grid_Frame* p = r.open(4);  // backup_Swap_Puzzle1: cell 3 lists 9, 4 and 7
-    // With nothing selected there is nothing to show: the press says what it needs.
+    // With nothing selected it shows every move (GridMarks) and says how to see one piece's.
     r.click(GridRoom::view(4) + "/view");
-    EXPECT_TRUE(r.logged("say: Tap a piece first; then ? shows where it may go."));
+    EXPECT_TRUE(r.logged("say: Arrows show every move; tap a piece to see its own."));
     EXPECT_EQ(p->mclip1, nullptr);
     r.tap_piece(4, 3);
     r.click(GridRoom::view(4) + "/view");

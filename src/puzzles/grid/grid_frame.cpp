@@ -346,7 +346,7 @@ eng::Tween Grid_Frame::bump(eng::Object* o, eng::Vec3 base, float factor, float 
 
 void Grid_Frame::view_needs_selection() {
     if (!Global) return;
-    Global->say("Tap a piece first; then ? shows where it may go.");
+    Global->say("Arrows show every move; tap a piece to see its own.");
     Global->Play_Sound("clk_snd");
 }
 
