@@ -183,8 +183,8 @@ def new_spot(name, body):
     w(f"rooms/{name}_open.svg", 220, 220, body + SHINE + CORNER_TICK)
 new_spot("spot_orrery", spot_panel(14, 14, 192, 192, "#8f6c40") + f'<circle cx="110" cy="110" r="80" fill="#d2b07c" {S}/>'
          + "".join(f'<circle cx="{54 + 56 * (i % 3)}" cy="{54 + 56 * (i // 3)}" r="20" fill="{"#28325a" if i == 8 else "#f4efe6"}" {S}/>' for i in range(9)))
-new_spot("spot_bellrack", f'<rect x="24" y="30" width="172" height="16" rx="6" fill="#b07a4a" {S}/>'
-         f'<path d="M 40 46 L 40 204 M 180 46 L 180 204" stroke="{INK}" stroke-width="16" stroke-linecap="round"/><path d="M 40 46 L 40 204 M 180 46 L 180 204" stroke="#b07a4a" stroke-width="9" stroke-linecap="round"/>'
+new_spot("spot_bellrack", spot_panel(14, 14, 192, 192, "#8f6c40") + f'<rect x="28" y="30" width="164" height="16" rx="6" fill="#b07a4a" {S}/>'
+         f'<path d="M 44 46 L 44 192 M 176 46 L 176 192" stroke="{INK}" stroke-width="16" stroke-linecap="round"/><path d="M 44 46 L 44 192 M 176 46 L 176 192" stroke="#b07a4a" stroke-width="9" stroke-linecap="round"/>'
          + "".join(f'<path d="M {x} {y} C {x - s} {y} {x - s} {y + 2 * s} {x - s - 6} {y + 3 * s} L {x + s + 6} {y + 3 * s} C {x + s} {y + 2 * s} {x + s} {y} {x} {y} Z" fill="#e9c46a" {S}/>'
                    for x, y, s in [(80, 56, 14), (140, 56, 14), (80, 122, 20), (140, 122, 20)]))
 w("rooms/spot_sketch.svg", 220, 220, f'<g transform="rotate(-6 110 110)">{spot_panel(34, 20, 152, 180, "#f4efe6", 4)}'

@@ -361,7 +361,7 @@ def frame(x, y, w, h, inner):
             f'<rect x="{x + 10}" y="{y + 10}" width="{w - 20}" height="{h - 20}" fill="{mix(inner[0], WALL, 0.45)}" {Q(2, 0.3)}/>' + inner[1])
 land = frame(150, 130, 150, 110, ("#cfe3f2", f'<path d="M 160 215 Q 200 170 240 200 T 290 190 L 290 230 L 160 230 Z" fill="{mix("#5fb3a1", WALL, 0.45)}"/>'))
 port = frame(180, 262, 100, 84, ("#3b4a6b", f'<circle cx="230" cy="296" r="14" fill="{mix("#f2c9a0", WALL, 0.45)}"/><path d="M 206 336 Q 230 306 254 336 Z" fill="{mix("#8a5a6e", WALL, 0.3)}"/>'))
-r.prop("frames left", (145, 125, 305, 350), land + port)
+r.prop("frames left", (145, 125, 305, 350), land + port, holds=("zoom51",))
 still = frame(990, 40, 160, 130, ("#f4efe6", f'<circle cx="1050" cy="115" r="22" fill="{mix("#e07a5f", WALL, 0.45)}"/><circle cx="1090" cy="120" r="16" fill="{mix("#f2a541", WALL, 0.45)}"/>'))
 sea = frame(1000, 195, 140, 150, ("#7aa5d8", f'<path d="M 1010 290 Q 1040 270 1070 290 T 1130 290 L 1130 335 L 1010 335 Z" fill="{mix("#264653", WALL, 0.4)}"/><path d="M 1060 280 L 1075 225 L 1090 280 Z" fill="{mix("#f4efe6", WALL, 0.4)}"/>'))
 r.prop("frames right", (985, 35, 1155, 350), still + sea)
@@ -406,7 +406,7 @@ ch = (f'<rect x="150" y="135" width="145" height="100" rx="3" fill="{parch}" {Q(
       + "".join(f'<circle cx="{x}" cy="{y}" r="3.5" fill="{mix("#28325a", parch, 0.4)}"/>' for x, y in [(170, 200), (200, 160), (240, 180), (270, 150), (215, 215)])
       + f'<circle cx="225" cy="290" r="52" fill="{parch}" {Q(3, 0.4)}/><circle cx="225" cy="290" r="36" fill="none" stroke="{mix("#28325a", parch, 0.45)}" stroke-width="2"/>'
       f'<path d="M 173 290 L 277 290 M 225 238 L 225 342" stroke="{mix("#28325a", parch, 0.45)}" stroke-width="2"/>')
-r.prop("star charts", (145, 128, 300, 345), ch)
+r.prop("star charts", (145, 128, 300, 345), ch, holds=("zoom52",))
 # The great telescope on its tripod beside the chart, its tube pointing up
 # into the dome.
 brass = mix("#d2b07c", WALL, 0.45)
@@ -421,7 +421,7 @@ r.prop("telescope", [(980, 40, 1155, 330), (1058, 290, 1155, 460)],
 # A round platform on the floor.
 r.prop("platform", (270, 585, 880, 705),
        f'<ellipse cx="575" cy="645" rx="300" ry="55" fill="none" stroke="{mix("#8d91a0", "#4b4f63", 0.5)}" stroke-width="5"/>'
-       f'<ellipse cx="575" cy="645" rx="230" ry="38" fill="none" stroke="{mix("#8d91a0", "#4b4f63", 0.6)}" stroke-width="3" stroke-dasharray="14 10"/>')
+       f'<ellipse cx="575" cy="645" rx="230" ry="38" fill="none" stroke="{mix("#8d91a0", "#4b4f63", 0.6)}" stroke-width="3" stroke-dasharray="14 10"/>', holds=("zoom49",))
 r.write()
 
 # --- The music room: a curtain, organ pipes in their case on the right, a
@@ -467,7 +467,7 @@ hang = (f'<ellipse cx="375" cy="318" rx="20" ry="16" fill="{inst}" {Q(2, 0.35)}/
         f'<path d="M 850 300 L 850 288 M 862 300 L 862 288 M 874 300 L 874 288" stroke="{brass_i}" stroke-width="4"/>')
 hang += "".join(f'<path d="M {x} 252 L {x} {y}" stroke="{inst}" stroke-width="2"/>' for x, y in ((375, 262), (530, 279), (700, 272), (865, 296)))
 r.add(f'<path d="M 0 252 L 1280 252" stroke="{mix("#5a3a28", WALL, 0.4)}" stroke-width="5"/>')
-r.prop("instruments", (330, 250, 955, 342), hang)
+r.prop("instruments", (330, 250, 955, 342), hang, holds=("zoom50",))
 pian = mix("#2a2f3d", "#5d4030", 0.45)
 r.prop("grand piano", (300, 585, 880, 705),
        f'<path d="M 320 610 L 700 610 Q 860 610 860 650 Q 860 668 800 668 L 320 668 Z" fill="{pian}" {Q(3, 0.45)}/>'
