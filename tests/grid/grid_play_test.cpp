@@ -326,24 +326,27 @@ TEST(GridPlay, SuccessMarksTheSecondClueAndRemovesTheItem) {
     EXPECT_FALSE(r.active(GridRoom::view(1)));
 }
 
-TEST(GridPlay, ARingButtonLightsThePiecesItTurnsWhileThePointerIsOnIt) {
+// The switch board's tiles keep their colours (they are the puzzle) while a
+// button's ring is marked over them: hovered, while it turns, and gone once
+// the pointer leaves the button.
+TEST(GridPlay, ARingButtonMarksThePiecesItTurnsAndLeavesTheirColours) {
     GridRoom r;
     Grid_Frame* m = r.open(9);  // move_puzzle1: button 1 turns cells 7, 8, 9, 12, 11, 10
-    const eng::Color before = m->piece(7)->sprite->color;
+    std::vector<eng::Color> colours;
+    for (int i = 1; i <= 16; ++i) colours.push_back(m->piece(i)->sprite->color);
     r.world->set_pointer(r.screen_of(GridRoom::target(9, "btn1")), false);
     r.frames(1);
-    std::vector<eng::Object*> lit;
-    for (int i : {7, 8, 9, 10, 11, 12}) lit.push_back(m->piece(i));
-    EXPECT_EQ(m->lit_pieces(), lit);
-    EXPECT_FALSE(m->piece(7)->sprite->color == before);
-    EXPECT_TRUE(m->piece(1)->sprite->color == before);
-    // Pressed and turned: the pieces now on those cells are the ones lit.
+    EXPECT_EQ(m->marked_button(), 1);
+    EXPECT_EQ(m->marks().cells, (grid::CellList{7, 8, 9, 10, 11, 12}));
+    // Pressed and turned: the same ring stays marked.
     r.click(GridRoom::target(9, "btn1"));
     r.wait(1.2);
-    EXPECT_EQ(m->lit_pieces().size(), 6u);
-    // Off the button, every piece has its own colour again.
+    EXPECT_EQ(m->marked_button(), 1);
+    EXPECT_EQ(m->marks().cells.size(), 6u);
+    // Off the button nothing is marked.
     r.world->set_pointer(r.screen_of(GridRoom::piece(9, 1)), false);
-    r.frames(1);
-    EXPECT_TRUE(m->lit_pieces().empty());
-    for (int i = 1; i <= 16; ++i) EXPECT_TRUE(m->piece(i)->sprite->color == before) << "b" << i;
+    r.wait(0.5);
+    EXPECT_EQ(m->marking(), Grid_Frame::Marking::None);
+    for (int i = 1; i <= 16; ++i)
+        EXPECT_TRUE(m->piece(i)->sprite->color == colours[static_cast<size_t>(i - 1)]) << "b" << i;
 }

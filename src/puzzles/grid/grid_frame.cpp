@@ -29,7 +29,6 @@ void Grid_Frame::on_enable() {
 }
 
 void Grid_Frame::on_disable() {
-    unlight();
     if (!Global) return;
     scene::show(Global->zoom_find("skip"), false);
     cancel_invoke("skip_visible");
@@ -51,7 +50,6 @@ void Grid_Frame::on_start() {
 void Grid_Frame::on_update() {
     if (!ready_ || !Global) return;
     frame_work();
-    light_button_cells();
     const eng::PointerState& p = world().pointer();
     eng::Object* hit = p.down && move && Global->zoom ? world().collider_at(p.world) : nullptr;
     const bool mine = hit && (number_of(hit) > 0 || button_of(hit) > 0);
@@ -67,48 +65,7 @@ void Grid_Frame::on_update() {
     update_marks();
 }
 
-// The warm tint of a lit piece.
-constexpr eng::Color kLit{1.0f, 0.86f, 0.45f, 1.0f};
-
-void Grid_Frame::light_button_cells() {
-    std::vector<eng::Object*> want;
-    eng::Object* hit = Global->zoom ? world().collider_at(world().pointer().world) : nullptr;
-    const int k = hit ? button_of(hit) : 0;
-    if (k > 0 && static_cast<size_t>(k) < rules.cycles.size()) {
-        const grid::CellList& cells = rules.cycles[static_cast<size_t>(k)];
-        for (int i = 1; i <= piece_count(); ++i)
-            if (std::find(cells.begin(), cells.end(), val(i)) != cells.end() && piece(i)->sprite)
-                want.push_back(piece(i));
-    }
-    if (!want.empty()) {
-        // Outlined as well, for pieces too dark to show the tint; the
-        // outlines follow the pieces while they turn and fade soon after.
-        std::vector<eng::Rect> rects;
-        for (eng::Object* o : want) rects.push_back(o->bounds());
-        world().show_outlines(std::move(rects), world().time() + 0.1);
-    }
-    if (want == lit_pieces()) return;
-    unlight();
-    for (eng::Object* o : want) {
-        lit_.emplace_back(o, o->sprite->color);
-        o->sprite->color = {kLit.r, kLit.g, kLit.b, o->sprite->color.a};
-    }
-}
-
-std::vector<eng::Object*> Grid_Frame::lit_pieces() const {
-    std::vector<eng::Object*> out;
-    for (const auto& [o, c] : lit_) out.push_back(o);
-    return out;
-}
-
-void Grid_Frame::unlight() {
-    for (auto& [o, c] : lit_)
-        if (eng::alive(o) && o->sprite) o->sprite->color = c;
-    lit_.clear();
-}
-
 void Grid_Frame::reset() {
-    unlight();
     cancel_pending();
     stop_tweens();
     for (int i = 1; i <= piece_count(); ++i) {

@@ -67,8 +67,6 @@ public:
 
     // ---- read-outs for tests and tools ------------------------------------------------
     bool ready() const { return ready_; }
-    // The pieces lit for the button under the pointer, in piece order.
-    std::vector<eng::Object*> lit_pieces() const;
     // Where each piece stands now (the cell its `val` names), piece 1..N.
     const grid::Arrangement& arrangement() const { return arrangement_; }
     eng::Object* piece(int i) const;
@@ -142,11 +140,6 @@ protected:
     void hint_spin(const std::vector<int>& cells, float first, float second);
     // "view" with nothing selected shows nothing, so it says what it needs.
     void view_needs_selection();
-    // The pieces a ring button turns light up while the pointer is on the
-    // button (hovered, or just pressed on a touch screen), so a player sees
-    // what it does before and while it turns them.
-    void light_button_cells();
-    void unlight();
     // Both pieces to each other's place (z = 0) over `seconds`.
     void swap_places(eng::Object* a, eng::Object* b, float seconds, eng::Ease ease = eng::Ease::OutQuad);
     void refused();
@@ -183,8 +176,6 @@ protected:
     grid::Arrangement arrangement_{0};            // [piece] = cell, index 0 unused
     std::optional<grid::Arrangement> moving_to_;  // the arrangement of the move under way
     bool ready_ = false;
-    // Pieces tinted by light_button_cells, with the colour each had.
-    std::vector<std::pair<eng::Object*, eng::Color>> lit_;
     bool set_up_done_ = false;
 
     Marking marking_ = Marking::None;
