@@ -50,6 +50,8 @@ public:
     Object* object() const { return object_; }
     World& world() const;
     const TypeInfo* type() const { return type_; }
+    // Whether its first-frame work (on_start) has run.
+    bool started() const { return started_; }
 
     // --- events, called by the World -----------------------------------------
     virtual void on_create() {}   // once, when the object is first active

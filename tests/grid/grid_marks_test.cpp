@@ -268,3 +268,22 @@ TEST(GridMarks, ASlidingPuzzleLeftAloneShowsTheSlidesIntoItsEmptyCell) {
     hover(r, "Canvas/Bg1");
     EXPECT_EQ(e->marking(), Grid_Frame::Marking::None);
 }
+
+// The empty cells of zoom3 get their Property from the set-up, which records
+// their places a frame later: the arrows into them are drawn to those places
+// from the first frame they show, never to the puzzle's origin.
+TEST(GridMarks, ArrowsIntoCellsWhosePlaceIsRecordedLateEndThere) {
+    GridRoom r;
+    Grid_Frame* f = r.open(3);  // a row of four at y 1.5: pieces 1, 2 move, 3, 4 are empty
+    ASSERT_TRUE(f && f->ready());
+    hover(r, "Canvas/Bg1");
+    ASSERT_EQ(f->marking(), Grid_Frame::Marking::Idle);
+    const auto* shapes = r.world->overlay(f->object());
+    ASSERT_NE(shapes, nullptr);
+    ASSERT_FALSE(shapes->empty());
+    for (const eng::OverlayShape& s : *shapes) {
+        EXPECT_NEAR(s.center.y, 1.5f, 0.5f);
+        EXPECT_GE(s.center.x, -3.5f);
+        EXPECT_LE(s.center.x, 0.5f);
+    }
+}

@@ -157,6 +157,12 @@ void Grid_Frame::forget_marks() {
 }
 
 void Grid_Frame::update_marks() {
+    // The cells' places are the pieces' own, which their Property records
+    // on its first frame: a Property the set-up added has not yet.
+    for (size_t i = 1; i < pieces_.size(); ++i) {
+        const Property* p = prop(pieces_[i]);
+        if (!p || !p->started()) return;
+    }
     const double now = world().time();
     const grid::Arrangement& a = arrangement();
     Marking kind = Marking::None;
