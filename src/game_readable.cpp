@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string_view>
 
+#include "checker/layout.h"
 #include "game.h"
 #include "items/items_scripts.h"
 #include "platform/object.h"
@@ -82,11 +83,9 @@ eng::ReadableRoles readable_roles(const eng::World& world) {
     }
 
     // Pages and their cards; the popup's carousel and its viewport; the bar.
-    for (const char* card : {"Canvas/GameComplete", "Canvas/AndroidComplete", "Canvas/Title/inst",
-                             "Canvas/Title/Play_Page/Alert", "Canvas/Popup_Test", "Canvas/Game_Popup",
-                             "Canvas/Title/My_Ads/My_Ita", "Canvas/Title/My_Ads/My_Bta",
-                             "Canvas/Title/title_banner", "Canvas/Menu/panel"})
-        if (const eng::Object* o = active(world, card)) r.frames.push_back({o, o, "card"});
+    for (const checker::CardFrame& card : checker::kCards)
+        if (const eng::Object* o = canvas->find(card.path); o && o->active_in_hierarchy())
+            r.frames.push_back({o, o, "card", false, card.border});
     if (const eng::Object* v = active(world, "Canvas/Game_Popup/Scroll View/Viewport"))
         r.frames.push_back({v, v, "viewport"});
     if (const eng::Object* boxes = active(world, "Canvas/inventory/Boxes"))

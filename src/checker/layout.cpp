@@ -194,10 +194,14 @@ void layout_checks(const eng::World& world, std::vector<Finding>& out) {
         }
         inside(v, panel, box, "panel", out);
     }
-    for (const char* path : kCards) {
-        const Object* card = canvas->find(path);
+    for (const CardFrame& c : kCards) {
+        const Object* card = canvas->find(c.path);
         Rect box;
-        if (card && drawn_box(card, box)) inside(card, card, box, "card", out);
+        if (!card || !drawn_box(card, box)) continue;
+        const eng::Vec3 s = card->lossy_scale();
+        box = {box.min_x + c.border * s.x, box.min_y + c.border * s.y, box.max_x - c.border * s.x,
+               box.max_y - c.border * s.y};
+        inside(card, card, box, "card", out);
     }
 
     // (c) The fixed buttons over a room or a view.

@@ -29,9 +29,20 @@ inline constexpr const char* kRoomButtons[] = {
     "inventory/hint_btn", "inventory/pop_up_btn",     "inventory/Android_link", "inventory/Web_logo",
     "inventory/sound",    "inventory/Android_banner", "Menu/setting_btn"};
 // Pages and banners whose parts lie inside their card.
-inline constexpr const char* kCards[] = {
-    "GameComplete", "AndroidComplete",     "Title/inst",          "Title/Play_Page/Alert", "Popup_Test",
-    "Game_Popup",   "Title/My_Ads/My_Ita", "Title/My_Ads/My_Bta", "Title/title_banner",    "Menu/panel"};
+// Each with its border in canvas units, inside which its parts lie: the
+// pages' picture (art/ui/panel.svg) draws its inner frame 21 units in at its
+// own size; the house ads' (menu_panel.svg) has a rim of 6, which the
+// interstitial stretches to 28 from top and bottom, the banner to some 14;
+// the popup stretches the pages' picture to the screen, its frame 33 in.
+struct CardFrame {
+    const char* path;  // under the canvas
+    float border;
+};
+inline constexpr CardFrame kCards[] = {{"GameComplete", 21},        {"AndroidComplete", 21},
+                                       {"Title/inst", 0},           {"Title/Play_Page/Alert", 0},
+                                       {"Popup_Test", 0},           {"Game_Popup", 33},
+                                       {"Title/My_Ads/My_Ita", 28}, {"Title/My_Ads/My_Bta", 14},
+                                       {"Title/title_banner", 0},   {"Menu/panel", 0}};
 // A view's backdrop has a rim of this many of its units round its panel.
 inline constexpr float kViewRim = 0.6f;
 

@@ -65,6 +65,9 @@ struct Text {
     Color color{0, 0, 0, 1};
     TextAlign align = TextAlign::Center;
     int sorting_order = 0;
+    // Drawn smaller where needed so that each line fits the rect's width
+    // unwrapped, and the lines its height (a name from a feed, of any length).
+    bool fit = false;
 };
 
 struct Image {
@@ -73,6 +76,9 @@ struct Image {
     Color color{};
     int sorting_order = 0;
     MaskInteraction mask = MaskInteraction::None;
+    // Drawn as large as fits the rect keeping the picture's shape, centred,
+    // instead of stretched over the rect.
+    bool fit = false;
 };
 
 // Shows a texture made at run time (a screen capture); size is the object's rect.

@@ -6,16 +6,13 @@
 #include <cstdio>
 
 #include "object.h"
+#include "text.h"
 #include "world.h"
 
 namespace eng {
 
 namespace {
 
-// DejaVu Sans, the font every backend draws with: its average advance and
-// line height as parts of the font size.
-constexpr float kAdvance = 0.56f;
-constexpr float kLineHeight = 1.17f;
 // Below these alphas a picture does not hide what lies under it, and a part
 // is not seen at all.
 constexpr float kCoverAlpha = 0.5f;
@@ -125,39 +122,37 @@ Rect text_ink_box(const DrawItem& d) {
     const float f = d.font_size;
     if (!d.text || d.text->empty() || !(f > 0))
         return {rect.center().x, rect.center().y, rect.center().x, rect.center().y};
-    const float w = rect.width(), advance = kAdvance * f;
-    const size_t per_line = std::max<size_t>(1, static_cast<size_t>(w / advance));
-    // Greedy word wrap at the rect's width, counting characters (not bytes).
-    size_t lines = 1, line = 0, longest = 0, word = 0;
-    auto end_word = [&] {
-        if (word == 0) return;
-        size_t with = line == 0 ? word : line + 1 + word;
-        if (with > per_line && line > 0) {
-            longest = std::max(longest, line);
-            ++lines;
-            line = word;
-        } else {
-            line = with;
-        }
-        word = 0;
-    };
-    for (unsigned char c : *d.text) {
-        if ((c & 0xC0) == 0x80) continue;
-        if (c == ' ' || c == '\n') {
-            end_word();
-            if (c == '\n') {
+    // Greedy word wrap at the rect's width, as the backends wrap, measured
+    // with the font's advances; a word longer than the width stands past it.
+    const float w = rect.width() / f, space = text_width_em(" ");
+    size_t lines = 1;
+    float line = 0, longest = 0;
+    const std::string& text = *d.text;
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t stop = text.find_first_of(" \n", at);
+        if (stop == std::string::npos) stop = text.size();
+        const float word = text_width_em(std::string_view(text).substr(at, stop - at));
+        if (word > 0) {
+            const float with = line == 0 ? word : line + space + word;
+            if (with > w && line > 0) {
                 longest = std::max(longest, line);
                 ++lines;
-                line = 0;
+                line = word;
+            } else {
+                line = with;
             }
-            continue;
         }
-        ++word;
+        if (stop < text.size() && text[stop] == '\n') {
+            longest = std::max(longest, line);
+            ++lines;
+            line = 0;
+        }
+        at = stop + 1;
     }
-    end_word();
     longest = std::max(longest, line);
-    const float ink_w = std::min(w, static_cast<float>(longest) * advance);
-    const float ink_h = static_cast<float>(lines) * kLineHeight * f;
+    const float ink_w = longest * f;
+    const float ink_h = static_cast<float>(lines) * kTextLineHeightEm * f;
     float left = rect.center().x - ink_w * 0.5f;
     if (d.align == 0) left = rect.min_x;
     if (d.align == 2) left = rect.max_x - ink_w;

@@ -587,6 +587,7 @@ void Loader::read_part(Node&, const JValue& j, const std::string& where, std::un
     m.choice("align", t->align,
              {{"left", TextAlign::Left}, {"center", TextAlign::Center}, {"right", TextAlign::Right}});
     m.integer("order", t->sorting_order);
+    m.boolean("fit", t->fit);
     out = std::move(t);
 }
 
@@ -602,6 +603,7 @@ void Loader::read_part(Node&, const JValue& j, const std::string& where, std::un
              {{"none", MaskInteraction::None},
               {"inside", MaskInteraction::VisibleInside},
               {"outside", MaskInteraction::VisibleOutside}});
+    m.boolean("fit", i->fit);
     out = std::move(i);
 }
 

@@ -92,6 +92,8 @@ struct PartFormat<Text> {
         {"color", Kind::Colour, nullptr, "Default black."},
         {"align", Kind::Choice, "left|center|right", "Horizontal alignment in the rect (default center)."},
         {"order", Kind::Integer, nullptr, "Sorting order."},
+        {"fit", Kind::Boolean, nullptr,
+         "Drawn smaller where needed so that every line fits the rect unwrapped (default false)."},
     };
 };
 template <>
@@ -101,6 +103,8 @@ struct PartFormat<Image> {
         {"color", Kind::Colour, nullptr, "Tint and alpha (default white)."},
         {"order", Kind::Integer, nullptr, "Sorting order."},
         {"mask", Kind::Choice, "none|inside|outside", "How sprite masks covering its order clip it."},
+        {"fit", Kind::Boolean, nullptr,
+         "Drawn as large as fits the rect keeping the picture's shape, centred (default false: stretched)."},
     };
 };
 template <>

@@ -59,4 +59,28 @@ std::string did_you_mean(std::string_view word, const std::vector<std::string_vi
     return " (did you mean '" + std::string(best) + "'?)";
 }
 
+namespace {
+
+// DejaVu Sans's advances of ' ' .. '~', in thousandths of the font size.
+constexpr uint16_t kAdvances[95] = {
+    318, 401, 460, 838, 637, 951, 780, 275, 391, 391, 500, 838, 318, 361,  318, 337, 637, 637, 637,
+    637, 637, 637, 637, 637, 637, 637, 337, 337, 838, 838, 838, 531, 1000, 685, 687, 699, 771, 632,
+    576, 775, 752, 295, 295, 656, 558, 863, 749, 788, 604, 788, 695, 635,  611, 732, 685, 989, 686,
+    611, 686, 391, 337, 391, 838, 500, 500, 613, 635, 550, 635, 616, 353,  635, 634, 278, 278, 580,
+    278, 975, 634, 612, 635, 635, 412, 521, 393, 634, 592, 818, 592, 592,  525, 637, 337, 637, 838};
+constexpr float kWideAdvance = 0.75f;  // a letter outside ASCII
+
+}  // namespace
+
+float text_width_em(std::string_view s) {
+    float w = 0;
+    for (unsigned char c : s) {
+        if (c >= 32 && c < 127)
+            w += float(kAdvances[c - 32]) / 1000.0f;
+        else if (c >= 0xC0)  // the first byte of a longer character
+            w += kWideAdvance;
+    }
+    return w;
+}
+
 }  // namespace eng

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "text.h"
 #include "world.h"
 
 namespace eng {
@@ -101,6 +102,34 @@ namespace {
 
 Affine sized(const Affine& m, Vec2 size) {
     return {m.a * size.x, m.b * size.x, m.c * size.y, m.d * size.y, m.tx, m.ty};
+}
+
+// The largest size of the picture's shape inside `box`; the box itself when
+// the picture's size is not known.
+Vec2 fitted(Vec2 box, const World::ImageResource* picture) {
+    if (!picture || picture->width <= 0 || picture->height <= 0 || box.x <= 0 || box.y <= 0) return box;
+    const float shape = float(picture->width) / float(picture->height);
+    return box.x / box.y > shape ? Vec2{box.y * shape, box.y} : Vec2{box.x, box.x / shape};
+}
+
+// The font size at which each line of the text fits the rect's width, and
+// its lines the rect's height: the text's own size when it fits already.
+float fitted_font(const Text& t, Vec2 rect) {
+    float widest = 0;
+    size_t lines = 1;
+    for (size_t at = 0;;) {
+        size_t stop = t.text.find('\n', at);
+        widest = std::max(widest, text_width_em(std::string_view(t.text).substr(at, stop - at)));
+        if (stop == std::string::npos) break;
+        ++lines;
+        at = stop + 1;
+    }
+    // A little room for the backends' rounding of glyph positions.
+    constexpr float kRoom = 0.97f;
+    float size = t.font_size;
+    if (widest > 0 && rect.x > 0) size = std::min(size, kRoom * rect.x / widest);
+    if (rect.y > 0) size = std::min(size, rect.y / (kTextLineHeightEm * float(lines)));
+    return size;
 }
 
 Color with_alpha(Color c, float alpha) {
@@ -233,7 +262,7 @@ void World::build_draw_list(DrawList& out) {
             DrawItem d;
             d.kind = DrawItem::Image;
             d.image = resolve_image(im.image, im.image_id);
-            d.transform = sized(m, o->rect_size);
+            d.transform = sized(m, im.fit ? fitted(o->rect_size, image(d.image)) : o->rect_size);
             d.color = im.color;
             d.object = o;
             d.sorting_order = im.sorting_order + carry;
@@ -263,7 +292,8 @@ void World::build_draw_list(DrawList& out) {
             d.object = o;
             d.sorting_order = t.sorting_order + carry;
             d.text = &t.text;
-            d.font_size = t.font_size * std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
+            d.font_size = (t.fit ? fitted_font(t, o->rect_size) : t.font_size) *
+                          std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
             d.align = static_cast<int>(t.align);
             if (d.color.a > 0) draw_scratch_.push_back(d);
         }

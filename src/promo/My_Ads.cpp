@@ -2,8 +2,8 @@
 // the panels' buttons.
 #include "promo/My_Ads.h"
 
-#include "state/scene_util.h"
 #include "state/Global.h"
+#include "state/scene_util.h"
 
 void My_Ads::describe(eng::TypeBuilder<My_Ads>& t) {
     t.field("account_arr", &My_Ads::account_arr);
@@ -147,4 +147,21 @@ void My_Ads::ita_ad_close_fun() {
 
 void My_Ads::bta_ad_click_fun() {
     if (Global && !Bta_Ad_Link.empty()) Global->open_address(Bta_Ad_Link);
+}
+
+void House_Banner_Look::describe(eng::TypeBuilder<House_Banner_Look>& t) {
+    t.field("banner", &House_Banner_Look::banner);
+}
+
+void House_Banner_Look::on_start() {
+    Global = ::Global::of(object());
+    if (!eng::alive(banner))
+        world().log().warning("House_Banner_Look on " + object()->path() + ": no banner set");
+    on_update();
+}
+
+void House_Banner_Look::on_update() {
+    if (!Global || !eng::alive(banner)) return;
+    const bool shown = Global->my_Bta_ads_loaded;
+    if (banner->active_self() != shown) banner->set_active(shown);
 }

@@ -37,3 +37,20 @@ public:
 private:
     void hide_progress_bar();
 };
+
+// Where the scene shows the banner: `banner` is shown once both of its
+// pictures have been handled (Global.my_Bta_ads_loaded) and hidden until
+// then, so the title never shows an empty banner with the scene's pictures
+// while the house-ads sheet loads. It sits beside My_Ads, which only fills
+// the banner.
+class House_Banner_Look : public eng::Script {
+public:
+    eng::Object* banner = nullptr;
+
+    void on_start() override;
+    void on_update() override;
+    static void describe(eng::TypeBuilder<House_Banner_Look>& t);
+
+private:
+    ::Global* Global = nullptr;
+};

@@ -1,6 +1,7 @@
 // The game-complete page's game list: the first four games of the list
 // become icon buttons that open their addresses; the page's two other
-// buttons open the maker's web site and social page.
+// buttons open the maker's web site and social page. An icon's child "name"
+// shows the game's name from the list.
 #include "scene/scene_scripts.h"
 #include "state/Global.h"
 
@@ -45,6 +46,10 @@ eng::Routine GameComplete::GetGamesIcones() {
             continue;
         }
         feeds::put_sprite(icon, allGames[size_t(i)].Icon);
+        // The name under the icon is the list's, so that the scene's own
+        // name never labels another game's picture.
+        if (eng::Object* name = icon->find("name"); name && name->text)
+            name->text->text = allGames[size_t(i)].Name;
         ButtonExtension::AddEventListener(icon, i, [this](int index) { ItemClicked(index); });
     }
 }

@@ -8,8 +8,8 @@
 #include <cmath>
 
 #include "promo/popup.h"
-#include "state/scene_util.h"
 #include "state/Global.h"
+#include "state/scene_util.h"
 
 namespace {
 
@@ -29,6 +29,16 @@ bool on_rect(const eng::Object* o, eng::Vec2 p) {
     if (b.width() > 0 && b.height() > 0) return b.contains(p);
     eng::Vec2 local = o->world_matrix().inverse().apply(p);
     return std::fabs(local.x) <= o->rect_size.x / 2 && std::fabs(local.y) <= o->rect_size.y / 2;
+}
+
+// World units at the canvas's reference size per world unit now: 1 on a
+// screen of the reference size, or without a scaled canvas.
+float reference_units(eng::World& w) {
+    const eng::CanvasScaler& scaler = w.canvas_scaler();
+    if (!eng::alive(scaler.canvas) || scaler.reference.y <= 0) return 1;
+    const float now = std::fabs(scaler.canvas->local_scale.x);
+    const float at_reference = w.camera().view_height / scaler.reference.y;
+    return now > 0 ? at_reference / now : 1;
 }
 
 }  // namespace
@@ -196,12 +206,16 @@ void swipe::on_update() {
     // The content follows the position, as a scroll view's would.
     object()->local_position.x = base_x_ - value() * page_spacing * float(pages - 1);
 
-    // 7. Pages fade and shrink with their distance from the centre of the world.
+    // 7. Pages fade and shrink with their distance from the centre of the
+    // world, measured in the units of the canvas at its reference size, so
+    // that a window of another shape, which scales the canvas, shows the
+    // carousel as the reference screen does.
+    const float units = reference_units(world());
     for (int n = 1; n <= 5; ++n) {
         eng::Object* page = object()->find("game" + std::to_string(n));
         if (!page) continue;
         eng::Vec3 wp = page->world_position();
-        float dist = std::sqrt(wp.x * wp.x + wp.y * wp.y);
+        float dist = std::sqrt(wp.x * wp.x + wp.y * wp.y) * units;
         float c = dist > 0 ? std::min(2 / dist, 1.0f) : 1.0f;
         for (const char* part : {"bg", "game_icon", "play_web", "playstore"}) set_alpha(page->find(part), c);
         page->local_scale = {c, c, 1};

@@ -178,8 +178,11 @@ void put_sprite(eng::Object* o, const IconSprite& sprite) {
     if (!eng::alive(o) || sprite.empty()) return;
     int id = o->world().image_id(sprite.image);
     if (o->image) {
+        // A downloaded picture has a shape of its own: fitted into the rect
+        // the scene gave, never stretched over it.
         o->image->image = sprite.image;
         o->image->image_id = id;
+        o->image->fit = true;
     } else if (o->sprite) {
         o->sprite->image = sprite.image;
         o->sprite->image_id = id;
@@ -303,4 +306,5 @@ void read_record(const nlohmann::json& o, WebNames& w) {
 void read_record(const nlohmann::json& o, promo::Game& g) {
     g.Gameurl = feeds::text_of(o, "Gameurl");
     g.IconUrl = feeds::text_of(o, "IconUrl");
+    g.Name = feeds::text_of(o, "Name");
 }

@@ -39,6 +39,7 @@ struct Game {
     std::string Gameurl;
     IconSprite Icon;
     std::string IconUrl;
+    std::string Name;  // shown under the game's icon; empty when the list gives none
 };
 }  // namespace promo
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/readable.h"
+#include "platform/text.h"
 #include "platform/world.h"
 
 namespace {
@@ -175,7 +176,7 @@ TEST(Readable, TextInkBoxFollowsTheWordsNotTheRect) {
     d.text = &words;
     d.font_size = 0.3f;
     d.transform = {10, 0, 0, 1, 0, 0};  // a rect 10 x 1 centred on the origin
-    const float one_line = words.size() * 0.56f * 0.3f;
+    const float one_line = eng::text_width_em(words) * 0.3f;
     eng::Rect r = eng::text_ink_box(d);
     EXPECT_NEAR(r.width(), one_line, 1e-3);
     EXPECT_NEAR(r.center().x, 0, 1e-3);
@@ -184,7 +185,18 @@ TEST(Readable, TextInkBoxFollowsTheWordsNotTheRect) {
     d.transform = {3, 0, 0, 1, 0, 0};  // narrower: the words wrap onto more lines
     r = eng::text_ink_box(d);
     EXPECT_LE(r.width(), 3.0f);
-    EXPECT_GT(r.height(), 2 * 1.17f * 0.3f);
+    EXPECT_GE(r.height(), 2 * eng::kTextLineHeightEm * 0.3f - 1e-4f);
+
+    // Measured with the font's own advances: a name of capitals in a box of
+    // 240 at size 34 takes 248 and wraps, as the window draws it; an
+    // average letter width would have put it on one line.
+    std::string name = "TVR Bta Game";
+    d.text = &name;
+    d.font_size = 34;
+    d.transform = {240, 0, 0, 40, 0, 0};
+    r = eng::text_ink_box(d);
+    EXPECT_NEAR(r.height(), 2 * eng::kTextLineHeightEm * 34, 1e-2);
+    EXPECT_NEAR(eng::text_width_em("TVR Bta Game"), 7.296f, 0.01f);  // as SDL_ttf measures DejaVu Sans
 }
 
 }  // namespace

@@ -36,6 +36,31 @@ void open_view(Room& r, int room, int view) {
     r.wait(1);
 }
 
+// The title with the house-ad banner filled as its feed fills it.
+void show_banner(Room& r) {
+    r.find("Canvas/Title/My_Ads")->set_active(true);
+    r.find("Canvas/Title/My_Ads/My_Bta/Game_Name")->text->text = "TVR Bta Game";
+    r.find("Canvas/Title/My_Ads/My_Bta/Acc_Name")->text->text = "TVR Studio";
+    r.g().my_Bta_ads_loaded = true;
+    r.frames(2);
+}
+
+// The house interstitial over the title, filled.
+void show_interstitial(Room& r) {
+    r.find("Canvas/Title/My_Ads")->set_active(true);
+    r.find("Canvas/Title/My_Ads/My_Ita")->set_active(true);
+    r.find("Canvas/Title/My_Ads/My_Ita/Game_Name")->text->text = "TVR Ita Game";
+    r.find("Canvas/Title/My_Ads/My_Ita/Acc_Name")->text->text = "TVR Studio";
+    r.frames(2);
+}
+
+// The more-games popup opened on the title, its pages loaded.
+void show_popup(Room& r) {
+    r.g().popup_loaded = true;
+    r.g().popup_open();
+    r.wait(2);
+}
+
 std::string faults(Room& r) {
     std::string error;
     return eng::expect_readable(*r.world, game::readable_roles, error) ? "" : error;
@@ -98,8 +123,10 @@ const Case kCases[] = {
          place(w, "Canvas/GameComplete/score_label", {0, 45, 0});
          place(w, "Canvas/GameComplete/Score", {0, -10, 0});
          place(w, "Canvas/GameComplete/thanks", {0, -120, 0});
-         for (const char* b : {"game1", "game2", "game3", "game4"})
+         for (const char* b : {"game1", "game2", "game3", "game4"}) {
              w.find(std::string("Canvas/GameComplete/") + b)->local_position.y = -178;
+             w.find(std::string("Canvas/GameComplete/") + b + "/name")->set_active(false);  // none then
+         }
          place(w, "Canvas/GameComplete/more_game", {-300, -178, 0});
          place(w, "Canvas/GameComplete/fb", {300, -178, 0});
      },
@@ -108,7 +135,30 @@ const Case kCases[] = {
          r.find("Canvas/GameComplete")->set_active(true);
          r.wait(0.5);
      },
-     "(a) text Canvas/GameComplete/thanks"},
+     "(b) Canvas/GameComplete/game1 stands"},
+    {"promo-banner-over-title",
+     [](eng::World& w) {
+         place(w, "Canvas/Title/My_Ads/My_Bta", {-390, 290, 0});
+         w.find("Canvas/Title/My_Ads/My_Bta")->rect_size = {460, 110};
+     },
+     show_banner,
+     "(a) text Canvas/Title/game_title \"ESCAPE THE NIGHT HOUSE\" is under Canvas/Title/My_Ads/My_Bta"},
+    {"promo-banner-over-title: the game's name wraps onto the banner's edge",
+     [](eng::World& w) {
+         eng::Text& name = *w.find("Canvas/Title/My_Ads/My_Bta/Game_Name")->text;
+         name.fit = false;
+         name.font_size = 34;
+     },
+     show_banner, "(b) Canvas/Title/My_Ads/My_Bta/Game_Name stands"},
+    {"promo-interstitial-stretched: the icon over the panel's frame",
+     [](eng::World& w) {
+         place(w, "Canvas/Title/My_Ads/My_Ita/Game_Icon", {-330, -230, 0});
+         w.find("Canvas/Title/My_Ads/My_Ita/Game_Icon")->rect_size = {110, 110};
+     },
+     show_interstitial, "(b) Canvas/Title/My_Ads/My_Ita/Game_Icon stands"},
+    {"promo-carousel-past-panel",
+     [](eng::World& w) { w.find("Canvas/Game_Popup/Scroll View/Viewport")->mask.reset(); }, show_popup,
+     "(b) Canvas/Game_Popup/Scroll View/Viewport/Content/game1/bg stands"},
     {"hint-names-and-cover",
      [](eng::World& w) {
          place(w, "Canvas/inventory/hint_text", {-30, 300, 0});
