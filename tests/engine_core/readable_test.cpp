@@ -200,3 +200,68 @@ TEST(Readable, TextInkBoxFollowsTheWordsNotTheRect) {
 }
 
 }  // namespace
+
+namespace {
+
+// Draws the frame and returns the item `o` drew.
+eng::DrawItem drawn(Frame& f, const eng::Object* o) {
+    f.world->begin();
+    f.world->step(1.0f / 60);
+    eng::DrawList list;
+    f.world->build_draw_list(list);
+    for (const eng::DrawItem& d : list.items)
+        if (d.object == o) return d;
+    ADD_FAILURE() << "nothing drawn for " << o->path();
+    return {};
+}
+
+}  // namespace
+
+TEST(Readable, FittedPicturesKeepTheirShapeAndFittedTextsStayOnOneLine) {
+    struct Case {
+        const char* what;
+        int width, height;  // the picture's pixels
+        eng::Vec2 rect;
+        bool fit;
+        eng::Vec2 drawn;  // in the canvas's units
+    };
+    const Case cases[] = {
+        {"a 4:1 picture in a 150 x 72 box", 400, 100, {150, 72}, true, {150, 37.5f}},
+        {"a 16:9 picture in a box of 2:1", 320, 180, {800, 400}, true, {711.1f, 400}},
+        {"a square in a tall box", 96, 96, {100, 300}, true, {100, 100}},
+        {"stretched when not fitted", 400, 100, {150, 72}, false, {150, 72}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Frame f;
+        f.world->add_image("pic", "pic.png", c.width, c.height);
+        eng::Object* o = f.world->create("pic", f.canvas);
+        o->rect_size = c.rect;
+        o->image = std::make_unique<eng::Image>();
+        o->image->image = "pic";
+        o->image->fit = c.fit;
+        const eng::Rect box = eng::box_bounds(drawn(f, o).transform, {0, 0}, {1, 1});
+        EXPECT_NEAR(box.width() * 100, c.drawn.x, 0.2f);
+        EXPECT_NEAR(box.height() * 100, c.drawn.y, 0.2f);
+        EXPECT_NEAR(box.center().x, 0, 1e-4f);
+    }
+
+    // A name longer than its box is drawn smaller, so it fits unwrapped; a
+    // short one keeps its size.
+    for (const char* name : {"TVR Bta Game", "A much longer game name from a list", "Ox"}) {
+        SCOPED_TRACE(name);
+        Frame f;
+        eng::Object* o = f.text("name", name, {0, 0}, {156, 36}, 1, f.canvas);
+        o->text->font_size = 30;
+        o->text->fit = true;
+        const eng::DrawItem d = drawn(f, o);
+        const float size = d.font_size * 100;  // back in the canvas's units
+        EXPECT_LE(eng::text_width_em(name) * size, 156.0f);
+        EXPECT_LE(size, 30.0f);
+        if (eng::text_width_em(name) * 30 <= 156 * 0.97f) {
+            EXPECT_FLOAT_EQ(size, 30.0f);
+        }
+        const eng::Rect ink = eng::text_ink_box(d);
+        EXPECT_NEAR(ink.height() * 100, eng::kTextLineHeightEm * size, 0.01f);  // one line
+    }
+}

@@ -1,6 +1,7 @@
 // The game-complete page's list against the loopback server: four icon
 // buttons, a failing icon, a short list, and the maker's two buttons.
 #include "feed_support.h"
+#include "platform/readable.h"
 
 namespace feedtest {
 namespace {
@@ -11,6 +12,7 @@ json complete_list(int n, const std::string& base) {
         a.push_back(
             {{"Gameurl", "https://games.example.org/complete" + std::to_string(i)},
              {"IconUrl", base + (i == 1 ? "/icons/damaged.png" : "/icons/" + std::to_string(i) + ".png")},
+             {"Name", i == 3 ? "" : "Listed game " + std::to_string(i)},
              {"Other", "ignored"}});
     return a;
 }
@@ -30,7 +32,18 @@ TEST_F(Feeds, GameCompleteIconsOpenTheirGamesAndAFailedIconStaysPlain) {
         bool downloaded = icon->image->image.rfind("download:", 0) == 0;
         EXPECT_EQ(downloaded, n != 2);  // the second icon is damaged
         EXPECT_EQ(icon->button->callbacks.size(), n != 2 ? 1u : 0u);
+        // The list's name under its icon (none given for the fourth); the
+        // failed icon keeps the scene's picture and name.
+        const std::string name =
+            game.find(std::string(kPage) + "/game" + std::to_string(n) + "/name")->text->text;
+        if (n == 2) {
+            EXPECT_EQ(name, "The Castle");
+        } else {
+            EXPECT_EQ(name, n == 4 ? "" : "Listed game " + std::to_string(n - 1));
+        }
     }
+    std::string error;
+    EXPECT_TRUE(eng::expect_readable(*game.world, game::readable_roles, error)) << error;
     game.click(std::string(kPage) + "/game2");
     EXPECT_TRUE(game.recorded().opened_urls.empty());
     game.click(std::string(kPage) + "/game3");

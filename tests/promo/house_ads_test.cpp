@@ -1,6 +1,7 @@
 // House ads against the loopback server: the switch words per build, the
 // four image steps and the panels' buttons.
 #include "feed_support.h"
+#include "platform/readable.h"
 #include "promo/My_Ads.h"
 
 namespace feedtest {
@@ -127,6 +128,28 @@ TEST_F(Feeds, HouseAdsHideWhenTheSheetFailsOrNoAccountApplies) {
         EXPECT_TRUE(game.g().my_Ita_ads_loaded);
         EXPECT_FALSE(game.active(std::string(kAds) + "/My_Ita"));
     }
+}
+
+TEST_F(Feeds, TheBannerShowsOnlyOnceItsSheetHasFilledIt) {
+    const std::string bta = std::string(kAds) + "/My_Bta";
+    {
+        // While the sheet loads the title shows no banner, not an empty one.
+        PlayedGame game(data_dir + "hang", options({"Canvas/Feeds:Feed_Settings.myad_sheet_id=hang",
+                                                    "Canvas/Feeds:Feed_Settings.request_timeout=30"}));
+        game.wait(1);
+        EXPECT_TRUE(game.active(kAds));
+        EXPECT_FALSE(game.active(bta));
+    }
+    put_sheet("housefill", house_sheet("Start", ""));
+    PlayedGame game(data_dir, options({"Canvas/Feeds:Feed_Settings.myad_sheet_id=housefill"}));
+    game.frames(2);
+    EXPECT_FALSE(game.active(bta));
+    settle(game);
+    ASSERT_TRUE(game.active(bta));
+    EXPECT_EQ(game.find(bta + "/Game_Name")->text->text, "Game Bta");
+    EXPECT_TRUE(game.find(bta + "/Game_Image")->image->fit);  // a downloaded picture keeps its shape
+    std::string error;
+    EXPECT_TRUE(eng::expect_readable(*game.world, game::readable_roles, error)) << error;
 }
 
 }  // namespace

@@ -306,5 +306,38 @@ TEST_F(Feeds, ShortDragsGlideBackOrStepToTheNeighbour) {
     EXPECT_TRUE(game.recorded().opened_urls.empty());
 }
 
+TEST_F(Feeds, APortraitWindowScalesAndFadesTheSidePagesAsALandscapeOne) {
+    put("portal/TVR_Popup.json", game_list(6, server->url("")));
+    put_sheet(kPopupId, popup_sheet("GdJson"));
+    // Each page's scale and its picture's alpha, once the list opened the popup.
+    auto looks = [&](int width, int height) {
+        PlayOptions o = options();
+        o.backend.width = width;
+        o.backend.height = height;
+        PlayedGame game(data_dir + std::to_string(width), o);
+        settle(game);
+        game.wait(2);
+        EXPECT_EQ(popup_y(game), 0);
+        std::vector<std::pair<float, float>> out;
+        for (int n = 1; n <= 5; ++n) {
+            eng::Object* page = game.find(kPages + std::to_string(n));
+            out.emplace_back(page->local_scale.x,
+                             game.find(kPages + std::to_string(n) + "/bg")->image->color.a);
+        }
+        return out;
+    };
+    const auto landscape = looks(1280, 720), portrait = looks(720, 1280);
+    for (int n = 0; n < 5; ++n) {
+        SCOPED_TRACE(n + 1);
+        EXPECT_NEAR(portrait[size_t(n)].first, landscape[size_t(n)].first, 0.01f);
+        EXPECT_NEAR(portrait[size_t(n)].second, landscape[size_t(n)].second, 0.01f);
+    }
+    // The centred page whole, its neighbours smaller and fainter, the outer ones more so.
+    EXPECT_NEAR(landscape[2].first, 1, 0.01f);
+    EXPECT_LT(landscape[1].first, 0.8f);
+    EXPECT_LT(landscape[0].first, landscape[1].first);
+    EXPECT_LT(landscape[4].second, landscape[3].second);
+}
+
 }  // namespace
 }  // namespace feedtest
