@@ -76,9 +76,15 @@ TEST(FindSame, PairsStayUpMismatchesTurnBackAndAThirdQuickTapIsIgnored) {
     EXPECT_EQ(face(p, 1), 0);
     p.click(card(1));
     p.click(card(3));
-    p.click(card(5));  // the pair is being compared: ignored
+    const eng::Vec3 at = p.find(card(5))->local_position;
+    p.click(card(5));  // the pair is being compared: not taken, but answered
     EXPECT_FALSE(fs->move);
+    EXPECT_EQ(fs->mclip2, p.find(card(3)));
+    EXPECT_EQ(p.plays("move_btn_snd"), 1);
+    p.frames(3);
+    EXPECT_NE(p.find(card(5))->local_position.x, at.x);  // it shakes
     p.wait(0.6);
+    EXPECT_EQ(p.find(card(5))->local_position.x, at.x);  // and comes to rest where it was
     EXPECT_EQ(face(p, 1), 1);
     EXPECT_EQ(face(p, 3), 1);
     EXPECT_EQ(face(p, 5), 0);

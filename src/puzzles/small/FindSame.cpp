@@ -1,4 +1,5 @@
 // Find the same: a memory game of face-down cards turned two at a time.
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -68,13 +69,29 @@ void FindSame::skip_visible() {
 }
 
 void FindSame::on_update() {
-    if (!Global || !move || !Global->zoom || !world().pointer().down) return;
+    if (!Global || !Global->zoom || !world().pointer().down) return;
     eng::Object* o = world().collider_at(world().pointer().world);
     if (!o) return;
     const bool own_card = o->parent() == object() && o->get<Property>();
+    if (!move) {
+        // A pair is being compared: another face-down card is not taken,
+        // but the press is answered, so the player sees it was felt.
+        if (own_card && o != mclip1 && o != mclip2 && o->get<Property>()->pro == 0) wait_answer(o);
+        return;
+    }
     if (!own_card && !(o->name == "skip" && o == skip_button())) return;
     current_target = o;
     click_fun();
+}
+
+// A card pressed while a pair is compared: a soft sound and a short shake
+// of the card, which ends where it began.
+void FindSame::wait_answer(eng::Object* c) {
+    if (wait_shake_.active()) return;
+    Global->Play_Sound("move_btn_snd");
+    const eng::Vec3 parent = c->parent() ? c->parent()->lossy_scale() : eng::Vec3{1, 1, 1};
+    const float strength = parent.x != 0 ? 0.06f / std::fabs(parent.x) : 0.06f;
+    wait_shake_ = world().tweens().shake_position(c, 0.3f, {strength, 0, 0}, 8, 20, false, true);
 }
 
 // A card turns over: edge-on at half time, where its face is shown or hidden.

@@ -216,6 +216,8 @@ public:
     // The card turn, both ways: edge-on after 0.5 s, where the face's scale is
     // set to `face_scale` (1 shows it, 0 hides it), and back in 0.5 s.
     eng::Tween turn(eng::Object* c, float face_scale);
+    // The answer to a press on a card while a pair is being compared.
+    void wait_answer(eng::Object* c);
 
     static void describe(eng::TypeBuilder<FindSame>& t);
     // Its entry in the table of puzzle kinds.
@@ -223,6 +225,7 @@ public:
 
 private:
     eng::Object* card(int i) const;
+    eng::Tween wait_shake_;
     eng::Object* skip_button() const;
 };
 
