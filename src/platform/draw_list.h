@@ -24,6 +24,8 @@ struct DrawItem {
     const std::string* text = nullptr;  // Text: points into the scene, valid for the frame
     float font_size = 0;                // Text: world units
     int align = 1;                      // Text: 0 left, 1 centre, 2 right
+    bool unwrapped = false;             // Text: fitted to its rect, so never wrapped (the font's
+                                        // hinting may widen a small text by a few pixels)
     // The object the item draws (valid for the frame), nullptr for the
     // world's own overlays (the hotspot outlines), which are marked overlay.
     const Object* object = nullptr;

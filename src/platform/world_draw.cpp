@@ -295,6 +295,7 @@ void World::build_draw_list(DrawList& out) {
             d.font_size = (t.fit ? fitted_font(t, o->rect_size) : t.font_size) *
                           std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
             d.align = static_cast<int>(t.align);
+            d.unwrapped = t.fit;
             if (d.color.a > 0) draw_scratch_.push_back(d);
         }
         if (o->particles && o->particles->playing) emit_particles(o, carry);

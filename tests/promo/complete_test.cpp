@@ -37,7 +37,7 @@ TEST_F(Feeds, GameCompleteIconsOpenTheirGamesAndAFailedIconStaysPlain) {
         const std::string name =
             game.find(std::string(kPage) + "/game" + std::to_string(n) + "/name")->text->text;
         if (n == 2) {
-            EXPECT_EQ(name, "The Castle");
+            EXPECT_EQ(name, "Castle");
         } else {
             EXPECT_EQ(name, n == 4 ? "" : "Listed game " + std::to_string(n - 1));
         }

@@ -408,7 +408,8 @@ void Painter::draw_item(World& world, const DrawList& list, const DrawItem& item
         float pixels = item.font_size * camera.pixels_per_unit();
         if (!(pixels >= 1) || pixels > kMaxDrawPixels) return;
         int size = std::min(int(std::lround(pixels)), kMaxFontPixels);
-        int wrap = p.width >= float(size) ? int(std::lround(p.width * float(size) / pixels)) : 0;
+        int wrap =
+            !item.unwrapped && p.width >= float(size) ? int(std::lround(p.width * float(size) / pixels)) : 0;
         const TextTexture* t = text_texture(*item.text, size, item.color, item.align, wrap);
         if (!t) return;
         float scale = pixels / float(size);
