@@ -30,6 +30,28 @@ if(HAVE_DESKTOP)
     ]=] $<TARGET_FILE:escape-room> ${_desktop_dir}/window_script.txt ${_desktop_dir}/data-window ${_desktop_dir})
   set_tests_properties(desktop_window_script PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 
+  # --frame-stats ends a run with one line of frame figures on stderr, in a
+  # window and headless alike (the figures themselves are benchmarks' business).
+  file(WRITE ${_desktop_dir}/stats_script.txt "# written by tests/desktop.cmake\nframes 20\n")
+  add_test(NAME desktop_frame_stats
+    COMMAND sh -c [=[
+      exe=$0 script=$1 data=$2
+      line='^frames: [0-9]+, first [0-9]+\.[0-9]+ ms, median [0-9]+\.[0-9]+ ms, p99 [0-9]+\.[0-9]+ ms, max [0-9]+\.[0-9]+ ms, over 16\.7 ms: [0-9]+, over 33 ms: [0-9]+$'
+      check() {  # $1: what ran; stdin: its stderr
+        out=$(cat); printf '%s\n' "$out"
+        n=$(printf '%s\n' "$out" | grep -cE "$line")
+        [ "$n" -eq 1 ] || { echo "$1: $n well-formed frame lines"; exit 1; }
+        frames=$(printf '%s\n' "$out" | grep -E "$line" | sed 's/^frames: \([0-9]*\),.*/\1/')
+        [ "$frames" -ge 20 ] || { echo "$1: only $frames frames counted"; exit 1; }
+      }
+      rm -rf "$data"
+      "$exe" --headless --frame-stats --script "$script" --data-dir "$data" 2>&1 | check headless || exit 1
+      "$exe" --headless --frame-stats --verbose --script "$script" --data-dir "$data" 2>&1 | check "headless, verbose" || exit 1
+      command -v xvfb-run >/dev/null || { echo "xvfb-run is not installed (Debian package xvfb): window skipped"; exit 0; }
+      xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$exe" --frame-stats --quiet --script "$script" --data-dir "$data" 2>&1 | check window
+    ]=] $<TARGET_FILE:escape-room> ${_desktop_dir}/stats_script.txt ${_desktop_dir}/data-stats)
+  set_tests_properties(desktop_frame_stats PROPERTIES TIMEOUT 120)
+
   # Hostile scenes in a real window (tests/fixtures/hostile/): geometry at the
   # edge of a float, grown further by a tween, is drawn for some frames
   # without a crash; numbers beyond a float and a particle count beyond the

@@ -21,6 +21,10 @@ struct BackendOptions {
     // the player's mouse and keys, dialogs take the scripted answers, the
     // clock steps by a fixed 1/60 s, and no outside program is started.
     bool scripted = false;
+    // The most memory the images' rasters and textures may hold, in bytes
+    // (width × height × 4 each): beyond it, those drawn longest ago go and
+    // are made again when needed.
+    size_t texture_budget = size_t(64) << 20;
 };
 
 // What the headless backend keeps of the game's requests that leave no other

@@ -2,18 +2,50 @@
 
 #include "field_override.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 namespace eng {
 
+std::string FrameStats::line() const {
+    std::vector<float> rest(times_.size() > 1 ? times_.begin() + 1 : times_.end(), times_.end());
+    std::sort(rest.begin(), rest.end());
+    auto at_rank = [&rest](double q) {  // nearest rank
+        if (rest.empty()) return 0.0f;
+        size_t rank = size_t(std::max(1.0, std::ceil(q * double(rest.size()))));
+        return rest[std::min(rank, rest.size()) - 1];
+    };
+    const long over_16 = std::count_if(rest.begin(), rest.end(), [](float t) { return t > 16.7f; });
+    const long over_33 = std::count_if(rest.begin(), rest.end(), [](float t) { return t > 33.0f; });
+    char buf[200];
+    std::snprintf(buf, sizeof buf,
+                  "frames: %zu, first %.2f ms, median %.2f ms, p99 %.2f ms, max %.2f ms, over 16.7 ms: %ld, "
+                  "over 33 ms: %ld",
+                  times_.size(), times_.empty() ? 0.0 : double(times_.front()), double(at_rank(0.5)),
+                  double(at_rank(0.99)), rest.empty() ? 0.0 : double(rest.back()), over_16, over_33);
+    return buf;
+}
+
 bool Runner::frame() {
+    if (!stats) return run_frame();
+    using clock = std::chrono::steady_clock;
+    const auto start = clock::now();
+    const bool go_on = run_frame();
+    stats->add(std::chrono::duration<double, std::milli>(clock::now() - start).count());
+    return go_on;
+}
+
+bool Runner::run_frame() {
     if (!backend_.poll(world_)) return false;
     // Web requests move on once a frame and never hold the frame up.
     if (Http* http = world_.services().http) http->poll();
     if (world_.services().quit_requested) return false;
     world_.step(backend_.frame_time());
-    if (draw_headless || !backend_.headless()) world_.build_draw_list(list_);
+    if (draw_headless || stats || !backend_.headless()) world_.build_draw_list(list_);
     backend_.present(world_, list_);
     return !world_.services().quit_requested;
 }

@@ -32,6 +32,21 @@
 
 namespace eng {
 
+// The wall-clock time of each frame, from the start of its input handling
+// until its present returns (headless: until its draw list is built).
+class FrameStats {
+public:
+    void add(double ms) { times_.push_back(float(ms)); }
+    size_t frames() const { return times_.size(); }
+    // "frames: N, first F ms, median X ms, p99 Y ms, max Z ms, over 16.7 ms: A,
+    // over 33 ms: B": N counts every frame; the first (which waits for what the
+    // first screen needs) is given apart and left out of the other figures.
+    std::string line() const;
+
+private:
+    std::vector<float> times_;  // milliseconds, in frame order
+};
+
 // One frame of a running program: poll, step, draw. The desktop loop calls it
 // repeatedly; the web build hands it to the browser.
 class Runner {
@@ -43,8 +58,12 @@ public:
     // Headless runs skip building the draw list, which nothing renders;
     // a test that looks at the list turns this on.
     bool draw_headless = false;
+    // Times every frame when set (--frame-stats); a headless run then builds
+    // its draw lists too, so its frames do the work a window's do.
+    FrameStats* stats = nullptr;
 
 private:
+    bool run_frame();
     Backend& backend_;
     World& world_;
     DrawList list_;
@@ -87,6 +106,7 @@ public:
     ScriptRegistry registry;
     std::unique_ptr<World> world;
     std::unique_ptr<Runner> runner;
+    FrameStats frame_stats;  // filled when the runner's `stats` points here
 
     // The scene load's outcome (its errors name the file and JSON location).
     SceneLoadResult loaded;

@@ -170,6 +170,8 @@ bool parse_options(int argc, char** argv, ProgramOptions& out, std::string& erro
             out.quiet = true;
         } else if (arg == "--verbose") {
             out.verbose = true;
+        } else if (arg == "--frame-stats") {
+            out.frame_stats = true;
         } else if (arg == "--check") {
             out.check = true;
             // An optional scene file follows: `--check assets/scene.json`.
@@ -208,6 +210,14 @@ bool parse_options(int argc, char** argv, ProgramOptions& out, std::string& erro
                         value + "\"";
                 return false;
             }
+        } else if (is("--texture-budget")) {
+            if (!take_value(argc, argv, i, arg, "--texture-budget", value, error)) return false;
+            uint32_t mib = 0;
+            if (!parse_uint32(value, mib) || mib < 1 || mib > 65536) {
+                error = "--texture-budget needs a whole number of MiB from 1 to 65536, not \"" + value + "\"";
+                return false;
+            }
+            out.texture_budget_mib = int(mib);
         } else if (is("--set")) {
             if (!take_value(argc, argv, i, arg, "--set", value, error)) return false;
             if (value.find(':') == std::string::npos || value.find('=') == std::string::npos) {
@@ -265,6 +275,11 @@ std::string usage_text() {
            "  --app-id ID          the application identifier the platform reports\n"
            "  --quiet              write no log lines to stderr\n"
            "  --verbose            write every log line to stderr (default: warnings and errors)\n"
+           "  --frame-stats        time every frame; when the program ends, write one line of\n"
+           "                       figures (median, p99, worst, frames over 16.7 and 33 ms) to\n"
+           "                       stderr and the log\n"
+           "  --texture-budget MIB keep the images' rasters and textures under MIB mebibytes\n"
+           "                       (default 64); those drawn longest ago are made again when needed\n"
            "  --check [SCENE]      check the scene (default: the bundled one) and exit: 0 nothing\n"
            "                       stands in a player's way, 1 a finding blocks progress, 2 the\n"
            "                       scene cannot be read\n"
@@ -336,6 +351,7 @@ int run_program(int argc, char** argv, const GameHooks& hooks) {
     setup.backend.width = options.width;
     setup.backend.height = options.height;
     setup.backend.scripted = !options.script.empty();
+    setup.backend.texture_budget = size_t(options.texture_budget_mib) << 20;
     setup.make_http = hooks.make_http;
     setup.overrides = options.overrides;
     setup.app_id = options.app_id;
@@ -373,10 +389,22 @@ int run_program(int argc, char** argv, const GameHooks& hooks) {
         return 2;
     }
     engine.begin();
+    // Kept in the engine, which outlives this function in the web build.
+    FrameStats& stats = engine.frame_stats;
+    if (options.frame_stats) engine.runner->stats = &stats;
+    // Once, when the run ends: on stderr (even with --quiet, as it was asked
+    // for) and in the log, without writing it twice when the log shows it.
+    auto report_stats = [&] {
+        if (!options.frame_stats) return;
+        const std::string line = stats.line();
+        services.log.info(line);
+        if (!options.verbose || options.quiet) std::fprintf(stderr, "%s\n", line.c_str());
+    };
 
     if (!options.script.empty()) {
         Driver driver(*engine.world, hooks, [&engine] { return engine.frame(); });
         DriverResult result = driver.run_file(options.script);
+        report_stats();
         if (!result.ok) {
             std::fprintf(stderr, "%s\n", result.message.c_str());
             return 1;
@@ -389,6 +417,7 @@ int run_program(int argc, char** argv, const GameHooks& hooks) {
     owned.release();
 #endif
     run_frame_loop(*engine.runner, *engine.backend);
+    report_stats();
     return 0;
 }
 

@@ -32,6 +32,8 @@ struct ProgramOptions {
     std::string app_id;                  // --app-id; empty: the platform's default
     bool check = false;                  // check the scene instead of playing it
     std::string plan;                    // with check: where to write the shortest plan
+    bool frame_stats = false;            // time every frame; one summary line at the end
+    int texture_budget_mib = 64;         // --texture-budget: rasters and textures held, MiB
 };
 
 // Parses argv; on a bad option returns false with the message in `error`.
