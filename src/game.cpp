@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "checker/check.h"
+#include "scene/upcoming.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/web/web.h"
 #else
@@ -51,6 +52,7 @@ eng::GameHooks hooks(const std::string& asset_dir) {
     h.readable_roles = readable_roles;
     h.default_scene = asset_dir + "/scene.json";
     h.make_http = make_http;
+    h.upcoming = upcoming_views;
     h.check = [](const std::string& scene, const std::string& plan) {
         return checker::run_check(scene, plan, register_scripts, std::cout);
     };
@@ -62,6 +64,7 @@ eng::EngineSetup setup(const std::string& scene) {
     s.scene = scene;
     s.register_scripts = register_scripts;
     s.make_http = make_http;
+    s.upcoming = upcoming_views;
     return s;
 }
 

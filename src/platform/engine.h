@@ -83,6 +83,8 @@ struct EngineSetup {
     bool loopback_only = false;
     // The application identifier the platform reports; empty: the default.
     std::string app_id;
+    // What the game may show next, for the backend to prepare (World::set_upcoming).
+    World::UpcomingFn upcoming;
     // Script settings changed for this run ("PATH:Script.field=VALUE"),
     // applied after the scene loads (see field_override.h).
     std::vector<std::string> overrides;

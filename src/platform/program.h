@@ -33,7 +33,7 @@ struct ProgramOptions {
     bool check = false;                  // check the scene instead of playing it
     std::string plan;                    // with check: where to write the shortest plan
     bool frame_stats = false;            // time every frame; one summary line at the end
-    int texture_budget_mib = 64;         // --texture-budget: rasters and textures held, MiB
+    int texture_budget_mib = 0;          // --texture-budget: rasters and textures held, MiB; 0: default
 };
 
 // Parses argv; on a bad option returns false with the message in `error`.
@@ -60,6 +60,8 @@ struct GameHooks {
     std::function<std::unique_ptr<Backend>()> make_window_backend;
     // Makes the HTTP service; empty: the build makes no web requests.
     std::function<std::unique_ptr<Http>(Services&)> make_http;
+    // What the player may see next (World::set_upcoming); empty: nothing.
+    World::UpcomingFn upcoming;
     // `--check [SCENE] [--plan FILE]`: checks the scene file and returns the
     // exit status; empty when the game offers no checker.
     std::function<int(const std::string& scene, const std::string& plan)> check;

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -164,6 +165,16 @@ public:
 
     // --- drawing -----------------------------------------------------------------
     void build_draw_list(DrawList& out);
+    // The subtrees the game may show next (the room the player is in with
+    // what it hides, the rooms and views one step away), most wanted first,
+    // so a backend can prepare their images ahead. The game sets it; by
+    // default nothing is named.
+    using UpcomingFn = std::function<void(const World&, std::vector<const Object*>&)>;
+    void set_upcoming(UpcomingFn fn) { upcoming_ = std::move(fn); }
+    // The sprites and images those subtrees would draw, where they stand now,
+    // whatever their own and their children's active flags and alpha say; in
+    // the game's order, not sorted. Empty without a game hook.
+    void build_upcoming_list(DrawList& out);
     // Outlines of world rectangles drawn above everything until the World's
     // time passes `until` (the hotspot reveal); an empty list draws none.
     void show_outlines(std::vector<Rect> rects, double until, Color color = {1.0f, 0.85f, 0.2f, 1});
@@ -301,6 +312,10 @@ private:
     std::vector<Object*> colliders_;  // enabled colliders of active scene objects, in hierarchy order
     std::vector<uint32_t> bodies_;    // indices into colliders_ of the moving ones
     std::unordered_map<std::type_index, std::shared_ptr<void>> statics_;
+
+    UpcomingFn upcoming_;
+    std::vector<const Object*> upcoming_roots_;
+    std::vector<Object*> upcoming_chain_;
 
     std::vector<ImageResource> images_;
     std::vector<SoundResource> sounds_;

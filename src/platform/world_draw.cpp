@@ -370,6 +370,50 @@ const std::vector<OverlayShape>* World::overlay(const Object* owner) const {
     return nullptr;
 }
 
+void World::build_upcoming_list(DrawList& out) {
+    out.clear_all();
+    if (!upcoming_) return;
+    upcoming_roots_.clear();
+    upcoming_(*this, upcoming_roots_);
+    if (upcoming_roots_.empty()) return;
+    refresh_order();
+    for (const Object* root : upcoming_roots_) {
+        if (!root || !root->alive() || root->hierarchy_order_ < 0 ||
+            static_cast<size_t>(root->hierarchy_order_) >= ordered_.size() ||
+            ordered_[static_cast<size_t>(root->hierarchy_order_)] != root)
+            continue;  // a template or an object being destroyed
+        // The transforms from the top: an inactive subtree's are not kept up to date.
+        upcoming_chain_.clear();
+        for (Object* p = root->parent_; p; p = p->parent_) upcoming_chain_.push_back(p);
+        for (size_t k = upcoming_chain_.size(); k-- > 0;) upcoming_chain_[k]->refresh_world_cache();
+        const size_t first = static_cast<size_t>(root->hierarchy_order_);
+        for (size_t i = first; i < subtree_end_[first]; ++i) {
+            Object* o = ordered_[i];
+            o->refresh_world_cache();
+            const Affine& m = o->world_cache_;
+            if (o->sprite && !o->sprite->image.empty()) {
+                DrawItem d;
+                d.kind = DrawItem::Sprite;
+                d.image = o->sprite->image_id >= 0 ? o->sprite->image_id : image_id(o->sprite->image);
+                d.transform = sized(m, o->sprite->size);
+                d.sorting_order = o->sprite->sorting_order;
+                if (d.image >= 0) out.items.push_back(d);
+            }
+            if (o->image && !o->image->image.empty()) {
+                DrawItem d;
+                d.kind = DrawItem::Image;
+                d.image = o->image->image_id >= 0 ? o->image->image_id : image_id(o->image->image);
+                d.transform = sized(m, o->rect_size);
+                d.sorting_order = o->image->sorting_order;
+                if (d.image >= 0) out.items.push_back(d);
+            }
+        }
+    }
+    // The active ones are drawn from their caches this frame; leave them as
+    // the frame's own pass made them.
+    update_transforms();
+}
+
 void World::show_outlines(std::vector<Rect> rects, double until, Color color) {
     outlines_ = std::move(rects);
     outlines_until_ = until;
