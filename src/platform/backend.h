@@ -23,8 +23,8 @@ struct BackendOptions {
     bool scripted = false;
     // The most memory the images' rasters and textures may hold, in bytes
     // (width × height × 4 each): beyond it, those drawn longest ago go and
-    // are made again when needed.
-    size_t texture_budget = size_t(64) << 20;
+    // are made again when needed. 0: the backend's default for its screen.
+    size_t texture_budget = 0;
 };
 
 // What the headless backend keeps of the game's requests that leave no other

@@ -279,7 +279,8 @@ std::string usage_text() {
            "                       figures (median, p99, worst, frames over 16.7 and 33 ms) to\n"
            "                       stderr and the log\n"
            "  --texture-budget MIB keep the images' rasters and textures under MIB mebibytes\n"
-           "                       (default 64); those drawn longest ago are made again when needed\n"
+           "                       (default: nine screens of the window, at least 32); those\n"
+           "                       drawn longest ago are made again when needed\n"
            "  --check [SCENE]      check the scene (default: the bundled one) and exit: 0 nothing\n"
            "                       stands in a player's way, 1 a finding blocks progress, 2 the\n"
            "                       scene cannot be read\n"
@@ -353,6 +354,7 @@ int run_program(int argc, char** argv, const GameHooks& hooks) {
     setup.backend.scripted = !options.script.empty();
     setup.backend.texture_budget = size_t(options.texture_budget_mib) << 20;
     setup.make_http = hooks.make_http;
+    setup.upcoming = hooks.upcoming;
     setup.overrides = options.overrides;
     setup.app_id = options.app_id;
 

@@ -8,10 +8,15 @@
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -29,9 +34,52 @@ bool decode_image(const std::string& bytes, int max_side, int& width, int& heigh
 
 // --- painter -----------------------------------------------------------------------
 
+// A thread that rasterises SVG images away from the frame: jobs go in, pixels
+// come out, and the frame thread makes the textures (SDL renderers belong to
+// the thread that made them).
+class RasterWorker {
+public:
+    struct Job {
+        uint64_t ticket = 0;
+        int image = -1;
+        int width = 0, height = 0;
+        std::shared_ptr<const std::vector<unsigned char>> svg;
+        SDL_Surface* surface = nullptr;  // the result; null when the image cannot be rasterised
+        bool opaque = false;             // every pixel of it is
+        double ms = 0;                   // how long it took
+    };
+    RasterWorker();
+    ~RasterWorker();  // waits for the job in hand, drops the rest
+    RasterWorker(const RasterWorker&) = delete;
+    RasterWorker& operator=(const RasterWorker&) = delete;
+
+    void push(Job job);
+    // The finished jobs, without waiting.
+    void take(std::vector<Job>& out);
+    // The job `ticket`, finished here and now if it has not started, else
+    // waited for; false if there is no such job.
+    bool finish(uint64_t ticket, Job& out);
+    static void run(Job& job);
+
+private:
+    void loop();
+    std::mutex mutex_;
+    std::condition_variable wake_, done_cv_;
+    std::deque<Job> queue_;
+    std::vector<Job> done_;
+    uint64_t running_ = 0;  // the ticket in hand, 0 for none
+    bool stop_ = false;
+    std::thread thread_;
+};
+
 // Renders draw lists with an SDL renderer. Images become textures (SVG ones
 // rasterised at the size they are shown, in size steps), text is drawn with
 // SDL_ttf and cached per string, size and colour.
+//
+// The images of what the game may show next (prefetch) are rasterised on a
+// worker thread and handed over a few a frame, so entering a room draws
+// what is ready. Rasters and text textures are held under a memory budget:
+// past it, those drawn longest ago are let go and made again when needed.
 class Painter {
 public:
     Painter(SDL_Renderer* renderer, Log& log);
@@ -56,6 +104,21 @@ public:
     SDL_Surface* load_surface(const World::ImageResource& image);
 
     size_t texture_count() const;
+    // Whether no pixel of the surface lets anything behind it show.
+    static bool is_opaque(const SDL_Surface* surface);
+    size_t font_count() const { return fonts_.size(); }
+    // The memory budget of rasters and text textures, in bytes (0: none).
+    void set_budget(size_t bytes) { budget_ = bytes; }
+    // Bytes held now (width × height × 4 of every raster and text texture).
+    size_t bytes_held() const { return bytes_; }
+    // Prepares the images of `upcoming` (World::build_upcoming_list) at the
+    // size they would be drawn, most wanted first, as far as the budget
+    // allows: those already made are kept, the others go to the worker.
+    void prefetch(World& world, const DrawList& upcoming);
+    // Rasters the worker finished so far, made into textures (a few a frame).
+    void collect(bool all = false);
+    // Rasterisations the frame had to do or wait for itself since the start.
+    uint64_t frame_rasters() const { return frame_rasters_; }
 
 private:
     struct Raster {
@@ -63,12 +126,20 @@ private:
         int width = 0, height = 0;
         int step = 0;                  // SVG size step: the raster is 2^(step/4) times the natural size
         bool exact = false;            // made for the exact pixel size it is drawn at (step unused)
+        bool opaque = false;           // no pixel lets anything behind it show
         int asked_w = 0, asked_h = 0;  // that size (an SVG keeps its aspect inside it)
         uint64_t last_used = 0;
     };
     struct ImageTextures {
         bool prepared = false, failed = false, svg = false;
-        std::vector<unsigned char> svg_bytes;  // kept to rasterise again at other sizes
+        // Kept to rasterise again at other sizes; shared with the worker's jobs.
+        std::shared_ptr<const std::vector<unsigned char>> svg_bytes;
+        struct Pending {
+            uint64_t ticket;
+            int w, h;
+        };
+        std::vector<Pending> pending;  // exact rasters the worker is making
+        double ms_per_mpixel = 0;      // the last rasterisation's speed, 0 before one
         int natural_width = 0, natural_height = 0;
         std::vector<Raster> rasters;  // a PNG has one, at its natural size
         // Pixel sizes asked for without an exact raster, this frame and the
@@ -114,19 +185,34 @@ private:
 
     ImageTextures& image_entry(World& world, int id);
     bool prepare_image(const World::ImageResource& res, ImageTextures& entry);
-    const Raster* raster_for(ImageTextures& entry, const std::string& name, float width, float height);
+    const Raster* raster_for(int id, ImageTextures& entry, const std::string& name, float width,
+                             float height);
     const Raster* rasterise(ImageTextures& entry, const std::string& name, int w, int h, int step,
                             bool exact);
+    // Whether a raster of w × h pixels is expected to fit in what is left of
+    // this frame's raster budget.
+    bool fits_this_frame(const ImageTextures& entry, int w, int h) const;
+    // Sends an exact raster of w × h to the worker unless one is made or on its way.
+    void request(int id, ImageTextures& entry, int w, int h);
+    // Waits for a raster the worker is making for `entry` and keeps it.
+    const Raster* finish_pending(int id, ImageTextures& entry);
+    const Raster* keep(int id, RasterWorker::Job& job);
+    void forget_pending(ImageTextures& entry);
+    void destroy(Raster& r);
+    // Lets go of what was drawn longest ago until the budget holds.
+    void hold_budget();
     SDL_Texture* make_texture(SDL_Surface* surface);
     const TextTexture* text_texture(const std::string& text, int pixel_size, Color color, int align,
                                     int wrap);
     TTF_Font* font(int pixel_size);
     void draw_item(World& world, const DrawList& list, const DrawItem& item, SDL_Texture* capture);
-    void blit(SDL_Texture* texture, const Placement& p, Color color);
+    // `opaque`: every pixel of the texture is opaque, so at full alpha and
+    // unturned it is copied rather than blended (much cheaper in software).
+    void blit(SDL_Texture* texture, const Placement& p, Color color, bool opaque = false);
     // The screen rectangle of a world rectangle in the target's pixels.
     SDL_Rect screen_rect(const Rect& r) const;
     void blit_clipped(const DrawList& list, const DrawItem& item, SDL_Texture* texture, const Placement& p,
-                      Color color);
+                      Color color, bool opaque = false);
     Placement place(const Camera& camera, const Affine& t) const;
     // Draws a texture that is within a pixel of its placement at its own size
     // on whole pixels: the software renderer then copies instead of scaling.
@@ -143,6 +229,14 @@ private:
     uint64_t frame_ = 0;
     int max_texture_size_ = 4096;
     double raster_ms_this_frame_ = 0;  // time spent rasterising SVGs in this frame
+    size_t budget_ = 0;                // bytes; 0: no budget
+    size_t bytes_ = 0;                 // held by rasters and text textures
+    size_t pending_bytes_ = 0;         // of the rasters the worker is making
+    uint64_t frame_rasters_ = 0;
+    uint64_t next_ticket_ = 1;
+    bool over_budget_logged_ = false;
+    std::unique_ptr<RasterWorker> worker_;  // started with the first prefetch
+    std::vector<RasterWorker::Job> finished_;
     Vec2 target_size_{};
     Camera view_;  // the World's camera with the target's size in pixels
     // The part of the target that is drawn on: the canvas's letter-box, or

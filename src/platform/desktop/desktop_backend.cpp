@@ -122,6 +122,7 @@ private:
     int capture_w_ = 0, capture_h_ = 0;
     SDL_Texture* shot_tex_ = nullptr;  // for PNG export at the virtual size
     const DrawList* last_list_ = nullptr;
+    DrawList upcoming_;  // the images of what the game may show next
 
     double opened_at_ = 0, last_frame_at_ = 0, last_present_at_ = 0;
     double fast_presents_since_ = -1;
@@ -205,6 +206,12 @@ bool DesktopBackend::open(Services& services, const BackendOptions& options) {
     dialogs_ = std::make_unique<SdlDialogs>(log, scripted_);
     dialogs_->set_window(window_);
     update_layout();
+    // By default room for nine screens of the window's pictures (a room,
+    // the rooms and views one step from it, the bar and the views' frame),
+    // and never less than 32 MiB: 32 MiB at 1280 × 720, 71 MiB at 1920 × 1080.
+    painter_->set_budget(options.texture_budget > 0
+                             ? options.texture_budget
+                             : std::max(size_t(32) << 20, size_t(9) * size_t(out_w_) * size_t(out_h_) * 4));
 
     // Advertisements are served to the Android build only. In a player's
     // window they load on their own; in a scripted one the driver decides.
@@ -263,6 +270,11 @@ bool DesktopBackend::create_renderer(bool software, const BackendOptions& option
 }
 
 void DesktopBackend::close() {
+    if (painter_ && services_)
+        services_->log.info("desktop: images hold " + std::to_string(painter_->bytes_held() >> 20) +
+                            " MiB at the end; " + std::to_string(painter_->frame_rasters()) +
+                            " rasterisations were made or waited for in a frame; fonts " +
+                            std::to_string(painter_->font_count()));
     if (services_) {
         // The services outlive the backend: leave nothing that points into it.
         Services& s = *services_;
@@ -552,6 +564,9 @@ void DesktopBackend::present(World& world, const DrawList& list) {
     ad_overlay_.draw(renderer_, viewport_, {virtual_.x, virtual_.y}, *ads_, reward_seconds_left());
     draw_software_cursor(world);
     SDL_RenderPresent(renderer_);
+    // What the player may see next is rasterised meanwhile on the worker.
+    world.build_upcoming_list(upcoming_);
+    painter_->prefetch(world, upcoming_);
     painter_->end_frame(world);
     if (presented_++ == 0 && services_)
         services_->log.info("desktop: first frame presented " +

@@ -10,6 +10,10 @@
 
 #include "desktop.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace eng::desktop {
 
 namespace {
@@ -23,6 +27,14 @@ constexpr int kStepsPerDoubling = 4;
 constexpr double kRasterBudgetMs = 4.0;
 // Rasters of another size and text textures that were not drawn for this many frames are freed.
 constexpr uint64_t kUnusedFrames = 120;
+// Making textures of the worker's rasters may take this long per frame (at
+// least one is made each frame).
+constexpr double kUploadBudgetMs = 2.0;
+// What a rasterisation is expected to cost before an image has shown its own
+// speed: about what the bundled art takes.
+constexpr double kGuessMsPerMpixel = 25.0;
+
+size_t bytes_of(int w, int h) { return size_t(std::max(w, 0)) * size_t(std::max(h, 0)) * 4; }
 // Text larger than this is drawn scaled from this size.
 constexpr int kMaxFontPixels = 400;
 
@@ -82,7 +94,88 @@ Painter::Painter(SDL_Renderer* renderer, Log& log) : renderer_(renderer), log_(l
     }
 }
 
+// --- the worker --------------------------------------------------------------------------
+
+RasterWorker::RasterWorker() : thread_([this] { loop(); }) {}
+
+RasterWorker::~RasterWorker() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+    for (Job& j : done_)
+        if (j.surface) SDL_FreeSurface(j.surface);
+}
+
+void RasterWorker::run(Job& job) {
+    const double start = now_ms();
+    SDL_RWops* rw = SDL_RWFromConstMem(job.svg->data(), int(job.svg->size()));
+    job.surface = rw ? IMG_LoadSizedSVG_RW(rw, job.width, job.height) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    job.opaque = job.surface && Painter::is_opaque(job.surface);
+    job.ms = now_ms() - start;
+}
+
+void RasterWorker::loop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+        if (stop_) return;
+        Job job = std::move(queue_.front());
+        queue_.pop_front();
+        running_ = job.ticket;
+        lock.unlock();
+        run(job);
+        lock.lock();
+        running_ = 0;
+        done_.push_back(std::move(job));
+        done_cv_.notify_all();
+    }
+}
+
+void RasterWorker::push(Job job) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queue_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+}
+
+void RasterWorker::take(std::vector<Job>& out) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (Job& j : done_) out.push_back(std::move(j));
+    done_.clear();
+}
+
+bool RasterWorker::finish(uint64_t ticket, Job& out) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (auto it = queue_.begin(); it != queue_.end(); ++it)
+        if (it->ticket == ticket) {
+            // Not started: made here rather than waiting for the jobs before it.
+            out = std::move(*it);
+            queue_.erase(it);
+            lock.unlock();
+            run(out);
+            return true;
+        }
+    done_cv_.wait(lock, [&] { return running_ != ticket; });
+    for (auto it = done_.begin(); it != done_.end(); ++it)
+        if (it->ticket == ticket) {
+            out = std::move(*it);
+            done_.erase(it);
+            return true;
+        }
+    return false;
+}
+
+// --- the painter --------------------------------------------------------------------------
+
 Painter::~Painter() {
+    worker_.reset();
+    for (auto& j : finished_)
+        if (j.surface) SDL_FreeSurface(j.surface);
     for (auto& img : images_)
         for (auto& r : img.rasters) SDL_DestroyTexture(r.texture);
     for (auto& t : texts_) SDL_DestroyTexture(t.second.texture);
@@ -133,6 +226,19 @@ SDL_Texture* Painter::make_texture(SDL_Surface* surface) {
     return t;
 }
 
+bool Painter::is_opaque(const SDL_Surface* surface) {
+    const SDL_PixelFormat* f = surface->format;
+    if (!f || f->Amask == 0) return f != nullptr && f->BytesPerPixel >= 3;
+    if (f->BytesPerPixel != 4) return false;
+    for (int y = 0; y < surface->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
+                                                          size_t(y) * size_t(surface->pitch));
+        for (int x = 0; x < surface->w; ++x)
+            if ((row[x] & f->Amask) != f->Amask) return false;
+    }
+    return true;
+}
+
 SDL_Surface* Painter::load_surface(const World::ImageResource& image) {
     SDL_Surface* s = IMG_Load(image.path.c_str());
     if (!s)
@@ -153,10 +259,12 @@ bool Painter::prepare_image(const World::ImageResource& res, ImageTextures& entr
             entry.failed = true;
             return false;
         }
-        entry.svg_bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        auto bytes = std::make_shared<std::vector<unsigned char>>(std::istreambuf_iterator<char>(in),
+                                                                  std::istreambuf_iterator<char>());
+        entry.svg_bytes = bytes;
         if (entry.natural_width <= 0 || entry.natural_height <= 0) {
             // The World could not tell its size: rasterise once to find it out.
-            SDL_RWops* rw = SDL_RWFromConstMem(entry.svg_bytes.data(), int(entry.svg_bytes.size()));
+            SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
             SDL_Surface* s = rw ? IMG_LoadSVG_RW(rw) : nullptr;
             if (rw) SDL_RWclose(rw);
             if (!s) {
@@ -185,7 +293,8 @@ bool Painter::prepare_image(const World::ImageResource& res, ImageTextures& entr
     }
     entry.natural_width = s->w;
     entry.natural_height = s->h;
-    entry.rasters.push_back({t, s->w, s->h, 0, true, s->w, s->h, frame_});
+    entry.rasters.push_back({t, s->w, s->h, 0, true, is_opaque(s), s->w, s->h, frame_});
+    bytes_ += bytes_of(s->w, s->h);
     SDL_FreeSurface(s);
     return true;
 }
@@ -208,7 +317,7 @@ void Painter::prepare(World& world) {
     for (int id = 0; id < int(world.images().size()); ++id) image_entry(world, id);
 }
 
-const Painter::Raster* Painter::raster_for(ImageTextures& entry, const std::string& name, float width,
+const Painter::Raster* Painter::raster_for(int id, ImageTextures& entry, const std::string& name, float width,
                                            float height) {
     if (!entry.svg) {
         if (entry.rasters.empty()) return nullptr;
@@ -219,6 +328,8 @@ const Painter::Raster* Painter::raster_for(ImageTextures& entry, const std::stri
     // cheaper for the software renderer and sharpest everywhere.
     int want_w = std::max(1, int(std::lround(width))), want_h = std::max(1, int(std::lround(height)));
     bool small_enough = want_w <= max_texture_size_ && want_h <= max_texture_size_;
+    // Nothing to show yet, but the worker is making it: the frame waits for that.
+    if (entry.rasters.empty() && !entry.pending.empty()) finish_pending(id, entry);
     for (auto& r : entry.rasters)
         if (r.exact && std::abs(r.asked_w - want_w) <= 1 && std::abs(r.asked_h - want_h) <= 1) {
             r.last_used = frame_;
@@ -231,8 +342,10 @@ const Painter::Raster* Painter::raster_for(ImageTextures& entry, const std::stri
                                                       asked) != entry.asked_before.end());
     if (std::find(entry.asked_now.begin(), entry.asked_now.end(), asked) == entry.asked_now.end())
         entry.asked_now.push_back(asked);
-    if (steady && raster_ms_this_frame_ < kRasterBudgetMs) {
+    if (steady && (entry.rasters.empty() || fits_this_frame(entry, want_w, want_h))) {
         if (const Raster* r = rasterise(entry, name, want_w, want_h, 0, true)) return r;
+    } else if (steady) {
+        request(id, entry, want_w, want_h);  // more than this frame has time for
     }
 
     // A size that keeps changing (a sprite being scaled) uses rasters in
@@ -257,14 +370,18 @@ const Painter::Raster* Painter::raster_for(ImageTextures& entry, const std::stri
         if (st >= wanted - 1 && st <= wanted + kStepsPerDoubling && (!best || st < step_of(*best))) best = &r;
         if (!nearest || std::abs(st - wanted) < std::abs(step_of(*nearest) - wanted)) nearest = &r;
     }
-    if (!best && nearest && raster_ms_this_frame_ >= kRasterBudgetMs) best = nearest;
+    float s = step_scale(wanted);
+    int w = std::max(1, int(std::ceil(float(entry.natural_width) * s)));
+    int h = std::max(1, int(std::ceil(float(entry.natural_height) * s)));
+    if (!best && nearest && !fits_this_frame(entry, w, h)) {
+        // The nearest is drawn scaled until the worker has the step's raster.
+        request(id, entry, w, h);
+        best = nearest;
+    }
     if (best) {
         best->last_used = frame_;
         return best;
     }
-    float s = step_scale(wanted);
-    int w = std::max(1, int(std::ceil(float(entry.natural_width) * s)));
-    int h = std::max(1, int(std::ceil(float(entry.natural_height) * s)));
     const Raster* made = rasterise(entry, name, w, h, wanted, false);
     return made ? made : nearest;
 }
@@ -272,11 +389,14 @@ const Painter::Raster* Painter::raster_for(ImageTextures& entry, const std::stri
 const Painter::Raster* Painter::rasterise(ImageTextures& entry, const std::string& name, int w, int h,
                                           int step, bool exact) {
     double start = now_ms();
-    SDL_RWops* rw = SDL_RWFromConstMem(entry.svg_bytes.data(), int(entry.svg_bytes.size()));
+    SDL_RWops* rw = SDL_RWFromConstMem(entry.svg_bytes->data(), int(entry.svg_bytes->size()));
     SDL_Surface* surface = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
     if (rw) SDL_RWclose(rw);
     SDL_Texture* t = surface ? make_texture(surface) : nullptr;
-    raster_ms_this_frame_ += now_ms() - start;
+    const double took = now_ms() - start;
+    raster_ms_this_frame_ += took;
+    ++frame_rasters_;
+    if (surface) entry.ms_per_mpixel = took * 1e6 / double(std::max(1, surface->w * surface->h));
     if (!t) {
         log_.error("desktop: cannot rasterise SVG image \"" + name + "\" at " + std::to_string(w) + "x" +
                    std::to_string(h) + ": " + (surface ? SDL_GetError() : IMG_GetError()));
@@ -284,9 +404,187 @@ const Painter::Raster* Painter::rasterise(ImageTextures& entry, const std::strin
         if (entry.rasters.empty()) entry.failed = true;
         return nullptr;
     }
-    entry.rasters.push_back({t, surface->w, surface->h, step, exact, w, h, frame_});
+    entry.rasters.push_back({t, surface->w, surface->h, step, exact, is_opaque(surface), w, h, frame_});
+    bytes_ += bytes_of(surface->w, surface->h);
     SDL_FreeSurface(surface);
     return &entry.rasters.back();
+}
+
+bool Painter::fits_this_frame(const ImageTextures& entry, int w, int h) const {
+    const double per_mpixel = entry.ms_per_mpixel > 0 ? entry.ms_per_mpixel : kGuessMsPerMpixel;
+    return raster_ms_this_frame_ + per_mpixel * double(w) * double(h) / 1e6 <= kRasterBudgetMs;
+}
+
+void Painter::request(int id, ImageTextures& entry, int w, int h) {
+    if (!entry.svg || entry.failed || !entry.svg_bytes) return;
+    for (const auto& r : entry.rasters)
+        if (r.exact && std::abs(r.asked_w - w) <= 1 && std::abs(r.asked_h - h) <= 1) return;
+    for (const auto& p : entry.pending)
+        if (std::abs(p.w - w) <= 1 && std::abs(p.h - h) <= 1) return;
+    if (!worker_) worker_ = std::make_unique<RasterWorker>();
+    RasterWorker::Job job;
+    job.ticket = next_ticket_++;
+    job.image = id;
+    job.width = w;
+    job.height = h;
+    job.svg = entry.svg_bytes;
+    entry.pending.push_back({job.ticket, w, h});
+    pending_bytes_ += bytes_of(w, h);
+    worker_->push(std::move(job));
+}
+
+void Painter::forget_pending(ImageTextures& entry) {
+    for (const auto& p : entry.pending) pending_bytes_ -= std::min(pending_bytes_, bytes_of(p.w, p.h));
+    entry.pending.clear();
+}
+
+const Painter::Raster* Painter::keep(int id, RasterWorker::Job& job) {
+    SDL_Surface* surface = job.surface;
+    job.surface = nullptr;
+    ImageTextures* entry = id >= 0 && size_t(id) < images_.size() ? &images_[size_t(id)] : nullptr;
+    auto it = entry ? std::find_if(entry->pending.begin(), entry->pending.end(),
+                                   [&](const ImageTextures::Pending& p) { return p.ticket == job.ticket; })
+                    : std::vector<ImageTextures::Pending>::iterator{};
+    if (!entry || it == entry->pending.end()) {  // the image was let go meanwhile
+        if (surface) SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    pending_bytes_ -= std::min(pending_bytes_, bytes_of(it->w, it->h));
+    entry->pending.erase(it);
+    SDL_Texture* t = surface ? make_texture(surface) : nullptr;
+    if (!t) {
+        log_.error("desktop: cannot rasterise SVG image number " + std::to_string(id) + " at " +
+                   std::to_string(job.width) + "x" + std::to_string(job.height) + ": " +
+                   (surface ? SDL_GetError() : IMG_GetError()));
+        if (surface) SDL_FreeSurface(surface);
+        if (entry->rasters.empty() && entry->pending.empty()) entry->failed = true;
+        return nullptr;
+    }
+    entry->ms_per_mpixel = job.ms * 1e6 / double(std::max(1, surface->w * surface->h));
+    entry->rasters.push_back({t, surface->w, surface->h, 0, true, job.opaque, job.width, job.height, frame_});
+    bytes_ += bytes_of(surface->w, surface->h);
+    SDL_FreeSurface(surface);
+    return &entry->rasters.back();
+}
+
+const Painter::Raster* Painter::finish_pending(int id, ImageTextures& entry) {
+    const uint64_t ticket = entry.pending.front().ticket;
+    ++frame_rasters_;
+    const double start = now_ms();
+    RasterWorker::Job job;
+    bool found = false;
+    for (auto it = finished_.begin(); it != finished_.end(); ++it)
+        if (it->ticket == ticket) {
+            job = std::move(*it);
+            finished_.erase(it);
+            found = true;
+            break;
+        }
+    if (!found) found = worker_ && worker_->finish(ticket, job);
+    raster_ms_this_frame_ += now_ms() - start;
+    if (!found) {
+        forget_pending(entry);
+        return nullptr;
+    }
+    return keep(id, job);
+}
+
+void Painter::collect(bool all) {
+    if (!worker_) return;
+    worker_->take(finished_);
+    const double start = now_ms();
+    size_t used = 0;
+    for (; used < finished_.size(); ++used) {
+        if (!all && used > 0 && now_ms() - start >= kUploadBudgetMs) break;
+        keep(finished_[used].image, finished_[used]);
+    }
+    finished_.erase(finished_.begin(), finished_.begin() + std::ptrdiff_t(used));
+}
+
+void Painter::destroy(Raster& r) {
+    if (!r.texture) return;
+    SDL_DestroyTexture(r.texture);
+    r.texture = nullptr;
+    bytes_ -= std::min(bytes_, bytes_of(r.width, r.height));
+}
+
+void Painter::prefetch(World& world, const DrawList& upcoming) {
+    if (target_size_.x <= 0 || target_size_.y <= 0) return;  // nothing drawn yet
+    // What this frame drew stays; what the worker makes is counted already.
+    size_t kept = pending_bytes_;
+    for (const auto& img : images_)
+        for (const auto& r : img.rasters)
+            if (r.last_used == frame_) kept += bytes_of(r.width, r.height);
+    for (const auto& t : texts_)
+        if (t.second.last_used == frame_) kept += bytes_of(t.second.width, t.second.height);
+    // Then, most wanted first while the budget has room: what is made
+    // already is kept for the player's next step, the rest is asked for.
+    for (const DrawItem& item : upcoming.items) {
+        if (item.image < 0 || !world.image(item.image)) continue;
+        ImageTextures& entry = image_entry(world, item.image);
+        if (entry.failed || !entry.svg) continue;
+        Placement p = place(view_, item.transform);
+        if (!drawable(p.center, p.width, p.height, p.angle) || p.width < 1 || p.height < 1) continue;
+        int w = int(std::lround(p.width)), h = int(std::lround(p.height));
+        if (w > max_texture_size_ || h > max_texture_size_) continue;
+        Raster* made = nullptr;
+        for (auto& r : entry.rasters)
+            if (r.exact && std::abs(r.asked_w - w) <= 1 && std::abs(r.asked_h - h) <= 1) made = &r;
+        if (made && made->last_used == frame_) continue;  // drawn, or listed twice
+        bool asked = false;
+        for (const auto& q : entry.pending)
+            asked = asked || (std::abs(q.w - w) <= 1 && std::abs(q.h - h) <= 1);
+        if (asked) continue;
+        const size_t size = made ? bytes_of(made->width, made->height) : bytes_of(w, h);
+        if (budget_ > 0 && kept + size > budget_) break;
+        kept += size;
+        if (made)
+            made->last_used = frame_;
+        else
+            request(item.image, entry, w, h);
+    }
+}
+
+void Painter::hold_budget() {
+    if (budget_ == 0 || bytes_ <= budget_) return;
+    struct Candidate {
+        uint64_t last_used;
+        Raster* raster;
+        std::map<TextKey, TextTexture, TextKeyLess>::iterator text;
+    };
+    std::vector<Candidate> candidates;
+    for (auto& img : images_)
+        if (img.svg)
+            for (auto& r : img.rasters)
+                if (r.last_used < frame_) candidates.push_back({r.last_used, &r, texts_.end()});
+    for (auto it = texts_.begin(); it != texts_.end(); ++it)
+        if (it->second.last_used < frame_) candidates.push_back({it->second.last_used, nullptr, it});
+    std::sort(candidates.begin(), candidates.end(),
+              [](const Candidate& a, const Candidate& b) { return a.last_used < b.last_used; });
+    for (Candidate& c : candidates) {
+        if (bytes_ <= budget_) break;
+        if (c.raster) {
+            destroy(*c.raster);
+        } else {
+            if (c.text->second.texture) SDL_DestroyTexture(c.text->second.texture);
+            bytes_ -= std::min(bytes_, bytes_of(c.text->second.width, c.text->second.height));
+            texts_.erase(c.text);
+        }
+    }
+    for (auto& img : images_)
+        img.rasters.erase(std::remove_if(img.rasters.begin(), img.rasters.end(),
+                                         [](const Raster& r) { return r.texture == nullptr; }),
+                          img.rasters.end());
+#ifdef __GLIBC__
+    // The C library keeps freed pixels in its heap unless told: what the
+    // budget let go goes back to the system.
+    malloc_trim(0);
+#endif
+    if (bytes_ > budget_ && !over_budget_logged_) {
+        over_budget_logged_ = true;
+        log_.warning("desktop: the images of one frame take " + std::to_string(bytes_ >> 20) +
+                     " MiB, more than the texture budget of " + std::to_string(budget_ >> 20) + " MiB");
+    }
 }
 
 const Painter::TextTexture* Painter::text_texture(const std::string& text, int pixel_size, Color color,
@@ -310,6 +608,7 @@ const Painter::TextTexture* Painter::text_texture(const std::string& text, int p
             entry.texture = make_texture(s);
             entry.width = s->w;
             entry.height = s->h;
+            if (entry.texture) bytes_ += bytes_of(s->w, s->h);
             SDL_FreeSurface(s);
         }
         if (!entry.texture) log_.warning("desktop: cannot draw text \"" + text + "\": " + SDL_GetError());
@@ -344,11 +643,16 @@ void Painter::snap(Placement& p, int width, int height) {
     p.center.y = std::round(p.center.y - p.height * 0.5f) + p.height * 0.5f;
 }
 
-void Painter::blit(SDL_Texture* texture, const Placement& p, Color color) {
+void Painter::blit(SDL_Texture* texture, const Placement& p, Color color, bool opaque) {
     SDL_SetTextureColorMod(texture, channel(color.r), channel(color.g), channel(color.b));
     SDL_SetTextureAlphaMod(texture, channel(color.a));
     SDL_FRect dst{p.center.x - p.width * 0.5f, p.center.y - p.height * 0.5f, p.width, p.height};
-    if (std::fabs(p.angle) < 0.01 && !p.mirrored) {
+    const bool upright = std::fabs(p.angle) < 0.01 && !p.mirrored;
+    // A turned copy has see-through corners, so it is always blended.
+    if (opaque)
+        SDL_SetTextureBlendMode(
+            texture, upright && channel(color.a) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    if (upright) {
         SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
     } else {
         SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, p.angle, nullptr,
@@ -367,11 +671,11 @@ SDL_Rect Painter::screen_rect(const Rect& r) const {
 }
 
 void Painter::blit_clipped(const DrawList& list, const DrawItem& item, SDL_Texture* texture,
-                           const Placement& p, Color color) {
+                           const Placement& p, Color color, bool opaque) {
     // SDL takes an empty clip rectangle for "no clipping": an empty one is
     // never set, its item is simply not drawn.
     if (item.clip < 0 || item.clip >= int(list.clips.size())) {
-        blit(texture, p, color);  // under the letter-box clip, which is always set
+        blit(texture, p, color, opaque);  // under the letter-box clip, which is always set
         return;
     }
     SDL_Rect mask = screen_rect(list.clips[size_t(item.clip)]);
@@ -379,7 +683,7 @@ void Painter::blit_clipped(const DrawList& list, const DrawItem& item, SDL_Textu
         SDL_Rect clip;
         if (!SDL_IntersectRect(&mask, &view_clip_, &clip)) return;
         SDL_RenderSetClipRect(renderer_, &clip);
-        blit(texture, p, color);
+        blit(texture, p, color, opaque);
     } else {
         // Outside the mask: the four bands of the letter-box around it, each drawn once.
         const SDL_Rect& v = view_clip_;
@@ -392,7 +696,7 @@ void Painter::blit_clipped(const DrawList& list, const DrawItem& item, SDL_Textu
         for (const SDL_Rect& band : bands) {
             if (band.w <= 0 || band.h <= 0) continue;
             SDL_RenderSetClipRect(renderer_, &band);
-            blit(texture, p, color);
+            blit(texture, p, color, opaque);
         }
     }
     SDL_RenderSetClipRect(renderer_, &view_clip_);
@@ -435,6 +739,7 @@ void Painter::draw_item(World& world, const DrawList& list, const DrawItem& item
         return;
 
     SDL_Texture* texture = nullptr;
+    bool opaque = false;
     if (item.kind == DrawItem::RawImage) {
         texture = item.image == kCaptureTexture ? capture : nullptr;
         if (item.image >= 0 && !texture) return;  // a capture not made yet shows nothing
@@ -444,9 +749,10 @@ void Painter::draw_item(World& world, const DrawList& list, const DrawItem& item
         if (!res) return;
         ImageTextures& entry = image_entry(world, item.image);
         if (entry.failed) return;
-        const Raster* r = raster_for(entry, res->name, p.width, p.height);
+        const Raster* r = raster_for(item.image, entry, res->name, p.width, p.height);
         if (!r) return;
         texture = r->texture;
+        opaque = r->opaque;
         snap(p, r->width, r->height);
     } else if (item.kind == DrawItem::Sprite) {
         return;
@@ -454,12 +760,13 @@ void Painter::draw_item(World& world, const DrawList& list, const DrawItem& item
         texture = white_;  // an image or particle without a picture is a plain quad
     }
     if (!texture) return;
-    blit_clipped(list, item, texture, p, item.color);
+    blit_clipped(list, item, texture, p, item.color, opaque);
 }
 
 void Painter::draw(World& world, const DrawList& list, SDL_Texture* capture, Vec2 target_size) {
     target_size_ = target_size;
     raster_ms_this_frame_ = 0;
+    collect();
     // The World's camera looks at a virtual screen of the canvas's aspect;
     // the target has the same aspect in real pixels, so the same camera with
     // the target's size places everything at the target's resolution.
@@ -491,7 +798,8 @@ void Painter::draw_cursor(World& world, int id, Vec2 at, Vec2 hot_spot) {
     if (!res) return;
     ImageTextures& entry = image_entry(world, id);
     if (entry.failed) return;
-    const Raster* r = raster_for(entry, res->name, float(entry.natural_width), float(entry.natural_height));
+    const Raster* r =
+        raster_for(id, entry, res->name, float(entry.natural_width), float(entry.natural_height));
     if (!r) return;
     float w = float(entry.natural_width), h = float(entry.natural_height);
     SDL_FRect dst{at.x - hot_spot.x, at.y - hot_spot.y, w, h};
@@ -501,6 +809,7 @@ void Painter::draw_cursor(World& world, int id, Vec2 at, Vec2 hot_spot) {
 }
 
 void Painter::end_frame(World& world) {
+    hold_budget();
     ++frame_;
     const auto& resources = world.images();
     for (size_t id = 0; id < images_.size(); ++id) {
@@ -510,7 +819,8 @@ void Painter::end_frame(World& world) {
         entry.asked_now.clear();
         if (id < resources.size() && !resources[id].loaded) {
             // The World let the image go: free it all; it is prepared again when drawn.
-            for (auto& r : entry.rasters) SDL_DestroyTexture(r.texture);
+            for (auto& r : entry.rasters) destroy(r);
+            forget_pending(entry);
             entry = ImageTextures{};
             continue;
         }
@@ -524,17 +834,17 @@ void Painter::end_frame(World& world) {
             return &r != &*newest && r.last_used + kUnusedFrames < frame_ && r.last_used < keep_from;
         };
         for (auto& r : entry.rasters)
-            if (stale(r)) {
-                SDL_DestroyTexture(r.texture);
-                r.texture = nullptr;
-            }
+            if (stale(r)) destroy(r);
         entry.rasters.erase(std::remove_if(entry.rasters.begin(), entry.rasters.end(),
                                            [](const Raster& r) { return r.texture == nullptr; }),
                             entry.rasters.end());
     }
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (it->second.last_used + kUnusedFrames < frame_) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            if (it->second.texture) {
+                SDL_DestroyTexture(it->second.texture);
+                bytes_ -= std::min(bytes_, bytes_of(it->second.width, it->second.height));
+            }
             it = texts_.erase(it);
         } else {
             ++it;
