@@ -1,8 +1,8 @@
 // What the player may see next, for the backends that prepare images ahead:
-// the room the player stands in with everything it hides, then the rooms its
-// arrows and passages lead to and the views its zoom spots open, then the
-// zoom container's own parts, the inner views and the other pages of the
-// canvas. Read from the scene and the shared state; nothing is changed.
+// the open view and the room the player stands in with everything it hides,
+// the views' own frame, then the views the room's spots open and the rooms
+// its passages and arrows lead to, then the inner views and the other pages
+// of the canvas. Read from the scene and the shared state; nothing is changed.
 #include "scene/upcoming.h"
 
 #include <string>
