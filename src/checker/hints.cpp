@@ -1,6 +1,7 @@
 #include "checker/hints.h"
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <memory>
 
@@ -35,32 +36,81 @@ State state_of(const Model& m, const Global& g) {
 }
 
 WayTable make_way_table(const Model& m, size_t bound) {
-    WayTable t;
-    t.explored = explore(m, bound);
-    const Exploration& e = t.explored;
-    const size_t n = e.states.size();
-    for (size_t i = 0; i < n; ++i) t.index.emplace(e.states[i], static_cast<int>(i));
-    // Backwards from the ends over the explored moves: each state's distance.
-    std::vector<std::vector<int>> back(n);
-    for (size_t i = 0; i < n; ++i)
-        for (int j : e.next[i]) back[static_cast<size_t>(j)].push_back(static_cast<int>(i));
-    t.to_end.assign(n, -1);
-    std::deque<int> queue;
-    for (size_t i = 0; i < n; ++i)
-        if (e.states[i].ended) {
-            t.to_end[i] = 0;
-            queue.push_back(static_cast<int>(i));
-        }
-    while (!queue.empty()) {
-        int j = queue.front();
-        queue.pop_front();
-        for (int i : back[static_cast<size_t>(j)])
-            if (t.to_end[static_cast<size_t>(i)] < 0) {
-                t.to_end[static_cast<size_t>(i)] = t.to_end[static_cast<size_t>(j)] + 1;
-                queue.push_back(i);
-            }
+    WayTableBuilder b(m, bound);
+    while (!b.step(1e9)) {
     }
-    return t;
+    return std::move(b.table());
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+}  // namespace
+
+WayTableBuilder::WayTableBuilder(const Model& m, size_t bound) : m_(m), bound_(bound) {}
+
+bool WayTableBuilder::step(double ms) {
+    const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                          std::chrono::duration<double, std::milli>(ms));
+    // The clock is read every few hundred pieces of work (every few
+    // states looked into, each of which tries every action).
+    auto out_of_time = [&, n = 0]() mutable { return (++n & 255) == 0 && Clock::now() >= until; };
+    Exploration& e = t_.explored;
+    for (;;) {
+        switch (phase_) {
+            case Phase::Explore:
+                if (!explore_some(m_, bound_, e,
+                                  [&, n = 0]() mutable { return (++n & 15) == 0 && Clock::now() >= until; }))
+                    return false;
+                phase_ = Phase::Index;
+                break;
+            case Phase::Index:
+                // The search's own index of the states is the table's.
+                t_.index = std::move(e.index);
+                e.index = {};
+                phase_ = Phase::Back;
+                at_ = 0;
+                back_.assign(e.states.size(), {});
+                break;
+            case Phase::Back:
+                // Backwards from the ends over the explored moves: each state's distance.
+                for (; at_ < e.states.size(); ++at_) {
+                    if (out_of_time()) return false;
+                    for (int j : e.next[at_]) back_[static_cast<size_t>(j)].push_back(static_cast<int>(at_));
+                }
+                phase_ = Phase::Ends;
+                at_ = 0;
+                t_.to_end.assign(e.states.size(), -1);
+                break;
+            case Phase::Ends:
+                for (; at_ < e.states.size(); ++at_) {
+                    if (out_of_time()) return false;
+                    if (e.states[at_].ended) {
+                        t_.to_end[at_] = 0;
+                        queue_.push_back(static_cast<int>(at_));
+                    }
+                }
+                phase_ = Phase::Distances;
+                break;
+            case Phase::Distances:
+                while (!queue_.empty()) {
+                    if (out_of_time()) return false;
+                    const int j = queue_.front();
+                    queue_.pop_front();
+                    for (int i : back_[static_cast<size_t>(j)])
+                        if (t_.to_end[static_cast<size_t>(i)] < 0) {
+                            t_.to_end[static_cast<size_t>(i)] = t_.to_end[static_cast<size_t>(j)] + 1;
+                            queue_.push_back(i);
+                        }
+                }
+                back_ = {};
+                phase_ = Phase::Done;
+                break;
+            case Phase::Done:
+                return true;
+        }
+    }
 }
 
 namespace {
@@ -201,10 +251,20 @@ Hint hint_for(const Model& m, const State& now, size_t bound, int here, const Wa
 
 // ---- the button ----------------------------------------------------------------------------
 
+namespace {
+
+// How long the making of the hints' model and table may take of a frame.
+constexpr double kPrepareMsPerFrame = 3.0;
+const char* const kThinking = "Thinking\u2026";
+
+}  // namespace
+
 struct Hint_Button::Loaded {
     eng::Engine engine;
+    bool scene_loaded = false;
     checker::Model model;
-    checker::WayTable ways;  // made with the model: each press is then a look-up
+    // Made with the model, a slice a frame: each press is then a look-up.
+    std::unique_ptr<checker::WayTableBuilder> ways;
 };
 
 Hint_Button::~Hint_Button() { delete loaded_; }
@@ -225,16 +285,14 @@ void Hint_Button::describe(eng::TypeBuilder<Hint_Button>& t) {
 
 void Hint_Button::on_release() { hint_fun(); }
 
-::Global* Hint_Button::model_for(bool quiet) {
-    Global* g = Global::of(object());
-    if (!g) {
-        if (!quiet)
-            world().log().error("Hint_Button " + scene::where(object()) + ": the root has no Global script");
-        return nullptr;
-    }
-    if (!loaded_ && !load_failed_) {
+bool Hint_Button::ready() const { return loaded_ && loaded_->ways && loaded_->ways->done(); }
+
+bool Hint_Button::prepare(double ms) {
+    if (ready()) return true;
+    if (load_failed_) return false;
+    if (!loaded_) {
         // The model is made from the scene as the file holds it, before any
-        // script has changed it.
+        // script has changed it: first its load, in a frame of its own.
         const std::string& file = world().services().scene_file;
         auto l = std::make_unique<Loaded>();
         l->engine.services.log.sink = nullptr;
@@ -246,21 +304,60 @@ void Hint_Button::on_release() { hint_fun(); }
         if (file.empty() || !l->engine.start(setup, eng::make_headless_backend())) {
             world().log().error("Hint_Button: cannot read the scene file \"" + file + "\" for hints");
             load_failed_ = true;
-            return nullptr;
+            return false;
         }
-        std::vector<checker::Finding> findings;
-        l->model = checker::build_model(*l->engine.world, findings, false);
-        l->ways = checker::make_way_table(l->model);
         loaded_ = l.release();
+        return false;
     }
-    return loaded_ ? g : nullptr;
+    if (!loaded_->ways) {
+        // Then the model, in the next.
+        std::vector<checker::Finding> findings;
+        loaded_->model = checker::build_model(*loaded_->engine.world, findings, false);
+        loaded_->ways = std::make_unique<checker::WayTableBuilder>(loaded_->model);
+        return false;
+    }
+    // Then the table, a slice a frame.
+    return loaded_->ways->step(ms);
+}
+
+void Hint_Button::finish_now() {
+    while (!load_failed_ && !prepare(1e9)) {
+    }
+}
+
+::Global* Hint_Button::model_for(bool quiet) {
+    Global* g = Global::of(object());
+    if (!g) {
+        if (!quiet)
+            world().log().error("Hint_Button " + scene::where(object()) + ": the root has no Global script");
+        return nullptr;
+    }
+    return ready() ? g : nullptr;
 }
 
 void Hint_Button::hint_fun() {
+    if (!ready()) {
+        Global* g = Global::of(object());
+        if (load_failed_ || !g || g->menu_open || scene::ending_holds_input(*g)) {
+            model_for(false);
+            return;
+        }
+        // Not made yet: the panel says so, and the hint follows once it is.
+        hint_waiting_ = true;
+        shown = kThinking;
+        if (hint_text && hint_text->text) {
+            hint_text->text->text = shown;
+            if (!hint_text->active_self()) hint_text->set_active(true);
+            cancel_invoke("hint_hide_fun");
+        }
+        return;
+    }
+    hint_waiting_ = false;
     Global* g = model_for(false);
     if (!g || g->menu_open || scene::ending_holds_input(*g)) return;
+    const auto& ways = loaded_->ways->table();
     checker::State now = checker::state_of(loaded_->model, *g);
-    checker::Hint h = checker::hint_for(loaded_->model, now, 200'000, g->current_bg, &loaded_->ways);
+    checker::Hint h = checker::hint_for(loaded_->model, now, 200'000, g->current_bg, &ways);
     if (h.action != step) {
         step = h.action;
         grade = 0;
@@ -282,6 +379,17 @@ void Hint_Button::hint_hide_fun() {
 }
 
 void Hint_Button::on_update() {
+    // The model and table are made from the first room on (or from a press
+    // before it), a few milliseconds a frame.
+    if (!ready() && !load_failed_) {
+        const Global* g = Global::of(object());
+        if ((g && g->Bg_Entered) || hint_waiting_ || reveal_waiting_) prepare(kPrepareMsPerFrame);
+    }
+    if (ready() && hint_waiting_) hint_fun();
+    if (ready() && reveal_waiting_) {
+        reveal_waiting_ = false;
+        reveal_fun();
+    }
     const eng::PointerState& p = world().pointer();
     if (p.down) {
         press_start_ = world().time();
@@ -299,6 +407,10 @@ void Hint_Button::on_update() {
 }
 
 void Hint_Button::reveal_fun() {
+    if (!ready() && !load_failed_) {
+        reveal_waiting_ = true;  // shown once the model is made
+        return;
+    }
     Global* g = model_for(true);
     if (!g || g->menu_open || g->inner_open || scene::ending_holds_input(*g)) return;
     const checker::Model& m = loaded_->model;

@@ -4,6 +4,8 @@
 // told: the way is searched from the progress as it is now.
 #pragma once
 
+#include <deque>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -33,6 +35,28 @@ struct WayTable {
     std::vector<int> to_end;  // steps to the nearest end; -1: none
 };
 WayTable make_way_table(const Model& m, size_t bound = 1'000'000);
+
+// The same table made a slice at a time: each `step` works for about the
+// time it is given and returns true once the table is made, so a game can
+// build it over its frames without one long one.
+class WayTableBuilder {
+public:
+    explicit WayTableBuilder(const Model& m, size_t bound = 1'000'000);
+    bool step(double ms);
+    bool done() const { return phase_ == Phase::Done; }
+    // The table; valid once done.
+    WayTable& table() { return t_; }
+
+private:
+    enum class Phase { Explore, Index, Back, Ends, Distances, Done };
+    const Model& m_;
+    size_t bound_;
+    WayTable t_;
+    Phase phase_ = Phase::Explore;
+    size_t at_ = 0;  // how far the phase has gone
+    std::vector<std::vector<int>> back_;
+    std::deque<int> queue_;
+};
 
 // `here`: the room the player stands in (0: unknown), so that a step in it
 // is told as "here". With `table`, a state it holds is answered from it;
@@ -64,6 +88,12 @@ public:
 
     void on_release() override;
     void on_update() override;
+    // Whether the hints' model and table are made; they are made a few
+    // milliseconds a frame from the first room on, and a press before then
+    // shows "Thinking…" and the hint once they are.
+    bool ready() const;
+    // Makes what is left of them now, in one go (for tools and tests).
+    void finish_now();
     void hint_fun();
     void hint_hide_fun();
     void reveal_fun();
@@ -77,5 +107,11 @@ private:
     double press_start_ = 0;
     eng::Vec2 press_at_{};
     bool long_done_ = true;
-    ::Global* model_for(bool quiet);  // loads the model when needed; nullptr when there is none
+    bool hint_waiting_ = false;    // a press came before the table was made
+    bool reveal_waiting_ = false;  // so did a reveal
+    // Takes the making of the model and table one part further within about
+    // `ms` (the scene's load and the model are one part each); true once made.
+    bool prepare(double ms);
+    ::Global* model_for(
+        bool quiet);  // the game's Global once the model is made; nullptr before or without one
 };

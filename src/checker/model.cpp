@@ -852,12 +852,11 @@ std::vector<int> Exploration::path_to(int state) const {
     return out;
 }
 
-Exploration explore(const Model& m, size_t bound, const State* from, bool until_end, bool reduce) {
-    Exploration e;
-    e.action_taken.assign(m.actions.size(), false);
-    std::unordered_map<State, int, StateHash> index;
+bool explore_some(const Model& m, size_t bound, Exploration& e, const std::function<bool()>& stop,
+                  const State* from, bool until_end, bool reduce) {
+    if (e.explored) return true;
     auto add = [&](const State& s, int parent, int via) {
-        auto [it, fresh] = index.emplace(s, static_cast<int>(e.states.size()));
+        auto [it, fresh] = e.index.emplace(s, static_cast<int>(e.states.size()));
         if (fresh) {
             e.states.push_back(s);
             e.parent.push_back(parent);
@@ -868,12 +867,17 @@ Exploration explore(const Model& m, size_t bound, const State* from, bool until_
         }
         return it->second;
     };
-    add(from ? *from : m.start, -1, -1);
-    for (size_t i = 0; i < e.states.size(); ++i) {
+    if (e.states.empty()) {
+        e.action_taken.assign(m.actions.size(), false);
+        add(from ? *from : m.start, -1, -1);
+    }
+    std::vector<std::pair<size_t, State>> moves;
+    for (size_t& i = e.expanded_count; i < e.states.size(); ++i) {
         if (e.states.size() >= bound) {
             e.bound_hit = true;
             break;
         }
+        if (stop && stop()) return false;
         const State s = e.states[i];
         e.expanded[i] = true;
         if (s.ended) {
@@ -882,7 +886,7 @@ Exploration explore(const Model& m, size_t bound, const State* from, bool until_
             continue;
         }
         const std::vector<bool> reach = m.reachable_rooms(s);
-        std::vector<std::pair<size_t, State>> moves;
+        moves.clear();
         bool alone = false;
         for (size_t a = 0; a < m.actions.size(); ++a) {
             const Action& act = m.actions[a];
@@ -910,6 +914,13 @@ Exploration explore(const Model& m, size_t bound, const State* from, bool until_
             e.next[i].push_back(j);
         }
     }
+    e.explored = true;
+    return true;
+}
+
+Exploration explore(const Model& m, size_t bound, const State* from, bool until_end, bool reduce) {
+    Exploration e;
+    explore_some(m, bound, e, nullptr, from, until_end, reduce);
     // Backwards from every end (and from every state not looked into, which
     // the search cannot judge): which states can still finish.
     const size_t n = e.states.size();

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -180,11 +181,14 @@ struct Exploration {
     // An action was taken alone where others could have been taken: the
     // ways found are ways, not necessarily the fewest steps.
     bool reduced = false;
-    int first_end = -1;                         // a nearest finished state
-    std::vector<bool> can_finish;               // from this state the end can be reached
-    int first_stuck = -1;                       // a nearest state from which it cannot
-    std::vector<bool> action_taken;             // per action: taken somewhere
-    std::vector<int> path_to(int state) const;  // the actions from the start
+    int first_end = -1;                               // a nearest finished state
+    std::vector<bool> can_finish;                     // from this state the end can be reached
+    int first_stuck = -1;                             // a nearest state from which it cannot
+    std::vector<bool> action_taken;                   // per action: taken somewhere
+    std::vector<int> path_to(int state) const;        // the actions from the start
+    std::unordered_map<State, int, StateHash> index;  // state -> its number
+    size_t expanded_count = 0;                        // states looked into so far (in order)
+    bool explored = false;                            // the search is over
 };
 
 // Breadth-first from `from` (the model's start when null).
@@ -194,5 +198,12 @@ struct Exploration {
 // without, every move is explored and every way found is a shortest one.
 Exploration explore(const Model& m, size_t bound, const State* from = nullptr, bool until_end = false,
                     bool reduce = true);
+
+// The search of explore() a part at a time, into `e` (empty at the first
+// call): looks into states until `stop()` says so or the search is over,
+// and returns whether it is (`e.explored`). The states, moves and index are
+// then explore()'s; can_finish and first_stuck are left empty.
+bool explore_some(const Model& m, size_t bound, Exploration& e, const std::function<bool()>& stop,
+                  const State* from = nullptr, bool until_end = false, bool reduce = true);
 
 }  // namespace checker

@@ -23,6 +23,7 @@ namespace eng {
 namespace {
 
 constexpr int kFramesPerSecond = 60;
+constexpr int kWaitLogFrames = 60 * kFramesPerSecond;  // the longest `wait log`
 constexpr int kDragSteps = 10;
 constexpr size_t kMaxDragWords = 64;
 
@@ -573,6 +574,26 @@ struct Driver::Commands {
         c.d.run_frames(int(std::lround(s * kFramesPerSecond)));
         return true;
     }
+    static bool wait_log(Call& c) {
+        if (!c.need_args(2)) return false;
+        const std::string text = c.rest(2);
+        if (!c.can_play()) return false;
+        const auto& lines = c.world().log().lines();
+        size_t& mark = c.d.log_mark_;
+        for (int frame = 0;; ++frame) {
+            if (mark > lines.size()) mark = lines.size();  // the log was cleared
+            for (size_t hit = mark; hit < lines.size(); ++hit)
+                if (lines[hit].text.find(text) != std::string::npos) {
+                    mark = hit + 1;
+                    return true;
+                }
+            if (frame == kWaitLogFrames || c.d.ended()) break;
+            c.d.run_frames(1);
+        }
+        c.error = "waited " + std::to_string(kWaitLogFrames / kFramesPerSecond) +
+                  " s for a log line containing " + in_quotes(text) + "; " + recent_lines(lines, mark);
+        return false;
+    }
     static bool frames(Call& c) {
         int n = 0;
         if (c.argc() != 1 || !parse_count(c.words[1], n)) return c.usage_error();
@@ -816,6 +837,15 @@ const Driver::Commands::Row Driver::Commands::rows[] = {
     {.name = "key", .run = key},
 
     // Time
+    {.name = "wait log",
+     .args = "TEXT",
+     .run = wait_log,
+     .group = "time",
+     .help = "Runs frames until a log line containing TEXT was written since the `expect log` mark, then "
+             "moves the mark past it as `expect log` does.",
+     .more = "For what the game makes over several frames in wall-clock slices (the hints' table), whose "
+             "frame count depends on the machine. At most 60 s of frames (3600); then the line fails with "
+             "the last lines logged."},
     {.name = "wait",
      .args = "SECONDS",
      .run = wait,

@@ -716,6 +716,47 @@ TEST(CheckOptions, TheProgramsExitStatus) {
 
 namespace {
 
+// The hints' model and table are made over the frames from the first room
+// on: a press before they are shows "Thinking…" on the panel and logs no
+// hint; the hint follows by itself once they are made, as the first grade
+// of the same step the table tells.
+TEST(Hints, APressBeforeTheTableThinksThenAnswers) {
+    const std::string scene = std::string(ESCAPE_ASSET_DIR) + "/scene.json";
+    fs::path data = fs::temp_directory_path() / ("checker_thinking_" + std::to_string(::getpid()));
+    fs::remove_all(data);
+    eng::Engine engine;
+    engine.services.log.sink = nullptr;
+    eng::EngineSetup setup = game::setup(scene);
+    setup.data_dir = data.string();
+    ASSERT_TRUE(engine.start(setup, eng::make_headless_backend()));
+    eng::World& w = *engine.world;
+    engine.begin();
+    eng::GameHooks hooks = game::hooks(ESCAPE_ASSET_DIR);
+    eng::Driver driver(w, hooks, [&engine] { return engine.frame(); });
+    // Into room 1 and pressed in the frame the room opens: nothing is made yet.
+    ASSERT_TRUE(driver.run_text("wait 0.5\nclick Canvas/Title/Play_Page/Play\nwait 0.4\n"
+                                "click Canvas/Title/inst/Start\nwait 0.5")
+                    .ok);
+    Hint_Button* button = w.find_script<Hint_Button>();
+    ASSERT_NE(button, nullptr);
+    eng::Object* panel = w.find("Canvas/inventory/hint_text");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_FALSE(button->ready()) << "made in half a second: press earlier in this test";
+    ASSERT_TRUE(driver.run_text("click Canvas/inventory/hint_btn").ok);
+    EXPECT_EQ(button->shown, "Thinking\u2026");
+    EXPECT_TRUE(panel->active_in_hierarchy());
+    EXPECT_EQ(panel->text->text, "Thinking\u2026");
+    EXPECT_TRUE(driver.run_text("expect no-log hint 1:").ok);
+    // The frames go on and the hint comes by itself.
+    eng::DriverResult r = driver.run_text("wait log hint 1:");
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_TRUE(button->ready());
+    EXPECT_EQ(button->grade, 1);
+    EXPECT_NE(button->shown, "Thinking\u2026");
+    EXPECT_EQ(panel->text->text, button->shown);
+    fs::remove_all(data);
+}
+
 // The bundled walkthrough played line by line with a hint button added to
 // the bar: after every step of the player the button answers, and what it
 // tells is a step not yet done that the progress allows; pressed three
@@ -733,6 +774,7 @@ TEST(Hints, AlongTheWalkthrough) {
     ASSERT_NE(bar, nullptr);
     Hint_Button* button = w.create("hint_btn", bar)->add<Hint_Button>();
     engine.begin();
+    button->finish_now();  // the table a game makes over its first frames
 
     // The checker's own model of the same file, to judge the hints by.
     eng::Engine judge;
