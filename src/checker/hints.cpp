@@ -312,7 +312,8 @@ bool Hint_Button::prepare(double ms) {
     if (!loaded_->ways) {
         // Then the model, in the next.
         std::vector<checker::Finding> findings;
-        loaded_->model = checker::build_model(*loaded_->engine.world, findings, false);
+        loaded_->model =
+            checker::build_model(*loaded_->engine.world, findings, false, /*solve_puzzles=*/false);
         loaded_->ways = std::make_unique<checker::WayTableBuilder>(loaded_->model);
         return false;
     }

@@ -214,11 +214,12 @@ State Model::apply(const Action& a, const State& s) const {
 namespace {
 
 struct Builder {
-    Builder(const eng::World& w, std::vector<Finding>& f, bool lines)
-        : world(w), findings(f), with_lines(lines) {}
+    Builder(const eng::World& w, std::vector<Finding>& f, bool lines, bool solve_puzzles)
+        : world(w), findings(f), with_lines(lines), solve(solve_puzzles) {}
     const eng::World& world;
     std::vector<Finding>& findings;
     bool with_lines = true;
+    bool solve = true;
     Model m;
     const ::Global* global = nullptr;
     const eng::Object* canvas = nullptr;
@@ -559,7 +560,7 @@ struct Builder {
 
         // Puzzles, one per view.
         for (auto& [z, view] : views) {
-            std::vector<FoundPuzzle> found = find_puzzles(*view, z, with_lines);
+            std::vector<FoundPuzzle> found = find_puzzles(*view, z, with_lines, solve);
             if (found.size() > 1)
                 warn(view, "holds " + std::to_string(found.size()) + " puzzles; they share one solved flag");
             for (FoundPuzzle& f : found) {
@@ -817,8 +818,9 @@ void finish_model(Model& m) {
 
 }  // namespace
 
-Model build_model(const eng::World& world, std::vector<Finding>& findings, bool with_lines) {
-    Builder b(world, findings, with_lines);
+Model build_model(const eng::World& world, std::vector<Finding>& findings, bool with_lines,
+                  bool solve_puzzles) {
+    Builder b(world, findings, with_lines, solve_puzzles);
     b.build();
     Model& m = b.m;
     auto read = [&m](const FlagRef& f) {

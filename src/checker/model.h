@@ -167,7 +167,11 @@ struct Finding {
 // impossible to model are added to `findings`.
 // `with_lines`: also work out the driver lines that solve each puzzle (for
 // plans; the grid puzzles' lines cost a second solver run).
-Model build_model(const eng::World& world, std::vector<Finding>& findings, bool with_lines = true);
+// `solve_puzzles`: false takes every puzzle whose rules read as solvable
+// without solving it (the hints of a running game, whose scene the checker
+// proves: the solvers take most of the model's time).
+Model build_model(const eng::World& world, std::vector<Finding>& findings, bool with_lines = true,
+                  bool solve_puzzles = true);
 
 // The explored graph.
 struct Exploration {

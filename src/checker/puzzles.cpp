@@ -6,7 +6,7 @@
 
 namespace checker {
 
-std::vector<FoundPuzzle> find_puzzles(const eng::Object& view, int zoom, bool with_lines) {
+std::vector<FoundPuzzle> find_puzzles(const eng::Object& view, int zoom, bool with_lines, bool solve) {
     std::vector<FoundPuzzle> out;
     // A puzzle made of several objects' scripts (the drag puzzles: every
     // piece carries one) counts once.
@@ -25,6 +25,10 @@ std::vector<FoundPuzzle> find_puzzles(const eng::Object& view, int zoom, bool wi
             std::string error;
             if (!p.kind->read(p, rules, error)) {
                 f.info.why = error;
+            } else if (!solve) {
+                // Taken as solvable: what the checker proves (`--check`).
+                f.info.solvable = true;
+                f.info.why = "not solved: taken as solvable";
             } else {
                 puzzles::Solving solved = p.kind->solve(view, p, rules, with_lines);
                 f.info.solvable = solved.solvable;
@@ -34,7 +38,7 @@ std::vector<FoundPuzzle> find_puzzles(const eng::Object& view, int zoom, bool wi
             }
             if (p.kind->hint) f.info.hint = p.kind->hint(p);
             (void)zoom;
-            if (f.info.solvable && f.info.lines.empty() && f.info.lines_error.empty())
+            if (solve && f.info.solvable && f.info.lines.empty() && f.info.lines_error.empty())
                 f.info.lines_error = "no driver lines for this puzzle";
             out.push_back(std::move(f));
         }

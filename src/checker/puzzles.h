@@ -19,6 +19,7 @@ struct FoundPuzzle {
 };
 
 // Every puzzle under the zoom view `view`. `zoom` is the view's number.
-std::vector<FoundPuzzle> find_puzzles(const eng::Object& view, int zoom, bool with_lines = true);
+std::vector<FoundPuzzle> find_puzzles(const eng::Object& view, int zoom, bool with_lines = true,
+                                      bool solve = true);
 
 }  // namespace checker
