@@ -80,8 +80,11 @@ fuzz:
 soak: build
 	JOBS=$(JOBS) sh tools/soak.sh $(BUILD)
 
+# Every benchmark program, then the walkthrough played in a window at 720p
+# and 1080p with its frame figures and resident size (tools/bench-window.sh).
 bench: build
 	sh tools/run-benchmarks.sh $(BUILD)
+	sh tools/bench-window.sh $(BUILD)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h' '*.cc')

@@ -1,5 +1,6 @@
 // The desktop window against a bare SDL2 program doing the same work:
-//   BM_Startup         process start to the first presented frame, and peak
+//   BM_Startup         process start to the first presented frame (the game's
+//                      "first frame presented" line, which --verbose shows), and peak
 //                      resident memory, of the game on the bundled scene
 //                      (arg 0) and of a bare SDL2 program that loads the
 //                      scene's images and the font and presents one frame (arg 1)
@@ -209,7 +210,7 @@ void BM_Startup(benchmark::State& state) {
         fs::remove_all(data, ec);
         std::vector<std::string> args =
             bare ? std::vector<std::string>{dir + "/bench_desktop", "--bare-startup", scene}
-                 : std::vector<std::string>{dir + "/escape-room", "--data-dir", data.string()};
+                 : std::vector<std::string>{dir + "/escape-room", "--verbose", "--data-dir", data.string()};
         int fd = -1;
         auto start = Clock::now();
         pid_t pid = spawn(args, fd);
