@@ -52,6 +52,41 @@ if(HAVE_DESKTOP)
     ]=] $<TARGET_FILE:escape-room> ${_desktop_dir}/stats_script.txt ${_desktop_dir}/data-stats)
   set_tests_properties(desktop_frame_stats PROPERTIES TIMEOUT 120)
 
+  # A texture budget far below one screen: leaving room 1 lets its images go,
+  # and back in it they are made again and drawn as before (the two
+  # screenshots are the same picture).
+  file(WRITE ${_desktop_dir}/budget_script.txt [=[
+# written by tests/desktop.cmake
+wait 0.5
+click Canvas/Title/Play_Page/Play
+wait 0.4
+click Canvas/Title/inst/Start
+wait 1
+screenshot before.png
+click Canvas/inventory/right_arw
+wait 1
+expect active Canvas/Bg2
+click Canvas/inventory/left_arw
+wait 1
+expect active Canvas/Bg1
+screenshot after.png
+]=])
+  add_test(NAME desktop_texture_budget_evicts_and_restores
+    COMMAND sh -c [=[
+      exe=$0 script=$1 dir=$2
+      command -v xvfb-run >/dev/null || { echo "xvfb-run is not installed (Debian package xvfb): skipped"; exit 77; }
+      rm -rf "$dir" && mkdir -p "$dir" && cd "$dir" || exit 1
+      xvfb-run -a -s "-screen 0 1280x720x24 -nolisten tcp" "$exe" --verbose --texture-budget 1 \
+        --data-dir "$dir/data" --script "$script" >out.txt 2>&1 || { cat out.txt; exit 1; }
+      line=$(grep 'desktop: images hold' out.txt) || { cat out.txt; echo "no line of what the images hold"; exit 1; }
+      echo "$line"
+      let_go=$(printf '%s\n' "$line" | sed 's/.*; \([0-9]*\) let go.*/\1/')
+      [ "$let_go" -gt 0 ] || { echo "nothing was let go under a 1 MiB budget"; exit 1; }
+      [ -s before.png ] && [ -s after.png ] || { echo "no screenshots"; exit 1; }
+      cmp before.png after.png || { echo "room 1 is drawn differently after its images were made again"; exit 1; }
+    ]=] $<TARGET_FILE:escape-room> ${_desktop_dir}/budget_script.txt ${_desktop_dir}/budget)
+  set_tests_properties(desktop_texture_budget_evicts_and_restores PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77)
+
   # Hostile scenes in a real window (tests/fixtures/hostile/): geometry at the
   # edge of a float, grown further by a tween, is drawn for some frames
   # without a crash; numbers beyond a float and a particle count beyond the

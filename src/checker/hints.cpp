@@ -105,6 +105,9 @@ bool WayTableBuilder::step(double ms) {
                         }
                 }
                 back_ = {};
+                // A look-up needs only the index and the distances: the
+                // search's own records go (they are most of its memory).
+                e = Exploration{};
                 phase_ = Phase::Done;
                 break;
             case Phase::Done:

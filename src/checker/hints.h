@@ -30,7 +30,7 @@ State state_of(const Model& m, const Global& g);
 // Every state reachable from the model's start with its distance to the
 // end, made once, so that a hint for any of them is a look-up.
 struct WayTable {
-    Exploration explored;
+    Exploration explored;  // the search it was made from; emptied once it is made
     std::unordered_map<State, int, StateHash> index;
     std::vector<int> to_end;  // steps to the nearest end; -1: none
 };

@@ -119,6 +119,8 @@ public:
     void collect(bool all = false);
     // Rasterisations the frame had to do or wait for itself since the start.
     uint64_t frame_rasters() const { return frame_rasters_; }
+    // Rasters and text textures let go to hold the budget since the start.
+    uint64_t evicted() const { return evicted_; }
 
 private:
     struct Raster {
@@ -233,6 +235,7 @@ private:
     size_t bytes_ = 0;                 // held by rasters and text textures
     size_t pending_bytes_ = 0;         // of the rasters the worker is making
     uint64_t frame_rasters_ = 0;
+    uint64_t evicted_ = 0;
     uint64_t next_ticket_ = 1;
     bool over_budget_logged_ = false;
     std::unique_ptr<RasterWorker> worker_;  // started with the first prefetch

@@ -272,9 +272,9 @@ bool DesktopBackend::create_renderer(bool software, const BackendOptions& option
 void DesktopBackend::close() {
     if (painter_ && services_)
         services_->log.info("desktop: images hold " + std::to_string(painter_->bytes_held() >> 20) +
-                            " MiB at the end; " + std::to_string(painter_->frame_rasters()) +
-                            " rasterisations were made or waited for in a frame; fonts " +
-                            std::to_string(painter_->font_count()));
+                            " MiB at the end; " + std::to_string(painter_->evicted()) +
+                            " let go to hold the budget; " + std::to_string(painter_->frame_rasters()) +
+                            " rasterisations were made or waited for in a frame");
     if (services_) {
         // The services outlive the backend: leave nothing that points into it.
         Services& s = *services_;

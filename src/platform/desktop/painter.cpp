@@ -563,6 +563,7 @@ void Painter::hold_budget() {
               [](const Candidate& a, const Candidate& b) { return a.last_used < b.last_used; });
     for (Candidate& c : candidates) {
         if (bytes_ <= budget_) break;
+        ++evicted_;
         if (c.raster) {
             destroy(*c.raster);
         } else {
