@@ -10,6 +10,7 @@
 #include "items/items_scripts.h"
 #include "platform/backend.h"
 #include "platform/engine.h"
+#include "platform/memory.h"
 #include "state/Global.h"
 #include "state/scene_util.h"
 
@@ -66,27 +67,37 @@ bool WayTableBuilder::step(double ms) {
                 phase_ = Phase::Index;
                 break;
             case Phase::Index:
-                // The search's own index of the states is the table's.
+                // The search's own index of the states is the table's; of
+                // the rest only the moves and which states end are kept.
                 t_.index = std::move(e.index);
                 e.index = {};
+                ended_.resize(e.states.size());
+                for (size_t i = 0; i < e.states.size(); ++i) ended_[i] = e.states[i].ended;
+                e.states = {};
+                e.parent = {};
+                e.via = {};
+                e.depth = {};
+                e.expanded = {};
+                e.can_finish = {};
                 phase_ = Phase::Back;
                 at_ = 0;
-                back_.assign(e.states.size(), {});
+                back_.assign(ended_.size(), {});
                 break;
             case Phase::Back:
                 // Backwards from the ends over the explored moves: each state's distance.
-                for (; at_ < e.states.size(); ++at_) {
+                for (; at_ < ended_.size(); ++at_) {
                     if (out_of_time()) return false;
                     for (int j : e.next[at_]) back_[static_cast<size_t>(j)].push_back(static_cast<int>(at_));
                 }
+                e.next = {};
                 phase_ = Phase::Ends;
                 at_ = 0;
-                t_.to_end.assign(e.states.size(), -1);
+                t_.to_end.assign(ended_.size(), -1);
                 break;
             case Phase::Ends:
-                for (; at_ < e.states.size(); ++at_) {
+                for (; at_ < ended_.size(); ++at_) {
                     if (out_of_time()) return false;
-                    if (e.states[at_].ended) {
+                    if (ended_[at_]) {
                         t_.to_end[at_] = 0;
                         queue_.push_back(static_cast<int>(at_));
                     }
@@ -105,8 +116,8 @@ bool WayTableBuilder::step(double ms) {
                         }
                 }
                 back_ = {};
-                // A look-up needs only the index and the distances: the
-                // search's own records go (they are most of its memory).
+                ended_ = {};
+                // A look-up needs only the index and the distances.
                 e = Exploration{};
                 phase_ = Phase::Done;
                 break;
@@ -320,8 +331,11 @@ bool Hint_Button::prepare(double ms) {
         loaded_->ways = std::make_unique<checker::WayTableBuilder>(loaded_->model);
         return false;
     }
-    // Then the table, a slice a frame.
-    return loaded_->ways->step(ms);
+    // Then the table, a slice a frame; what its making used goes back to
+    // the system at once, not at the next large allocation.
+    if (!loaded_->ways->step(ms)) return false;
+    eng::give_back_free_memory();
+    return true;
 }
 
 void Hint_Button::finish_now() {

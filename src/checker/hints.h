@@ -55,6 +55,7 @@ private:
     Phase phase_ = Phase::Explore;
     size_t at_ = 0;  // how far the phase has gone
     std::vector<std::vector<int>> back_;
+    std::vector<bool> ended_;
     std::deque<int> queue_;
 };
 

@@ -236,6 +236,7 @@ private:
     size_t pending_bytes_ = 0;         // of the rasters the worker is making
     uint64_t frame_rasters_ = 0;
     uint64_t evicted_ = 0;
+    size_t freed_since_give_back_ = 0;  // pixel bytes freed since the heap was last trimmed
     uint64_t next_ticket_ = 1;
     bool over_budget_logged_ = false;
     std::unique_ptr<RasterWorker> worker_;  // started with the first prefetch

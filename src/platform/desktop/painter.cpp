@@ -10,9 +10,7 @@
 
 #include "desktop.h"
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
+#include "platform/memory.h"
 
 namespace eng::desktop {
 
@@ -33,6 +31,9 @@ constexpr double kUploadBudgetMs = 2.0;
 // What a rasterisation is expected to cost before an image has shown its own
 // speed: about what the bundled art takes.
 constexpr double kGuessMsPerMpixel = 25.0;
+
+// Freed pixels are handed back to the system once this many bytes were freed.
+constexpr size_t kGiveBackBytes = size_t(16) << 20;
 
 size_t bytes_of(int w, int h) { return size_t(std::max(w, 0)) * size_t(std::max(h, 0)) * 4; }
 // Text larger than this is drawn scaled from this size.
@@ -463,6 +464,7 @@ const Painter::Raster* Painter::keep(int id, RasterWorker::Job& job) {
     entry->ms_per_mpixel = job.ms * 1e6 / double(std::max(1, surface->w * surface->h));
     entry->rasters.push_back({t, surface->w, surface->h, 0, true, job.opaque, job.width, job.height, frame_});
     bytes_ += bytes_of(surface->w, surface->h);
+    freed_since_give_back_ += bytes_of(surface->w, surface->h);
     SDL_FreeSurface(surface);
     return &entry->rasters.back();
 }
@@ -506,6 +508,7 @@ void Painter::destroy(Raster& r) {
     SDL_DestroyTexture(r.texture);
     r.texture = nullptr;
     bytes_ -= std::min(bytes_, bytes_of(r.width, r.height));
+    freed_since_give_back_ += bytes_of(r.width, r.height);
 }
 
 void Painter::prefetch(World& world, const DrawList& upcoming) {
@@ -576,11 +579,6 @@ void Painter::hold_budget() {
         img.rasters.erase(std::remove_if(img.rasters.begin(), img.rasters.end(),
                                          [](const Raster& r) { return r.texture == nullptr; }),
                           img.rasters.end());
-#ifdef __GLIBC__
-    // The C library keeps freed pixels in its heap unless told: what the
-    // budget let go goes back to the system.
-    malloc_trim(0);
-#endif
     if (bytes_ > budget_ && !over_budget_logged_) {
         over_budget_logged_ = true;
         log_.warning("desktop: the images of one frame take " + std::to_string(bytes_ >> 20) +
@@ -811,6 +809,13 @@ void Painter::draw_cursor(World& world, int id, Vec2 at, Vec2 hot_spot) {
 
 void Painter::end_frame(World& world) {
     hold_budget();
+    // The C library keeps freed pixels in its heap unless told (the worker's
+    // surfaces, the rasters let go): once a few screens' worth were freed,
+    // they go back to the system, so the resident size follows the budget.
+    if (freed_since_give_back_ >= kGiveBackBytes) {
+        give_back_free_memory();
+        freed_since_give_back_ = 0;
+    }
     ++frame_;
     const auto& resources = world.images();
     for (size_t id = 0; id < images_.size(); ++id) {
