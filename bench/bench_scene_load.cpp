@@ -57,7 +57,7 @@ std::string generated_scene() {
         s += (i ? ", " : " ") + std::string("\"img") + std::to_string(i) +
              "\": " + (i % 2 ? "\"door.png\"" : "\"room.svg\"");
     s +=
-        R"( }, "sounds": { "Clk_snd": "click.wav" }, "objects": [ { "name": "Canvas", "scale": [0.01, 0.01, 1], "children": [)";
+        R"( }, "sounds": { "Clk_snd": "click.ogg" }, "objects": [ { "name": "Canvas", "scale": [0.01, 0.01, 1], "children": [)";
     for (int r = 0; r < kRooms; ++r) {
         std::string room = "Canvas/room" + std::to_string(r);
         s += (r ? ",\n" : "\n") + std::string(R"({ "name": "room)") + std::to_string(r) + R"(", "active": )" +
@@ -119,7 +119,7 @@ void run_load(benchmark::State& state, bool from_file) {
     fs::path dir = fs::temp_directory_path() / ("bench_scene_load_" + std::to_string(::getpid()));
     if (from_file) {
         fs::create_directories(dir);
-        for (const char* f : {"door.png", "room.svg", "click.wav"})
+        for (const char* f : {"door.png", "room.svg", "click.ogg"})
             fs::copy_file(kFixtures + "/" + f, dir / f, fs::copy_options::overwrite_existing);
         std::ofstream(dir / "scene.json") << text;
     }
