@@ -757,9 +757,17 @@ TEST(DesktopPainter, SvgRastersFollowTheShownSizeWithoutRasterisingEveryFrame) {
             painter.draw(world, list, nullptr, {2560, 1440});
             painter.end_frame(world);
         };
+        // What the frame's raster budget cannot fit is made on the raster
+        // worker (the old raster drawn scaled meanwhile), which these frames,
+        // far quicker than a window's, wait for.
         big_frame();
-        EXPECT_EQ(painter.texture_count(), 2u) << "a raster for the larger window";
-        for (int i = 0; i < 200; ++i) big_frame();
+        big_frame();
+        painter.wait_for_worker();
+        EXPECT_GE(painter.texture_count(), 2u) << "a raster for the larger window";
+        for (int i = 0; i < 200; ++i) {
+            big_frame();
+            painter.wait_for_worker();
+        }
         EXPECT_EQ(painter.texture_count(), 1u);
         for (const auto& l : services.log.lines()) EXPECT_NE(l.level, LogLevel::Error) << l.text;
     }

@@ -117,6 +117,8 @@ public:
     void prefetch(World& world, const DrawList& upcoming);
     // Rasters the worker finished so far, made into textures (a few a frame).
     void collect(bool all = false);
+    // Waits for every raster the worker is making and keeps them (tests).
+    void wait_for_worker();
     // Rasterisations the frame had to do or wait for itself since the start.
     uint64_t frame_rasters() const { return frame_rasters_; }
     // Rasters and text textures let go to hold the budget since the start.

@@ -32,6 +32,9 @@ constexpr double kUploadBudgetMs = 2.0;
 // speed: about what the bundled art takes.
 constexpr double kGuessMsPerMpixel = 25.0;
 
+// Rasters of up to this many pixels are made in the frame that needs them
+// while its raster budget lasts, whatever their estimate says.
+constexpr double kSmallRasterPixels = 256.0 * 256.0;
 // Freed pixels are handed back to the system once this many bytes were freed.
 constexpr size_t kGiveBackBytes = size_t(16) << 20;
 
@@ -374,11 +377,9 @@ const Painter::Raster* Painter::raster_for(int id, ImageTextures& entry, const s
     float s = step_scale(wanted);
     int w = std::max(1, int(std::ceil(float(entry.natural_width) * s)));
     int h = std::max(1, int(std::ceil(float(entry.natural_height) * s)));
-    if (!best && nearest && !fits_this_frame(entry, w, h)) {
-        // The nearest is drawn scaled until the worker has the step's raster.
-        request(id, entry, w, h);
-        best = nearest;
-    }
+    // Past the frame's raster budget the nearest is drawn scaled; the step's
+    // raster is made in a later frame, if the size still calls for it.
+    if (!best && nearest && !fits_this_frame(entry, w, h)) best = nearest;
     if (best) {
         best->last_used = frame_;
         return best;
@@ -412,8 +413,14 @@ const Painter::Raster* Painter::rasterise(ImageTextures& entry, const std::strin
 }
 
 bool Painter::fits_this_frame(const ImageTextures& entry, int w, int h) const {
+    if (raster_ms_this_frame_ >= kRasterBudgetMs) return false;
+    // A small raster is made at once while the frame has time left: its
+    // speed, measured on a few pixels, says little (the fixed cost of a
+    // rasterisation dominates it).
+    const double pixels = double(w) * double(h);
+    if (pixels <= kSmallRasterPixels) return true;
     const double per_mpixel = entry.ms_per_mpixel > 0 ? entry.ms_per_mpixel : kGuessMsPerMpixel;
-    return raster_ms_this_frame_ + per_mpixel * double(w) * double(h) / 1e6 <= kRasterBudgetMs;
+    return raster_ms_this_frame_ + per_mpixel * pixels / 1e6 <= kRasterBudgetMs;
 }
 
 void Painter::request(int id, ImageTextures& entry, int w, int h) {
@@ -489,6 +496,13 @@ const Painter::Raster* Painter::finish_pending(int id, ImageTextures& entry) {
         return nullptr;
     }
     return keep(id, job);
+}
+
+void Painter::wait_for_worker() {
+    if (!worker_) return;
+    collect(true);
+    for (size_t id = 0; id < images_.size(); ++id)
+        while (!images_[id].pending.empty()) finish_pending(int(id), images_[id]);
 }
 
 void Painter::collect(bool all) {
