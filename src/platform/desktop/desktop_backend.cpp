@@ -546,12 +546,27 @@ void DesktopBackend::present(World& world, const DrawList& list) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_Texture* frame = capture_wanted_ ? target_texture(frame_tex_, viewport_.w, viewport_.h) : nullptr;
+    // A frame that shows the last capture is drawn into a second texture,
+    // which then becomes the capture; one that does not (the rooms ask for a
+    // capture every frame and rarely show it) is drawn into the capture
+    // itself, and the second texture, a screen of pixels, is let go.
+    bool shows_capture = false;
+    if (capture_wanted_)
+        for (const DrawItem& item : list.items)
+            if (item.kind == DrawItem::RawImage && item.image == kCaptureTexture) shows_capture = true;
+    SDL_Texture* frame =
+        capture_wanted_ ? target_texture(shows_capture ? frame_tex_ : capture_tex_, viewport_.w, viewport_.h)
+                        : nullptr;
     if (frame) {
         render(world, list, frame, viewport_.w, viewport_.h);
         SDL_RenderCopy(renderer_, frame, nullptr, &viewport_);
-        // This frame is the capture now; the old capture is the next frame's canvas.
-        std::swap(frame_tex_, capture_tex_);
+        if (shows_capture) {
+            // This frame is the capture now; the old capture is the next frame's canvas.
+            std::swap(frame_tex_, capture_tex_);
+        } else if (frame_tex_) {
+            SDL_DestroyTexture(frame_tex_);
+            frame_tex_ = nullptr;
+        }
         capture_w_ = viewport_.w;
         capture_h_ = viewport_.h;
     } else {
