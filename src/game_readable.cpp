@@ -86,6 +86,8 @@ eng::ReadableRoles readable_roles(const eng::World& world) {
     for (const checker::CardFrame& card : checker::kCards)
         if (const eng::Object* o = canvas->find(card.path); o && o->active_in_hierarchy())
             r.frames.push_back({o, o, "card", false, card.border});
+    // The notebook's page, which its button builds the first time it opens.
+    if (const eng::Object* o = active(world, "Canvas/notebook/card")) r.frames.push_back({o, o, "card"});
     if (const eng::Object* v = active(world, "Canvas/Game_Popup/Scroll View/Viewport"))
         r.frames.push_back({v, v, "viewport"});
     if (const eng::Object* boxes = active(world, "Canvas/inventory/Boxes"))
@@ -94,18 +96,18 @@ eng::ReadableRoles readable_roles(const eng::World& world) {
 
     // The fixed buttons and banners.
     for (const char* fixed :
-         {"Canvas/inventory/hint_btn", "Canvas/inventory/pop_up_btn", "Canvas/inventory/Android_link",
-          "Canvas/inventory/Web_logo", "Canvas/inventory/sound", "Canvas/inventory/Android_banner",
-          "Canvas/Menu/setting_btn", "Canvas/Menu/Walkthrough", "Canvas/Menu/sfx_sound",
-          "Canvas/Menu/bg_sound", "Canvas/Title/title_banner", "Canvas/Title/My_Ads/My_Bta",
-          "Canvas/Zoom/skip", "Canvas/Zoom/zoom_close"})
+         {"Canvas/inventory/hint_btn", "Canvas/inventory/notebook_btn", "Canvas/inventory/pop_up_btn",
+          "Canvas/inventory/Android_link", "Canvas/inventory/Web_logo", "Canvas/inventory/sound",
+          "Canvas/inventory/Android_banner", "Canvas/Menu/setting_btn", "Canvas/Menu/Walkthrough",
+          "Canvas/Menu/sfx_sound", "Canvas/Menu/bg_sound", "Canvas/Title/title_banner",
+          "Canvas/Title/My_Ads/My_Bta", "Canvas/Zoom/skip", "Canvas/Zoom/zoom_close"})
         if (const eng::Object* o = active(world, fixed)) r.fixed.push_back(o);
 
     // What covers the rooms on purpose.
     for (const char* layer :
          {"Canvas/Title", "Canvas/Title/inst", "Canvas/GameComplete", "Canvas/AndroidComplete",
           "Canvas/Game_Popup", "Canvas/blur_mc", "Canvas/Menu", "Canvas/Ad_Loader", "Canvas/Popup_Test",
-          "Canvas/black", "Canvas/complete", "Canvas/Title/My_Ads/My_Ita"})
+          "Canvas/black", "Canvas/complete", "Canvas/Title/My_Ads/My_Ita", "Canvas/notebook"})
         if (const eng::Object* o = active(world, layer)) r.layers.push_back(o);
 
     // Above everything by design: the capture shown in a transition, the

@@ -625,7 +625,7 @@ TEST(Hints, FollowTheWayThroughTheBundledScene) {
         EXPECT_EQ(ways.to_end[static_cast<size_t>(at->second)], static_cast<int>(way.size() - step - 1))
             << a.label;
         if (step % 10 == 0) {
-            checker::Exploration rest = checker::explore(r.model, 100'000, &t, /*until_end=*/true);
+            checker::Exploration rest = checker::explore(r.model, 1'000'000, &t, /*until_end=*/true);
             ASSERT_GE(rest.first_end, 0) << a.label;
             EXPECT_EQ(rest.path_to(rest.first_end).size(), way.size() - step - 1) << a.label;
         }

@@ -91,10 +91,9 @@ const Case kCases[] = {
     {"rings-goal-past-panel",
      [](eng::World& w) {
          scale(w, "Canvas/Zoom/zoom46", 100);
-         place(w, "Canvas/Zoom/zoom46/goal", {2.9f, 0, 0});
-         w.find("Canvas/Zoom/zoom46/goal")->sprite->size = {2.6f, 2.1f};
+         place(w, "Canvas/Zoom/zoom46/puzzle/b4", {3.7f, 0.95f, 0});
      },
-     [](Room& r) { open_view(r, 9, 46); }, "(b) Canvas/Zoom/zoom46/goal stands"},
+     [](Room& r) { open_view(r, 9, 46); }, "(b) Canvas/Zoom/zoom46/puzzle/b4 stands"},
     {"rings-goal-past-panel: the ? button over the frame",
      [](eng::World& w) {
          scale(w, "Canvas/Zoom/zoom46", 100);
@@ -142,7 +141,7 @@ const Case kCases[] = {
          w.find("Canvas/Title/My_Ads/My_Bta")->rect_size = {460, 110};
      },
      show_banner,
-     "(a) text Canvas/Title/game_title \"ESCAPE THE NIGHT HOUSE\" is under Canvas/Title/My_Ads/My_Bta"},
+     "(a) text Canvas/Title/game_title \"THE CLOCKMAKER'S HOUSE\" is under Canvas/Title/My_Ads/My_Bta"},
     {"promo-banner-over-title: the game's name wraps onto the banner's edge",
      [](eng::World& w) {
          eng::Text& name = *w.find("Canvas/Title/My_Ads/My_Bta/Game_Name")->text;
@@ -163,6 +162,10 @@ const Case kCases[] = {
      [](eng::World& w) {
          place(w, "Canvas/inventory/hint_text", {-30, 300, 0});
          place(w, "Canvas/Bg9/sign", {-1.4f, 2.45f, 0});
+         w.find("Canvas/Bg9/sign")->sprite->size = {5.6f, 1.3f};
+         w.find("Canvas/Bg9/sign/text")->rect_size = {5.1f, 1.0f};
+         w.find("Canvas/Bg9/sign/text")->text->text = "THE CLOCK TOWER\nfour gems start the great clock";
+         w.find("Canvas/Bg9/sign/text")->text->font_size = 0.28f;
      },
      [](Room& r) {
          show_room(r, 9);
