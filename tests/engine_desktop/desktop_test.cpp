@@ -736,6 +736,9 @@ TEST(DesktopPainter, SvgRastersFollowTheShownSizeWithoutRasterisingEveryFrame) {
             world.build_draw_list(list);
             painter.draw(world, list, nullptr, {1280, 720});
             painter.end_frame(world);
+            // These frames are far quicker than a window's: let a raster that
+            // went to the worker land before the next one, as it would in time.
+            painter.wait_for_worker();
         };
         for (int i = 0; i < 10; ++i) frame();
         EXPECT_EQ(painter.texture_count(), 1u) << "a sprite that holds still has one raster";
