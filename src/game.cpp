@@ -46,6 +46,7 @@ void register_scripts(eng::ScriptRegistry& r) {
 eng::GameHooks hooks(const std::string& asset_dir) {
     eng::GameHooks h;
     h.register_scripts = register_scripts;
+    h.focus_rules = focus_rules;
     h.read_state = read_global_state;
     h.dump_state = dump_global_state;
     h.check_invariants = check_game_invariants;
@@ -63,6 +64,7 @@ eng::EngineSetup setup(const std::string& scene) {
     eng::EngineSetup s;
     s.scene = scene;
     s.register_scripts = register_scripts;
+    s.focus_rules = focus_rules;
     s.make_http = make_http;
     s.upcoming = upcoming_views;
     return s;

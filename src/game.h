@@ -10,6 +10,9 @@ namespace game {
 void register_scripts(eng::ScriptRegistry& registry);
 // Hooks for run_program: scripts, state read-out for the driver, bundled scene.
 eng::GameHooks hooks(const std::string& asset_dir);
+
+// What the keyboard focus lands on and what Backspace presses (game_focus.cpp).
+eng::FocusRules focus_rules(eng::World& world);
 // How a test or benchmark starts the game on `scene`: the game's scripts,
 // the engine's other defaults (adjust platform, seed, data folder as needed).
 eng::EngineSetup setup(const std::string& scene);

@@ -25,6 +25,8 @@ namespace {
 constexpr int kFramesPerSecond = 60;
 constexpr int kWaitLogFrames = 60 * kFramesPerSecond;  // the longest `wait log`
 constexpr int kDragSteps = 10;
+// Frames a key that acts through the focus may still play after its own (a drop plays 12).
+constexpr int kMaxFocusFrames = 30;
 constexpr size_t kMaxDragWords = 64;
 
 // Splits a line into words. Double quotes group words with spaces (with \"
@@ -462,6 +464,8 @@ struct Driver::Commands {
             if (!can_play()) return false;
             world().press_key(key);
             d.run_frames(1);
+            // A key that acts through the focus plays its press (and drop) to the end.
+            for (int i = 0; i < kMaxFocusFrames && world().focus_busy() && !d.ended(); ++i) d.run_frames(1);
             return true;
         }
     };
@@ -560,6 +564,27 @@ struct Driver::Commands {
     static bool key_escape(Call& c) { return c.press_key(Key::Escape); }
     static bool key_back(Call& c) { return c.press_key(Key::Back); }
     static bool key_space(Call& c) { return c.press_key(Key::Space); }
+    static bool key_tab(Call& c) { return c.press_key(Key::Tab); }
+    static bool key_shift_tab(Call& c) { return c.press_key(Key::ShiftTab); }
+    static bool key_left(Call& c) { return c.press_key(Key::Left); }
+    static bool key_right(Call& c) { return c.press_key(Key::Right); }
+    static bool key_up(Call& c) { return c.press_key(Key::Up); }
+    static bool key_down(Call& c) { return c.press_key(Key::Down); }
+    static bool key_enter(Call& c) { return c.press_key(Key::Enter); }
+    static bool key_backspace(Call& c) { return c.press_key(Key::Backspace); }
+    // A gamepad's buttons are the keys the backends map them to.
+    static bool pad_a(Call& c) { return c.press_key(Key::Enter); }
+    static bool pad_b(Call& c) { return c.press_key(Key::Backspace); }
+    static bool pad_y(Call& c) { return c.press_key(Key::Space); }
+    static bool pad_start(Call& c) { return c.press_key(Key::Escape); }
+    static bool pad_up(Call& c) { return c.press_key(Key::Up); }
+    static bool pad_down(Call& c) { return c.press_key(Key::Down); }
+    static bool pad_left(Call& c) { return c.press_key(Key::Left); }
+    static bool pad_right(Call& c) { return c.press_key(Key::Right); }
+    static bool pad(Call& c) {
+        c.error = "usage: " + family_usage("pad");
+        return false;
+    }
     // `key` with no key the table knows.
     static bool key(Call& c) {
         c.error = "usage: " + family_usage("key");
@@ -637,6 +662,16 @@ struct Driver::Commands {
         if (o->active_in_hierarchy() == want) return true;
         c.error = "expected " + path + " to be " + what + ", found it " +
                   (want ? "inactive (" + inactive_reason(o) + ")" : std::string("active"));
+        return false;
+    }
+    static bool expect_focus(Call& c) {
+        if (!c.need_args(2)) return false;
+        const std::string path = c.rest(2);
+        const Object* f = c.world().focused();
+        const std::string found = f ? f->path() : "nothing";
+        if (f && found == path) return true;
+        if (!f && path == "none") return true;
+        c.error = "expected the focus on " + path + ", found it on " + found;
         return false;
     }
     static bool expect_state(Call& c) {
@@ -834,7 +869,53 @@ const Driver::Commands::Row Driver::Commands::rows[] = {
      .run = key_space,
      .group = "pointer",
      .help = "Presses the space bar (the hotspot reveal of the hint button); runs one frame."},
+    {.name = "key tab",
+     .run = key_tab,
+     .group = "pointer",
+     .help = "Presses Tab: the focus goes to the next target in reading order; runs one frame."},
+    {.name = "key shift+tab",
+     .run = key_shift_tab,
+     .group = "pointer",
+     .help = "Presses Shift+Tab: the focus goes to the previous target; runs one frame."},
+    {.name = "key left",
+     .run = key_left,
+     .group = "pointer",
+     .help = "Presses the left arrow: the focus goes to the nearest target to the left; runs one frame."},
+    {.name = "key right", .run = key_right, .group = "pointer", .help = "The same to the right."},
+    {.name = "key up", .run = key_up, .group = "pointer", .help = "The same upwards."},
+    {.name = "key down", .run = key_down, .group = "pointer", .help = "The same downwards."},
+    {.name = "key enter",
+     .run = key_enter,
+     .group = "pointer",
+     .help = "Presses Enter: a press and release on the focused object (two frames), or picks up the focused "
+             "item or piece, or drops the held one on the focused target (a drag of twelve frames)."},
+    {.name = "key backspace",
+     .run = key_backspace,
+     .group = "pointer",
+     .help = "Presses Backspace: puts back a held item, else presses the open view's close button; runs one "
+             "frame, and two more for a press."},
     {.name = "key", .run = key},
+    {.name = "pad a",
+     .run = pad_a,
+     .group = "pointer",
+     .help = "Presses and releases the gamepad's A button: the same as `key enter`."},
+    {.name = "pad b", .run = pad_b, .group = "pointer", .help = "The B button: the same as `key backspace`."},
+    {.name = "pad y",
+     .run = pad_y,
+     .group = "pointer",
+     .help = "The Y button: the same as `key space` (the hotspot reveal)."},
+    {.name = "pad start",
+     .run = pad_start,
+     .group = "pointer",
+     .help = "The Start button: the same as `key escape`."},
+    {.name = "pad up",
+     .run = pad_up,
+     .group = "pointer",
+     .help = "The d-pad (or left stick) up: the same as `key up`."},
+    {.name = "pad down", .run = pad_down, .group = "pointer", .help = "Down: the same as `key down`."},
+    {.name = "pad left", .run = pad_left, .group = "pointer", .help = "Left: the same as `key left`."},
+    {.name = "pad right", .run = pad_right, .group = "pointer", .help = "Right: the same as `key right`."},
+    {.name = "pad", .run = pad},
 
     // Time
     {.name = "wait log",
@@ -892,6 +973,11 @@ const Driver::Commands::Row Driver::Commands::rows[] = {
      .group = "checks",
      .help = "It is not; the failure message names the ancestor that is switched off.",
      .usage = "expect active|inactive PATH"},
+    {.name = "expect focus",
+     .args = "PATH",
+     .run = expect_focus,
+     .group = "checks",
+     .help = "The keyboard focus is on the object PATH (`none`: on nothing)."},
     {.name = "expect state",
      .args = "FIELD VALUE",
      .run = expect_state,

@@ -89,6 +89,7 @@ bool Engine::start(const EngineSetup& setup, std::unique_ptr<Backend> made) {
     if (setup.register_scripts) setup.register_scripts(registry);
     world = std::make_unique<World>(services, registry);
     world->set_upcoming(setup.upcoming);
+    if (setup.focus_rules) world->set_focus_rules(setup.focus_rules(*world));
     if (!setup.scene.empty()) {
         loaded = load_scene_file(*world, setup.scene);
         if (!loaded.ok) {

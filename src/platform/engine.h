@@ -77,6 +77,9 @@ struct EngineSetup {
     uint32_t seed = 1;  // 0 asks for the clock
     BackendOptions backend;
     std::function<void(ScriptRegistry&)> register_scripts;
+    // What the keyboard focus may land on and what Backspace presses; empty:
+    // every button and scripted collider, and Backspace presses nothing.
+    std::function<FocusRules(World&)> focus_rules;
     // Makes the HTTP service; empty: the run makes no web requests.
     std::function<std::unique_ptr<Http>(Services&)> make_http;
     // Requests may reach only the loopback address (tests; scripted runs always).

@@ -349,6 +349,7 @@ int run_program(int argc, char** argv, const GameHooks& hooks) {
     setup.data_dir = options.data_dir.empty() ? default_data_dir() : options.data_dir;
     setup.scene = options.scene.empty() ? hooks.default_scene : options.scene;
     setup.register_scripts = hooks.register_scripts;
+    setup.focus_rules = hooks.focus_rules;
     setup.backend.width = options.width;
     setup.backend.height = options.height;
     setup.backend.scripted = !options.script.empty();

@@ -44,6 +44,8 @@ std::string usage_text();
 // the driver's `expect state` and `dump`.
 struct GameHooks {
     std::function<void(ScriptRegistry&)> register_scripts;
+    // What the keyboard focus may land on (engine.h's EngineSetup::focus_rules).
+    std::function<FocusRules(World&)> focus_rules;
     // Reads a field of the shared state ("obj_arr[7]", "inv_arr") as text; false if unknown.
     std::function<bool(World&, const std::string& field, std::string& value)> read_state;
     std::function<std::string(World&)> dump_state;  // JSON text

@@ -63,7 +63,26 @@ struct Camera {
     Vec2 world_to_screen(Vec2 w) const;
 };
 
-enum class Key { Escape, Back, Space };
+// Keys the World routes. Tab to Backspace move and use the keyboard focus
+// (world_focus.cpp); a gamepad's buttons are pressed as these keys.
+enum class Key { Escape, Back, Space, Tab, ShiftTab, Left, Right, Up, Down, Enter, Backspace };
+constexpr int kKeyCount = 11;
+
+// What the keyboard focus may land on. The game says which objects are
+// targets: `group` orders them (the lowest group first: a view's pieces
+// before the fixed buttons), -1 for none; `drag` for a thing whose press
+// starts a drag (an item, a piece), which Enter picks up and the next Enter
+// drops on another target.
+struct FocusKind {
+    int group = -1;
+    bool drag = false;
+};
+struct FocusRules {
+    std::function<FocusKind(const Object&)> kind;
+    // What Backspace presses when nothing is held (the open view's close
+    // button); nullptr for nothing.
+    std::function<Object*()> back;
+};
 
 // A shape a script draws over its own object without scene objects of its
 // own (the marks of what a puzzle's control will do): a plain box of one
@@ -146,6 +165,22 @@ public:
     void step(float dt);
     bool key_down(Key k) const;  // went down this frame
     const PointerState& pointer() const { return pointer_; }
+
+    // --- keyboard focus (world_focus.cpp) ------------------------------------
+    // The focus moves over the objects a press could act on: enabled
+    // colliders and buttons the rules name, whose centre is on the screen
+    // and not covered by anything in front. Keys are handled at the start of
+    // a step; Enter plays a press and release at the focused object's centre
+    // (a drop plays a drag there), so a key reaches the game exactly as the
+    // pointer does.
+    void set_focus_rules(FocusRules rules) { focus_rules_ = std::move(rules); }
+    // Every target now, in Tab order: by group, then top left to bottom right.
+    std::vector<Object*> focus_targets() const;
+    Object* focused() const { return focus_; }
+    Object* focus_held() const { return focus_held_; }  // picked up by Enter, not yet dropped
+    bool focus_shown() const { return focus_shown_; }   // a pointer move hides it until the next key
+    // Pointer events a key still has to play (a click takes two frames, a drop more).
+    bool focus_busy() const { return !synthetic_.empty(); }
     double time() const { return time_; }
     float delta_time() const { return dt_; }
     uint64_t frame() const { return frame_; }
@@ -282,6 +317,14 @@ private:
     void collect_subtree(Object* o, std::vector<Object*>& out) const;
     Object* copy_tree(const Object* src, Object* parent, std::vector<std::pair<const Object*, Object*>>& map);
     void send_pointer(Object* o, void (Script::*event)());
+    void run_focus_keys();
+    bool focus_target_ok(const Object* o, FocusKind* kind) const;
+    void focus_revalidate();
+    void focus_move(Key k);
+    void focus_enter();
+    void focus_backspace();
+    void set_focus(Object* o);
+    void emit_focus_outline();
 
     Services& services_;
     const ScriptRegistry& registry_;
@@ -328,8 +371,21 @@ private:
     double outlines_until_ = 0;
     Color outline_color_{};
     std::vector<std::pair<const Object*, std::vector<OverlayShape>>> overlays_;
-    bool keys_pending_[3] = {false, false, false};
-    bool keys_down_[3] = {false, false, false};
+    bool keys_pending_[kKeyCount] = {};
+    bool keys_down_[kKeyCount] = {};
+    FocusRules focus_rules_;
+    Object* focus_ = nullptr;
+    Object* focus_held_ = nullptr;
+    bool focus_shown_ = false;
+    std::vector<Object*> focus_stack_;  // focused objects covered by a view, restored when it closes
+    struct SyntheticPointer {
+        Vec2 screen;
+        bool held;
+    };
+    std::deque<SyntheticPointer> synthetic_;  // pointer states a key plays, one a frame
+    Vec2 real_pointer_{};                     // as the backend last gave it
+    bool real_held_ = false;
+    bool real_pointer_known_ = false;
     Object* pressed_ = nullptr;
     Object* body_pressed_ = nullptr;  // pressed_ when the in-body flags were worked out
     Object* hovered_ = nullptr;

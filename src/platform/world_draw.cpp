@@ -321,6 +321,7 @@ void World::build_draw_list(DrawList& out) {
             }
         }
     }
+    emit_focus_outline();
     sort_draw_items(out);
 }
 

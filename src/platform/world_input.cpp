@@ -12,6 +12,13 @@
 namespace eng {
 
 void World::set_pointer(Vec2 screen, bool held) {
+    // The pointer moved (or went down): the keyboard focus hides until the next key.
+    if (!real_pointer_known_ || screen.x != real_pointer_.x || screen.y != real_pointer_.y ||
+        held != real_held_)
+        focus_shown_ = false;
+    real_pointer_ = screen;
+    real_held_ = held;
+    real_pointer_known_ = true;
     pointer_screen_raw_ = screen;
     pointer_held_raw_ = held;
 }
@@ -21,16 +28,23 @@ void World::press_key(Key k) { keys_pending_[static_cast<int>(k)] = true; }
 bool World::key_down(Key k) const { return keys_down_[static_cast<int>(k)]; }
 
 void World::sample_input() {
+    for (int i = 0; i < kKeyCount; ++i) {
+        keys_down_[i] = keys_pending_[i];
+        keys_pending_[i] = false;
+    }
+    run_focus_keys();
+    if (!synthetic_.empty()) {
+        // A key's press, drag or release takes the pointer's place this frame.
+        pointer_screen_raw_ = synthetic_.front().screen;
+        pointer_held_raw_ = synthetic_.front().held;
+        synthetic_.pop_front();
+    }
     bool was_held = pointer_.held;
     pointer_.held = pointer_held_raw_;
     pointer_.down = pointer_held_raw_ && !was_held;
     pointer_.up = !pointer_held_raw_ && was_held;
     pointer_.screen = pointer_screen_raw_;
     pointer_.world = camera_.screen_to_world(pointer_screen_raw_);
-    for (int i = 0; i < 3; ++i) {
-        keys_down_[i] = keys_pending_[i];
-        keys_pending_[i] = false;
-    }
 }
 
 void World::apply_canvas_scaler() {

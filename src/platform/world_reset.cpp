@@ -22,6 +22,10 @@ void World::discard_all_objects() {
     order_dirty_ = true;
     pressed_ = nullptr;
     hovered_ = nullptr;
+    focus_ = nullptr;
+    focus_held_ = nullptr;
+    focus_stack_.clear();
+    synthetic_.clear();
     overlays_.clear();
     roots_.clear();
     templates_.clear();

@@ -1,0 +1,47 @@
+// What the keyboard focus lands on in the game, and what Backspace presses.
+//
+// Every enabled collider and button a press reaches is a target (the World
+// leaves out what is covered or off the screen). The bar and the fixed
+// buttons come after the room's or the view's own things in the Tab order,
+// so an opened view's first piece takes the focus. Items and the pieces of
+// the drag puzzles are picked up by Enter and dropped by the next one.
+#include "game.h"
+#include "items/items_scripts.h"
+#include "puzzles/small/small_puzzles.h"
+#include "state/Global.h"
+#include "state/scene_util.h"
+
+namespace game {
+
+namespace {
+
+bool under_named(const eng::Object& o, std::string_view name) {
+    for (const eng::Object* p = &o; p; p = p->parent())
+        if (p->name == name) return true;
+    return false;
+}
+
+}  // namespace
+
+eng::FocusRules focus_rules(eng::World& world) {
+    eng::FocusRules r;
+    r.kind = [](const eng::Object& o) {
+        eng::FocusKind k;
+        if (!o.button && o.scripts().empty()) return k;  // a press there does nothing
+        k.group = under_named(o, "inventory") || o.name == "setting_btn" ? 1 : 0;
+        k.drag = o.get<Inventory_Script>() || o.get<Count_Drag>() || o.get<clue_drag_piece>();
+        return k;
+    };
+    r.back = [&world]() -> eng::Object* {
+        ::Global* g = world.find_script<::Global>();
+        if (!g) return nullptr;
+        if (g->menu_open)
+            if (eng::Object* menu = scene::canvas_child(*g, "Menu"))
+                if (eng::Object* b = menu->find("setting_btn")) return b;
+        if (g->zoom || g->inner_open) return scene::zoom_child(*g, "zoom_close");
+        return nullptr;
+    };
+    return r;
+}
+
+}  // namespace game

@@ -1,0 +1,256 @@
+// The keyboard focus: which object a key acts on, and how the keys move it.
+//
+// The focus is one object a press could act on (the rules set by the game
+// say which ones count). Tab and Shift+Tab walk the targets in reading order,
+// the arrows go to the nearest target in their direction, Enter plays a
+// press and release at the focused object's centre. A thing that is dragged
+// (rules: `drag`) is picked up by Enter and dropped by the next Enter on
+// another target, played as a drag from the one centre to the other; so
+// every key reaches the game through the same pointer events a player's
+// finger makes, with the same checks and sounds.
+//
+// When the focused object is covered (a view opened over it) or goes away,
+// the focus moves to the first target in reading order and the covered one
+// is remembered; once it can be focused again (the view closed) the focus
+// returns to it.
+#include <algorithm>
+#include <cmath>
+
+#include "world.h"
+
+namespace eng {
+
+namespace {
+
+// Steps of a drop's drag, as the driver's `drag` plays one.
+constexpr int kDropSteps = 10;
+constexpr size_t kMaxRemembered = 32;
+
+Rect target_rect(const Object& o) { return o.collider ? o.collider_bounds() : o.bounds(); }
+
+}  // namespace
+
+bool World::focus_target_ok(const Object* o, FocusKind* kind_out) const {
+    if (!alive(o) || !o->in_scene_ || !o->active_in_hierarchy()) return false;
+    if (o->collider ? !o->collider->enabled : !o->button) return false;
+    if (o->button && !o->button->interactable) return false;
+    FocusKind kind;
+    if (focus_rules_.kind)
+        kind = focus_rules_.kind(*o);
+    else if (o->button || !o->scripts_.empty())
+        kind.group = 0;
+    if (kind.group < 0) return false;
+    const Rect r = target_rect(*o);
+    if (r.width() <= 0 || r.height() <= 0) return false;
+    const Vec2 c = r.center();
+    // On the screen, inside the canvas's frame, and the front-most thing there.
+    const Vec2 s = camera_.world_to_screen(c);
+    if (s.x < 0 || s.y < 0 || s.x > camera_.screen.x || s.y > camera_.screen.y || !in_view(c)) return false;
+    if (hit_test(c, false) != o) return false;
+    if (kind_out) *kind_out = kind;
+    return true;
+}
+
+std::vector<Object*> World::focus_targets() const {
+    const_cast<World*>(this)->refresh_order();
+    struct Entry {
+        Object* o;
+        int group, row;
+        float x;
+    };
+    std::vector<Entry> found;
+    const float row_height = std::max(1.0f, camera_.screen.y / 18);
+    for (Object* o : ordered_) {
+        if (!o->collider && !o->button) continue;
+        FocusKind k;
+        if (!focus_target_ok(o, &k)) continue;
+        const Vec2 s = camera_.world_to_screen(target_rect(*o).center());
+        found.push_back({o, k.group, int(std::floor(s.y / row_height)), s.x});
+    }
+    std::stable_sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) {
+        if (a.group != b.group) return a.group < b.group;
+        if (a.row != b.row) return a.row < b.row;
+        return a.x < b.x;
+    });
+    std::vector<Object*> out;
+    out.reserve(found.size());
+    for (const Entry& e : found) out.push_back(e.o);
+    return out;
+}
+
+void World::set_focus(Object* o) {
+    focus_ = o;
+    if (o) log().info("focus " + o->path());
+}
+
+void World::focus_revalidate() {
+    if (alive(focus_held_) && !focus_target_ok(focus_held_, nullptr)) focus_held_ = nullptr;
+    if (!alive(focus_held_)) focus_held_ = nullptr;
+    if (!focus_ || focus_target_ok(focus_, nullptr)) return;
+    Object* lost = alive(focus_) ? focus_ : nullptr;
+    focus_ = nullptr;
+    // The topmost remembered object that can be focused again takes it back.
+    for (size_t k = focus_stack_.size(); k-- > 0;) {
+        if (focus_target_ok(focus_stack_[k], nullptr)) {
+            Object* back = focus_stack_[k];
+            focus_stack_.resize(k);
+            set_focus(back);
+            return;
+        }
+    }
+    std::erase_if(focus_stack_, [](Object* o) { return !alive(o); });
+    if (lost) {
+        focus_stack_.push_back(lost);
+        if (focus_stack_.size() > kMaxRemembered) focus_stack_.erase(focus_stack_.begin());
+    }
+    std::vector<Object*> t = focus_targets();
+    if (!t.empty()) set_focus(t.front());
+    // Else the next key looks again.
+}
+
+void World::focus_move(Key k) {
+    std::vector<Object*> t = focus_targets();
+    if (t.empty()) return;
+    auto at = std::find(t.begin(), t.end(), focus_);
+    if (at == t.end()) {
+        set_focus(t.front());
+        return;
+    }
+    const size_t i = static_cast<size_t>(at - t.begin()), n = t.size();
+    if (k == Key::Tab) return set_focus(t[(i + 1) % n]);
+    if (k == Key::ShiftTab) return set_focus(t[(i + n - 1) % n]);
+    // Arrows: screen directions, y pointing down.
+    Vec2 d{0, 0};
+    if (k == Key::Left) d = {-1, 0};
+    if (k == Key::Right) d = {1, 0};
+    if (k == Key::Up) d = {0, -1};
+    if (k == Key::Down) d = {0, 1};
+    const Vec2 from = camera_.world_to_screen(target_rect(*focus_).center());
+    Object* best = nullptr;
+    float best_score = 0;
+    bool best_in_cone = false;
+    for (Object* o : t) {
+        if (o == focus_) continue;
+        const Vec2 to = camera_.world_to_screen(target_rect(*o).center());
+        const float vx = to.x - from.x, vy = to.y - from.y;
+        const float along = vx * d.x + vy * d.y;
+        const float across = std::fabs(vx * d.y - vy * d.x);
+        if (along <= 0) continue;
+        // Within 45 degrees of the arrow: the nearest. Else, wider off to the
+        // side, the one least far along and across.
+        const bool in_cone = across <= along;
+        const float score = in_cone ? std::sqrt(along * along + across * across) : along + 2 * across;
+        if (!best || (in_cone && !best_in_cone) || (in_cone == best_in_cone && score < best_score)) {
+            best = o;
+            best_score = score;
+            best_in_cone = in_cone;
+        }
+    }
+    if (best) set_focus(best);
+}
+
+void World::focus_enter() {
+    FocusKind kind;
+    if (!focus_target_ok(focus_, &kind)) return;
+    const Vec2 to = camera_.world_to_screen(target_rect(*focus_).center());
+    if (focus_held_) {
+        Object* held = focus_held_;
+        if (held == focus_) {  // Enter on the held thing again: a click on it (reading a letter)
+            focus_held_ = nullptr;
+            synthetic_.push_back({to, true});
+            synthetic_.push_back({to, false});
+            return;
+        }
+        if (!kind.drag && kind.group > 0) {
+            // A fixed button (the bar's arrows) is pressed; the thing stays held.
+            synthetic_.push_back({to, true});
+            synthetic_.push_back({to, false});
+            return;
+        }
+        focus_held_ = nullptr;
+        const Vec2 from = camera_.world_to_screen(target_rect(*held).center());
+        synthetic_.push_back({from, true});
+        for (int i = 1; i <= kDropSteps; ++i) {
+            const float t = float(i) / kDropSteps;
+            synthetic_.push_back({{lerp(from.x, to.x, t), lerp(from.y, to.y, t)}, true});
+        }
+        synthetic_.push_back({to, false});
+        log().info("focus drop " + held->path() + " on " + focus_->path());
+        return;
+    }
+    if (kind.drag) {
+        focus_held_ = focus_;
+        log().info("focus hold " + focus_->path());
+        return;
+    }
+    synthetic_.push_back({to, true});
+    synthetic_.push_back({to, false});
+}
+
+void World::focus_backspace() {
+    if (focus_held_) {
+        log().info("focus put back " + focus_held_->path());
+        focus_held_ = nullptr;
+        return;
+    }
+    Object* close = focus_rules_.back ? focus_rules_.back() : nullptr;
+    if (!alive(close) || !close->active_in_hierarchy()) return;
+    const Rect r = target_rect(*close);
+    if (r.width() <= 0 || r.height() <= 0) return;
+    const Vec2 at = camera_.world_to_screen(r.center());
+    synthetic_.push_back({at, true});
+    synthetic_.push_back({at, false});
+}
+
+void World::run_focus_keys() {
+    // Nothing moves the focus while a key's pointer events play (a dragged
+    // item is away from its place until it lands).
+    if (!synthetic_.empty()) return;
+    const bool any_key = keys_down_[int(Key::Tab)] || keys_down_[int(Key::ShiftTab)] ||
+                         keys_down_[int(Key::Left)] || keys_down_[int(Key::Right)] ||
+                         keys_down_[int(Key::Up)] || keys_down_[int(Key::Down)] ||
+                         keys_down_[int(Key::Enter)] || keys_down_[int(Key::Backspace)];
+    if (!focus_ && !any_key) return;
+    focus_revalidate();
+    if (!any_key) return;
+    const bool was_shown = focus_shown_ && focus_;
+    focus_shown_ = true;
+    if (keys_down_[int(Key::Backspace)]) return focus_backspace();
+    if (!focus_) {
+        // The first key only puts the focus on the first target.
+        std::vector<Object*> t = focus_targets();
+        if (!t.empty()) set_focus(t.front());
+        return;
+    }
+    if (!was_shown) return;  // hidden by the pointer: the key shows where it is
+    if (keys_down_[int(Key::Enter)]) return focus_enter();
+    for (Key k : {Key::Tab, Key::ShiftTab, Key::Left, Key::Right, Key::Up, Key::Down})
+        if (keys_down_[int(k)]) return focus_move(k);
+}
+
+void World::emit_focus_outline() {
+    if (!focus_shown_) return;
+    auto outline = [&](const Object* o, Color color) {
+        if (!alive(o) || !o->active_in_hierarchy_) return;
+        const Rect r = target_rect(*o);
+        const float t = 0.04f;  // world units, as the hotspot reveal's
+        const Rect edges[4] = {{r.min_x - t, r.max_y - t, r.max_x + t, r.max_y + t},
+                               {r.min_x - t, r.min_y - t, r.max_x + t, r.min_y + t},
+                               {r.min_x - t, r.min_y, r.min_x + t, r.max_y},
+                               {r.max_x - t, r.min_y, r.max_x + t, r.max_y}};
+        for (const Rect& e : edges) {
+            DrawItem d;
+            d.kind = DrawItem::RawImage;  // image -1: a plain quad of the colour
+            d.image = -1;
+            d.transform = {e.width(), 0, 0, e.height(), e.center().x, e.center().y};
+            d.color = color;
+            d.sorting_order = 1 << 30;
+            d.overlay = true;
+            draw_scratch_.push_back(d);
+        }
+    };
+    outline(focus_held_, {1.0f, 1.0f, 1.0f, 0.9f});
+    outline(focus_, {1.0f, 0.85f, 0.2f, 1});
+}
+
+}  // namespace eng
