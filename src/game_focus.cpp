@@ -27,7 +27,11 @@ eng::FocusRules focus_rules(eng::World& world) {
     eng::FocusRules r;
     r.kind = [](const eng::Object& o) {
         eng::FocusKind k;
-        if (!o.button && o.scripts().empty()) return k;  // a press there does nothing
+        // A press or a drop acts on it: its own scripts, or a board it is a
+        // slot of (an item dropped on the slot is used on the board).
+        bool acts = o.button || !o.scripts().empty();
+        for (const eng::Object* p = o.parent(); p && !acts; p = p->parent()) acts = p->get<HitScript>();
+        if (!acts) return k;
         k.group = under_named(o, "inventory") || o.name == "setting_btn" ? 1 : 0;
         k.drag = o.get<Inventory_Script>() || o.get<Count_Drag>() || o.get<clue_drag_piece>();
         return k;
@@ -40,6 +44,12 @@ eng::FocusRules focus_rules(eng::World& world) {
                 if (eng::Object* b = menu->find("setting_btn")) return b;
         if (g->zoom || g->inner_open) return scene::zoom_child(*g, "zoom_close");
         return nullptr;
+    };
+    r.view = [&world]() -> eng::Object* {
+        ::Global* g = world.find_script<::Global>();
+        if (!g || !(g->zoom || g->inner_open)) return nullptr;
+        eng::Object* close = scene::zoom_child(*g, "zoom_close");
+        return close ? close->parent() : nullptr;
     };
     return r;
 }

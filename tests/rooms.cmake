@@ -44,6 +44,19 @@ foreach(kind ${_rooms_kinds})
     TIMEOUT 300 SKIP_RETURN_CODE 77)
 endforeach()
 
+# The same game with keys alone (made from the click walkthrough by
+# tools/keys_walkthrough.py). The Tab order follows the layout, so it plays on
+# the landscape screen only: headless, and in a window where there is one.
+set(_keys_kinds headless)
+if(HAVE_DESKTOP AND NOT ESCAPE_SANITIZE)
+  list(APPEND _keys_kinds desktop)
+endif()
+foreach(kind ${_keys_kinds})
+  add_test(NAME rooms_walkthrough_keys_${kind}
+    COMMAND sh -c "${_rooms_runner}" $<TARGET_FILE:escape-room> ${kind} ${_rooms_dir}/${kind}-keys ${_walk}-keys.txt)
+  set_tests_properties(rooms_walkthrough_keys_${kind} PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+endforeach()
+
 # The same game with every puzzle that offers its skip button skipped.
 foreach(kind headless portrait)
   add_test(NAME rooms_walkthrough_skips_${kind}

@@ -27,6 +27,8 @@ constexpr int kWaitLogFrames = 60 * kFramesPerSecond;  // the longest `wait log`
 constexpr int kDragSteps = 10;
 // Frames a key that acts through the focus may still play after its own (a drop plays 12).
 constexpr int kMaxFocusFrames = 30;
+// Presses `focus PATH` may make: more than a screen holds targets.
+constexpr int kMaxFocusPresses = 200;
 constexpr size_t kMaxDragWords = 64;
 
 // Splits a line into words. Double quotes group words with spaces (with \"
@@ -581,6 +583,53 @@ struct Driver::Commands {
     static bool pad_down(Call& c) { return c.press_key(Key::Down); }
     static bool pad_left(Call& c) { return c.press_key(Key::Left); }
     static bool pad_right(Call& c) { return c.press_key(Key::Right); }
+    // `focus PATH`: Tab or Shift+Tab, whichever reaches PATH in fewer presses,
+    // until the focus is on it; the keys pressed are logged as script lines,
+    // so a script written with it can be turned into one of keys alone.
+    static bool focus_on(Call& c) {
+        if (!c.need_args(1) || !c.can_play()) return false;
+        const std::string path = c.rest(1);
+        Object* o = c.world().find(path);
+        if (!o) {
+            c.error = "unknown object " + in_quotes(path);
+            return false;
+        }
+        std::string keys;
+        for (int presses = 0;; ++presses) {
+            World& w = c.world();
+            if (w.focused() == o && w.focus_shown()) break;
+            const std::vector<Object*> t = w.focus_targets();
+            const auto at = std::find(t.begin(), t.end(), o);
+            if (at == t.end()) {
+                std::string why = "inactive: " + inactive_reason(o);
+                if (o->active_in_hierarchy()) {
+                    const Rect r = o->collider ? o->collider_bounds() : o->bounds();
+                    const Object* front = w.collider_at(r.center());
+                    why = front && front != o ? "covered by " + front->path()
+                                              : "off the screen, or nothing a press acts on";
+                }
+                c.error = "focus " + path + ": no key can reach it now (" + why + ")";
+                return false;
+            }
+            if (presses >= kMaxFocusPresses) {
+                c.error = "focus " + path + ": still not focused after " + std::to_string(presses) + " keys";
+                return false;
+            }
+            Key k = Key::Tab;
+            const auto from = std::find(t.begin(), t.end(), w.focused());
+            if (w.focus_shown() && from != t.end()) {
+                const size_t n = t.size(), i = size_t(from - t.begin()), j = size_t(at - t.begin());
+                if ((i + n - j) % n < (j + n - i) % n) k = Key::ShiftTab;
+            }
+            keys += keys.empty() ? "" : ", ";
+            keys += k == Key::Tab ? "key tab" : "key shift+tab";
+            w.press_key(k);
+            c.d.run_frames(1);
+            if (c.d.ended()) return c.can_play();
+        }
+        c.world().log().info("focus route " + path + ": " + (keys.empty() ? "none" : keys));
+        return true;
+    }
     static bool pad(Call& c) {
         c.error = "usage: " + family_usage("pad");
         return false;
@@ -916,6 +965,15 @@ const Driver::Commands::Row Driver::Commands::rows[] = {
     {.name = "pad left", .run = pad_left, .group = "pointer", .help = "Left: the same as `key left`."},
     {.name = "pad right", .run = pad_right, .group = "pointer", .help = "Right: the same as `key right`."},
     {.name = "pad", .run = pad},
+    {.name = "focus",
+     .args = "PATH",
+     .run = focus_on,
+     .group = "pointer",
+     .help =
+         "Presses Tab or Shift+Tab (whichever takes fewer) until the focus is on PATH, one frame each, and "
+         "logs \"focus route PATH: KEYS\", the keys it pressed.",
+     .more = "Fails when no key can reach PATH now. tools/keys_walkthrough.py turns a script of clicks and "
+             "drags into one of keys alone with it."},
 
     // Time
     {.name = "wait log",

@@ -82,6 +82,10 @@ struct FocusRules {
     // What Backspace presses when nothing is held (the open view's close
     // button); nullptr for nothing.
     std::function<Object*()> back;
+    // The open view over the room (nullptr for none). A place to drop a held
+    // thing on in it is focused even where the view's backdrop (a collider
+    // no press acts on) lies in front of it, as the drop reaches it by overlap.
+    std::function<Object*()> view;
 };
 
 // A shape a script draws over its own object without scene objects of its

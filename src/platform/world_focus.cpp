@@ -46,7 +46,16 @@ bool World::focus_target_ok(const Object* o, FocusKind* kind_out) const {
     // On the screen, inside the canvas's frame, and the front-most thing there.
     const Vec2 s = camera_.world_to_screen(c);
     if (s.x < 0 || s.y < 0 || s.x > camera_.screen.x || s.y > camera_.screen.y || !in_view(c)) return false;
-    if (hit_test(c, false) != o) return false;
+    // While a thing is held, a place to drop it may be covered by its own
+    // parts (a board by its lock): the drop lands on both.
+    const Object* front = hit_test(c, false);
+    bool own = front == o;
+    for (const Object* p = front; focus_held_ && p && !own; p = p->parent_) own = p == o;
+    if (!own && focus_held_ && front && focus_rules_.view && focus_rules_.kind &&
+        focus_rules_.kind(*front).group < 0)
+        if (const Object* v = focus_rules_.view())
+            for (const Object* p = o->parent_; p && !own; p = p->parent_) own = p == v;
+    if (!own) return false;
     if (kind_out) *kind_out = kind;
     return true;
 }
