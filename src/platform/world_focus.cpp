@@ -144,11 +144,13 @@ void World::focus_move(Key k) {
         const float vx = to.x - from.x, vy = to.y - from.y;
         const float along = vx * d.x + vy * d.y;
         const float across = std::fabs(vx * d.y - vy * d.x);
-        if (along <= 0) continue;
-        // Within 45 degrees of the arrow: the nearest. Else, wider off to the
-        // side, the one least far along and across.
+        // Within 45 degrees of the arrow first, else within about 70; of
+        // those the least far, a step sideways counting twice a step along
+        // (so the next one in the same row or column wins over a nearer one
+        // off to the side). Nothing there: the focus stays.
+        if (along <= 0 || across > 3 * along) continue;
         const bool in_cone = across <= along;
-        const float score = in_cone ? std::sqrt(along * along + across * across) : along + 2 * across;
+        const float score = along + 2 * across;
         if (!best || (in_cone && !best_in_cone) || (in_cone == best_in_cone && score < best_score)) {
             best = o;
             best_score = score;
