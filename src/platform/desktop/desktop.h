@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/world.h"
 
 namespace eng::desktop {
 
@@ -326,6 +327,40 @@ private:
     SDL_Window* window_ = nullptr;
     std::vector<DialogRequest> pending_;
     std::vector<PickerRequest> pickers_;
+};
+
+// --- gamepads -------------------------------------------------------------------------
+
+// Game controllers through SDL's game-controller API: devices plugged in or
+// pulled out while the game runs are opened and closed as they come, and
+// their buttons are pressed as the keys that move and use the focus (A
+// Enter, B Backspace, Y Space, Start Escape; the d-pad and the left stick the
+// arrows, the stick once each time it leaves the middle).
+class Gamepads {
+public:
+    explicit Gamepads(Log& log) : log_(log) {}
+    ~Gamepads() { close(); }
+    Gamepads(const Gamepads&) = delete;
+    Gamepads& operator=(const Gamepads&) = delete;
+    // Starts SDL's game-controller subsystem; false (with a log line) when it cannot.
+    bool open();
+    void close();
+    // A controller event: handled (keys pressed into `world`) and true; false for any other event.
+    bool handle(const SDL_Event& e, World& world);
+    size_t connected() const { return pads_.size(); }
+    // The key a button presses, if any.
+    static bool button_key(int button, Key& key);
+    // The stick's key when an axis moves from `before` to `now` (SDL's -32768..32767).
+    static bool stick_key(int axis, int before, int now, Key& key);
+
+private:
+    struct Pad {
+        SDL_GameController* controller = nullptr;
+        int axis[2] = {0, 0};  // left stick x, y as last seen
+    };
+    Log& log_;
+    bool up_ = false;
+    std::map<SDL_JoystickID, Pad> pads_;
 };
 
 // --- system --------------------------------------------------------------------------

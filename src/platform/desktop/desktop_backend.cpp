@@ -92,6 +92,7 @@ private:
     std::unique_ptr<MixerAudio> audio_;
     std::unique_ptr<SdlDialogs> dialogs_;
     std::unique_ptr<ThreadedAds> ads_;
+    std::unique_ptr<Gamepads> gamepads_;
     std::unique_ptr<shots::ScreenshotManager> screenshots_;
     std::unique_ptr<push::RecordingPush> push_;
     AdOverlay ad_overlay_;
@@ -157,6 +158,8 @@ bool DesktopBackend::open(Services& services, const BackendOptions& options) {
         return false;
     }
     sdl_up_ = true;
+    gamepads_ = std::make_unique<Gamepads>(log);
+    gamepads_->open();
 
     RendererChoice choice = choose_renderer();
     SDL_Rect usable;
@@ -310,6 +313,7 @@ void DesktopBackend::close() {
     if (img_up_) IMG_Quit();
     if (ttf_up_) TTF_Quit();
     img_up_ = ttf_up_ = false;
+    gamepads_.reset();
     if (sdl_up_) SDL_Quit();
     sdl_up_ = false;
 }
@@ -365,8 +369,13 @@ void DesktopBackend::handle_event(const SDL_Event& e, World& world, bool& edge) 
         default:
             break;
     }
+    if (e.type == SDL_CONTROLLERDEVICEADDED || e.type == SDL_CONTROLLERDEVICEREMOVED) {
+        if (gamepads_) gamepads_->handle(e, world);  // kept track of even while a script plays
+        return;
+    }
     if (scripted_) return;  // the script is the player
     if (ad_takes(e)) return;
+    if (gamepads_ && gamepads_->handle(e, world)) return;
     switch (e.type) {
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID || finger_down_) return;
@@ -398,16 +407,27 @@ void DesktopBackend::handle_event(const SDL_Event& e, World& world, bool& edge) 
                 edge = true;
             }
             break;
-        case SDL_KEYDOWN:
+        case SDL_KEYDOWN: {
+            // The focus keys repeat while held, as a text cursor does; the others do not.
+            const SDL_Scancode sc = e.key.keysym.scancode;
+            const bool shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+            if (sc == SDL_SCANCODE_TAB) world.press_key(shift ? Key::ShiftTab : Key::Tab);
+            if (sc == SDL_SCANCODE_LEFT) world.press_key(Key::Left);
+            if (sc == SDL_SCANCODE_RIGHT) world.press_key(Key::Right);
+            if (sc == SDL_SCANCODE_UP) world.press_key(Key::Up);
+            if (sc == SDL_SCANCODE_DOWN) world.press_key(Key::Down);
             if (e.key.repeat) return;
-            if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) world.press_key(Key::Escape);
-            if (e.key.keysym.scancode == SDL_SCANCODE_SPACE) world.press_key(Key::Space);
+            if (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) world.press_key(Key::Enter);
+            if (sc == SDL_SCANCODE_BACKSPACE) world.press_key(Key::Backspace);
+            if (sc == SDL_SCANCODE_ESCAPE) world.press_key(Key::Escape);
+            if (sc == SDL_SCANCODE_SPACE) world.press_key(Key::Space);
             if (e.key.keysym.sym == SDLK_AC_BACK) {
                 // The platform back key is the game's escape key too.
                 world.press_key(Key::Back);
                 world.press_key(Key::Escape);
             }
             break;
+        }
         default:
             break;
     }
@@ -474,7 +494,14 @@ bool DesktopBackend::ad_takes(const SDL_Event& e) {
         if (AdOverlay::on_close_button({p.x, p.y}, {virtual_.x, virtual_.y})) ads_->close(full->kind);
         return true;
     }
-    return is_pointer_event(e) || e.type == SDL_KEYDOWN;
+    // A gamepad's Start or B closes it as the escape key does.
+    if (e.type == SDL_CONTROLLERBUTTONDOWN &&
+        (e.cbutton.button == SDL_CONTROLLER_BUTTON_START || e.cbutton.button == SDL_CONTROLLER_BUTTON_B)) {
+        ads_->close(full->kind);
+        return true;
+    }
+    return is_pointer_event(e) || e.type == SDL_KEYDOWN || e.type == SDL_CONTROLLERBUTTONDOWN ||
+           e.type == SDL_CONTROLLERBUTTONUP || e.type == SDL_CONTROLLERAXISMOTION;
 }
 
 void DesktopBackend::step_ads() {
