@@ -55,6 +55,12 @@ foreach(kind ${_keys_kinds})
   add_test(NAME rooms_walkthrough_keys_${kind}
     COMMAND sh -c "${_rooms_runner}" $<TARGET_FILE:escape-room> ${kind} ${_rooms_dir}/${kind}-keys ${_walk}-keys.txt)
   set_tests_properties(rooms_walkthrough_keys_${kind} PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+  # The first half of the house with the gamepad's buttons alone: rooms, the
+  # bench's sequence lock and the number grid among its puzzles.
+  add_test(NAME rooms_gamepad_${kind}
+    COMMAND sh -c "${_rooms_runner}" $<TARGET_FILE:escape-room> ${kind} ${_rooms_dir}/${kind}-gamepad
+            ${CMAKE_SOURCE_DIR}/tests/rooms/gamepad.txt)
+  set_tests_properties(rooms_gamepad_${kind} PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
 endforeach()
 
 # The same game with every puzzle that offers its skip button skipped.

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Turns a driver script of clicks and drags into one played with keys alone.
 
-    tools/keys_walkthrough.py PROGRAM IN.txt OUT.txt
+    tools/keys_walkthrough.py [--pad] [--lines N] PROGRAM IN.txt OUT.txt
 
 Every `click PATH` becomes the focus moves that reach PATH and `key enter`
 (an item of the bar, which Enter picks up, takes a second `key enter`: a
@@ -11,7 +11,12 @@ are found by playing the script once headless with the driver's `focus PATH`
 in their place, which presses Tab or Shift+Tab until the focus is there and
 logs the keys it pressed ("focus route PATH: key tab, key tab"); those keys
 take the `focus` line's place. The result is played once more to check it
-passes. A pointer command with a screen position cannot be turned (no key
+passes.
+
+With --pad the moves are the fewest arrows (`focus arrows PATH`) and every
+key is written as the gamepad button that presses it (`pad a` for Enter,
+`pad b` Backspace, `pad y` space, `pad start` escape, `pad left`...); with
+--lines N only the first N lines of IN.txt are turned. A pointer command with a screen position cannot be turned (no key
 points at a position) and is reported with its line.
 """
 import os
@@ -29,7 +34,19 @@ def fail(msg):
     sys.exit(1)
 
 
-def with_focus(lines, source):
+PAD = {
+    "key enter": "pad a",
+    "key backspace": "pad b",
+    "key space": "pad y",
+    "key escape": "pad start",
+    "key left": "pad left",
+    "key right": "pad right",
+    "key up": "pad up",
+    "key down": "pad down",
+}
+
+
+def with_focus(lines, source, focus):
     out = []
     for n, line in enumerate(lines, 1):
         words = line.split()
@@ -40,14 +57,14 @@ def with_focus(lines, source):
             path = line.strip()[len("click"):].strip()
             if len(words) == 3 and all(re.fullmatch(r"-?[0-9.]+", w) for w in words[1:]):
                 fail(f"{source}:{n}: a click at a screen position has no key form: {line.strip()}")
-            out.append(f"focus {path}")
+            out.append(f"{focus}{path}")
             out.append("key enter")
             if BAR_ITEM.match(path):
                 out.append("key enter")
         elif cmd == "drag":
             if len(words) != 3:
                 fail(f"{source}:{n}: only `drag FROM TO` with two paths is turned: {line.strip()}")
-            out += [f"focus {words[1]}", "key enter", f"focus {words[2]}", "key enter"]
+            out += [f"{focus}{words[1]}", "key enter", f"{focus}{words[2]}", "key enter"]
         else:
             out.append(line.rstrip("\n"))
     return out
@@ -60,15 +77,29 @@ def run(program, script, data, verbose):
 
 
 def main():
-    if len(sys.argv) != 4:
-        fail("usage: keys_walkthrough.py PROGRAM IN.txt OUT.txt")
-    program, source, target = sys.argv[1:]
+    args = sys.argv[1:]
+    pad = "--pad" in args
+    if pad:
+        args.remove("--pad")
+    limit = None
+    if "--lines" in args:
+        i = args.index("--lines")
+        if i + 1 >= len(args) or not args[i + 1].isdigit():
+            fail("--lines takes a number")
+        limit = int(args[i + 1])
+        del args[i : i + 2]
+    if len(args) != 3:
+        fail("usage: keys_walkthrough.py [--pad] [--lines N] PROGRAM IN.txt OUT.txt")
+    program, source, target = args
     with open(source) as f:
         lines = f.readlines()
+    if limit is not None:
+        lines = lines[:limit]
     body = lines
     while body and body[0].startswith("#"):  # the source's own header
         body = body[1:]
-    steps = with_focus(body, source)
+    focus = "focus arrows " if pad else "focus "
+    steps = with_focus(body, source, focus)
     with tempfile.TemporaryDirectory() as tmp:
         first = os.path.join(tmp, "focus.txt")
         with open(first, "w") as f:
@@ -80,7 +111,7 @@ def main():
         keys = []
         it = iter(routes)
         for s in steps:
-            if s.startswith("focus "):
+            if s.startswith(focus):
                 route = next(it, None)
                 if route is None:
                     fail("fewer routes logged than `focus` lines")
@@ -88,19 +119,31 @@ def main():
                     keys += [k.strip() for k in route.split(",")]
             else:
                 keys.append(s)
-        header = [
-            "# The bundled escape room played with keys alone, from the title to the",
-            "# game-complete page: Tab and Shift+Tab move the focus, Enter presses,",
-            "# picks up and drops. Made by tools/keys_walkthrough.py from",
-            f"# {os.path.relpath(source)}; make it again when that changes:",
-            f"#   tools/keys_walkthrough.py build/escape-room {os.path.relpath(source)} {os.path.relpath(target)}",
-        ]
+        if pad:
+            keys = [PAD.get(k, k) for k in keys]
+            header = [
+                "# The bundled escape room played with a gamepad alone, from the title",
+                f"# through the first {limit or len(lines)} lines of the click walkthrough: the d-pad moves the",
+                "# focus, A presses, picks up and drops. Made by tools/keys_walkthrough.py",
+                f"# from {os.path.relpath(source)}; make it again when that changes:",
+            ]
+        else:
+            header = [
+                "# The bundled escape room played with keys alone, from the title to the",
+                "# game-complete page: Tab and Shift+Tab move the focus, Enter presses,",
+                "# picks up and drops. Made by tools/keys_walkthrough.py from",
+                f"# {os.path.relpath(source)}; make it again when that changes:",
+            ]
+        flags = ("--pad " if pad else "") + (f"--lines {limit} " if limit is not None else "")
+        header.append(
+            f"#   tools/keys_walkthrough.py {flags}build/escape-room {os.path.relpath(source)} {os.path.relpath(target)}"
+        )
         with open(target, "w") as f:
             f.write("\n".join(header + keys) + "\n")
         r = run(program, target, os.path.join(tmp, "data2"), False)
         if r.returncode != 0:
             fail(f"{target} does not pass:\n" + "\n".join(r.stderr.splitlines()[-15:]))
-    print(f"{target}: {sum(1 for k in keys if k.startswith('key '))} key lines, passed")
+    print(f"{target}: {sum(1 for k in keys if k.startswith(('key ', 'pad ')))} key lines, passed")
 
 
 if __name__ == "__main__":

@@ -14,7 +14,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
+#include <map>
 #include <span>
 #include <sstream>
 
@@ -630,6 +632,63 @@ struct Driver::Commands {
         c.world().log().info("focus route " + path + ": " + (keys.empty() ? "none" : keys));
         return true;
     }
+    // `focus arrows PATH`: the fewest arrow keys (a gamepad's d-pad) from the
+    // focus to PATH, pressed one frame each and logged as `focus PATH` logs.
+    static bool focus_arrows(Call& c) {
+        if (!c.need_args(2) || !c.can_play()) return false;
+        const std::string path = c.rest(2);
+        Object* o = c.world().find(path);
+        if (!o) {
+            c.error = "unknown object " + in_quotes(path);
+            return false;
+        }
+        static constexpr Key kArrows[] = {Key::Left, Key::Right, Key::Up, Key::Down};
+        static constexpr const char* kNames[] = {"key left", "key right", "key up", "key down"};
+        std::string keys;
+        for (int presses = 0;; ++presses) {
+            World& w = c.world();
+            if (w.focused() == o && w.focus_shown()) break;
+            const std::vector<Object*> t = w.focus_targets();
+            const auto at = std::find(t.begin(), t.end(), o);
+            if (at == t.end()) {
+                c.error = "focus arrows " + path + ": no key can reach it now";
+                return false;
+            }
+            if (presses >= kMaxFocusPresses) {
+                c.error =
+                    "focus arrows " + path + ": still not focused after " + std::to_string(presses) + " keys";
+                return false;
+            }
+            int first = 0;  // the arrow to press: the first step of a shortest way
+            Object* from = w.focused();
+            if (w.focus_shown() && std::find(t.begin(), t.end(), from) != t.end()) {
+                std::map<const Object*, int> step{{from, -1}};
+                std::deque<const Object*> todo{from};
+                while (!todo.empty() && !step.count(o)) {
+                    const Object* n = todo.front();
+                    todo.pop_front();
+                    for (int a = 0; a < 4; ++a)
+                        if (const Object* m = w.focus_neighbour(t, n, kArrows[a]); m && !step.count(m)) {
+                            step[m] = n == from ? a : step[n];
+                            todo.push_back(m);
+                        }
+                }
+                if (!step.count(o)) {
+                    c.error =
+                        "focus arrows " + path + ": the arrows lead nowhere near it from " + from->path();
+                    return false;
+                }
+                first = step[o];
+            }
+            keys += keys.empty() ? "" : ", ";
+            keys += kNames[first];
+            w.press_key(kArrows[first]);
+            c.d.run_frames(1);
+            if (c.d.ended()) return c.can_play();
+        }
+        c.world().log().info("focus route " + path + ": " + (keys.empty() ? "none" : keys));
+        return true;
+    }
     static bool pad(Call& c) {
         c.error = "usage: " + family_usage("pad");
         return false;
@@ -965,6 +1024,12 @@ const Driver::Commands::Row Driver::Commands::rows[] = {
     {.name = "pad left", .run = pad_left, .group = "pointer", .help = "Left: the same as `key left`."},
     {.name = "pad right", .run = pad_right, .group = "pointer", .help = "Right: the same as `key right`."},
     {.name = "pad", .run = pad},
+    {.name = "focus arrows",
+     .args = "PATH",
+     .run = focus_arrows,
+     .group = "pointer",
+     .help = "The same with the fewest arrow keys (a gamepad's d-pad) instead of Tab.",
+     .more = "When the focus is hidden or on nothing, the first key only shows it (logged as `key left`)."},
     {.name = "focus",
      .args = "PATH",
      .run = focus_on,

@@ -181,6 +181,9 @@ public:
     // Every target now, in Tab order: by group, then top left to bottom right.
     std::vector<Object*> focus_targets() const;
     Object* focused() const { return focus_; }
+    // Where an arrow key moves the focus from `from` among `targets`
+    // (focus_targets()); nullptr when nothing lies that way.
+    Object* focus_neighbour(const std::vector<Object*>& targets, const Object* from, Key arrow) const;
     Object* focus_held() const { return focus_held_; }  // picked up by Enter, not yet dropped
     bool focus_shown() const { return focus_shown_; }   // a pointer move hides it until the next key
     // Pointer events a key still has to play (a click takes two frames, a drop more).

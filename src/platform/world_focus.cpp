@@ -128,18 +128,23 @@ void World::focus_move(Key k) {
     const size_t i = static_cast<size_t>(at - t.begin()), n = t.size();
     if (k == Key::Tab) return set_focus(t[(i + 1) % n]);
     if (k == Key::ShiftTab) return set_focus(t[(i + n - 1) % n]);
+    if (Object* next = focus_neighbour(t, focus_, k)) set_focus(next);
+}
+
+Object* World::focus_neighbour(const std::vector<Object*>& t, const Object* from_object, Key k) const {
+    if (!from_object) return nullptr;
     // Arrows: screen directions, y pointing down.
     Vec2 d{0, 0};
     if (k == Key::Left) d = {-1, 0};
     if (k == Key::Right) d = {1, 0};
     if (k == Key::Up) d = {0, -1};
     if (k == Key::Down) d = {0, 1};
-    const Vec2 from = camera_.world_to_screen(target_rect(*focus_).center());
+    const Vec2 from = camera_.world_to_screen(target_rect(*from_object).center());
     Object* best = nullptr;
     float best_score = 0;
     bool best_in_cone = false;
     for (Object* o : t) {
-        if (o == focus_) continue;
+        if (o == from_object) continue;
         const Vec2 to = camera_.world_to_screen(target_rect(*o).center());
         const float vx = to.x - from.x, vy = to.y - from.y;
         const float along = vx * d.x + vy * d.y;
@@ -157,7 +162,7 @@ void World::focus_move(Key k) {
             best_in_cone = in_cone;
         }
     }
-    if (best) set_focus(best);
+    return best;
 }
 
 void World::focus_enter() {

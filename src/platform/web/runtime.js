@@ -462,9 +462,28 @@ Module.er = (function () {
     c.addEventListener("pointercancel", function (e) {
       if (e.isPrimary) push(3, e);
     });
+    // The focus keys (numbered as er_next_event says); the page neither
+    // scrolls nor moves its own focus with them while the game has them.
+    const focusKeys = { ArrowLeft: 12, ArrowRight: 13, ArrowUp: 14, ArrowDown: 15, Enter: 16, Backspace: 17 };
     window.addEventListener("keydown", function (e) {
       if (e.key === "Escape" && !e.repeat) events.push([4, 0, 0]);
       if (e.key === " " && !e.repeat) events.push([6, 0, 0]);
+      let kind = 0;
+      if (e.key === "Tab") kind = e.shiftKey ? 11 : 10;
+      else if (focusKeys[e.key] && (!e.repeat || e.key.indexOf("Arrow") === 0)) kind = focusKeys[e.key];
+      if (kind) {
+        events.push([kind, 0, 0]);
+        e.preventDefault();
+      }
+      if (e.key === " ") e.preventDefault();
+    });
+    // Gamepads (the browser's Gamepad API): pads plugged in or pulled out
+    // while the page is open are read as they come, each frame.
+    window.addEventListener("gamepadconnected", function (e) {
+      pads.set(e.gamepad.index, { buttons: [], x: 0, y: 0 });
+    });
+    window.addEventListener("gamepaddisconnected", function (e) {
+      pads.delete(e.gamepad.index);
     });
     // The back gesture leaves a history entry the page put there: it is the
     // game's back key, and the entry is put back for the next one.
@@ -473,6 +492,42 @@ Module.er = (function () {
       events.push([5, 0, 0]);
       history.pushState({ game: true }, "");
     });
+  };
+
+  // Each frame: a button that went down, or the left stick leaving the
+  // middle, becomes the key event it stands for. Standard mapping: 0 A
+  // (Enter), 1 B (Backspace), 3 Y (space), 9 Start (escape), 12-15 the d-pad.
+  const pads = new Map();
+  const padButtons = { 0: 16, 1: 17, 3: 6, 9: 4, 12: 14, 13: 15, 14: 12, 15: 13 };
+  function stickSide(v, edge) {
+    return v >= edge ? 1 : v <= -edge ? -1 : 0;
+  }
+  er.pollGamepads = function () {
+    if (!navigator.getGamepads) return;
+    const list = navigator.getGamepads();
+    for (let i = 0; i < list.length; i++) {
+      const g = list[i];
+      if (!g || !g.connected) continue;
+      let st = pads.get(g.index);
+      if (!st) {
+        st = { buttons: [], x: 0, y: 0 };
+        pads.set(g.index, st);
+      }
+      for (const b in padButtons) {
+        const down = !!(g.buttons[b] && g.buttons[b].pressed);
+        if (down && !st.buttons[b]) events.push([padButtons[b], 0, 0]);
+        st.buttons[b] = down;
+      }
+      // The stick presses its arrow past 0.6 of its travel, once, until it is back below 0.3.
+      const axes = [[g.axes[0] || 0, "x", 12, 13], [g.axes[1] || 0, "y", 14, 15]];
+      for (let a = 0; a < axes.length; a++) {
+        const v = axes[a][0], name = axes[a][1];
+        const now = stickSide(v, 0.6);
+        if (now !== 0 && now !== st[name]) events.push([now < 0 ? axes[a][2] : axes[a][3], 0, 0]);
+        if (now !== 0) st[name] = now;
+        else if (stickSide(v, 0.3) === 0) st[name] = 0;
+      }
+    }
   };
 
   er.nextEvent = function (vw, vh, xy) {

@@ -75,8 +75,12 @@ EM_JS(void, er_audio_pause, (int paused), { Module.er.audioPause(paused); });
 // ---- input and the page ------------------------------------------------------------------------
 
 // The next input event: 0 none, 1 pointer move, 2 down, 3 up, 4 escape key,
-// 5 back gesture; the pointer position in virtual-screen pixels goes to xy.
+// 5 back gesture, 6 space, 10 Tab, 11 Shift+Tab, 12-15 the arrows left,
+// right, up, down, 16 Enter, 17 Backspace; the pointer position in
+// virtual-screen pixels goes to xy.
 EM_JS(int, er_next_event, (float vw, float vh, float* xy), { return Module.er.nextEvent(vw, vh, xy); });
+// Turns what the gamepads did since the last frame into key events.
+EM_JS(void, er_poll_gamepads, (), { Module.er.pollGamepads(); });
 // The next call from the page into the game: writes "object\x1fmethod\x1fargument"
 // into buf (at most cap bytes) and returns its length, or -1 when none waits.
 EM_JS(int, er_next_page_call, (char* buf, int cap), { return Module.er.nextPageCall(buf, cap); });
@@ -323,6 +327,7 @@ public:
             // than a frame is still a press and then a release.
             float xy[2] = {0, 0};
             int kind = 0;
+            er_poll_gamepads();
             while (!edge_waiting_ && (kind = er_next_event(virtual_.x, virtual_.y, xy)) != 0) {
                 if (kind <= 3) pointer_ = {xy[0], xy[1]};
                 if (kind == 2 || kind == 3) {
@@ -331,6 +336,9 @@ public:
                 }
                 if (kind == 4) world.press_key(Key::Escape);
                 if (kind == 6) world.press_key(Key::Space);
+                constexpr Key kFocusKeys[] = {Key::Tab, Key::ShiftTab, Key::Left,  Key::Right,
+                                              Key::Up,  Key::Down,     Key::Enter, Key::Backspace};
+                if (kind >= 10 && kind <= 17) world.press_key(kFocusKeys[kind - 10]);
                 if (kind == 5) {
                     world.press_key(Key::Back);
                     world.press_key(Key::Escape);
