@@ -246,14 +246,19 @@ void World::run_focus_keys() {
 
 void World::emit_focus_outline() {
     if (!focus_shown_) return;
-    auto outline = [&](const Object* o, Color color) {
+    // Lines of the hotspot reveal's colour, kept a few screen pixels thick and
+    // a little outside the thing on any screen (the canvas's scale shrinks on
+    // an upright phone); a held thing gets a white one further out.
+    const float px = 1.0f / std::max(1e-3f, camera_.pixels_per_unit());
+    auto outline = [&](const Object* o, Color color, float gap_px) {
         if (!alive(o) || !o->active_in_hierarchy_) return;
-        const Rect r = target_rect(*o);
-        const float t = 0.04f;  // world units, as the hotspot reveal's
-        const Rect edges[4] = {{r.min_x - t, r.max_y - t, r.max_x + t, r.max_y + t},
-                               {r.min_x - t, r.min_y - t, r.max_x + t, r.min_y + t},
-                               {r.min_x - t, r.min_y, r.min_x + t, r.max_y},
-                               {r.max_x - t, r.min_y, r.max_x + t, r.max_y}};
+        Rect r = target_rect(*o);
+        const float g = gap_px * px, t = 4 * px;
+        r = {r.min_x - g, r.min_y - g, r.max_x + g, r.max_y + g};
+        const Rect edges[4] = {{r.min_x - t, r.max_y, r.max_x + t, r.max_y + t},
+                               {r.min_x - t, r.min_y - t, r.max_x + t, r.min_y},
+                               {r.min_x - t, r.min_y, r.min_x, r.max_y},
+                               {r.max_x, r.min_y, r.max_x + t, r.max_y}};
         for (const Rect& e : edges) {
             DrawItem d;
             d.kind = DrawItem::RawImage;  // image -1: a plain quad of the colour
@@ -265,8 +270,8 @@ void World::emit_focus_outline() {
             draw_scratch_.push_back(d);
         }
     };
-    outline(focus_held_, {1.0f, 1.0f, 1.0f, 0.9f});
-    outline(focus_, {1.0f, 0.85f, 0.2f, 1});
+    outline(focus_held_, {1.0f, 1.0f, 1.0f, 1.0f}, 6);
+    outline(focus_, {1.0f, 0.85f, 0.2f, 1}, 2);
 }
 
 }  // namespace eng
