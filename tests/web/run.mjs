@@ -230,6 +230,59 @@ test("mouse clicks and a touch tap at objects' screen positions hit what the hea
   }
 });
 
+test("keys and a gamepad play into the first room and take the letter as the headless game's keys do", async () => {
+  // The keys each step takes, as the headless game finds them (Tab for the
+  // title's buttons, the arrows of the gamepad's d-pad for the letter).
+  const steps = [
+    [0.5, "focus Canvas/Title/Play_Page/Play"],
+    [0.4, "focus Canvas/Title/inst/Start"],
+    [0.5, "focus arrows Canvas/Bg1/obj1"],
+  ];
+  const script = steps.map(([w, f]) => `wait ${w}\n${f}\nkey enter\n`).join("") + "wait 1.5\n";
+  const reference = runHeadless(script, ["--verbose"]);
+  const routes = reference.stderr.split("\n").map((l) => /^focus route \S+: (.*)$/.exec(l)).filter((m) => m).map((m) => m[1]);
+  expect(routes.length === steps.length, "the headless game logged " + routes.length + " routes");
+  const { context, page } = await openBrowser(newProfile());
+  try {
+    // A gamepad the page reads through the Gamepad API, its buttons set by the test.
+    await page.addInitScript(() => {
+      window.testPad = { index: 0, id: "test pad", connected: true, mapping: "standard", axes: [0, 0, 0, 0], buttons: [] };
+      for (let i = 0; i < 17; i++) window.testPad.buttons.push({ pressed: false, value: 0 });
+      Object.defineProperty(navigator, "getGamepads", { value: () => [window.testPad], configurable: true });
+    });
+    await load(page, "verbose=1");
+    await page.waitForFunction(() => window.escapeRoom.firstFrameAt, null, { timeout: 30000 });
+    const padButton = { "key left": 14, "key right": 15, "key up": 12, "key down": 13, "key enter": 0 };
+    const settle = async () => untilGameTime(page, (await gameTime(page)) + 0.1);
+    const press = async (k, pad) => {
+      if (pad) {
+        await page.evaluate((b) => (window.testPad.buttons[b] = { pressed: true, value: 1 }), padButton[k]);
+        await settle();
+        await page.evaluate((b) => (window.testPad.buttons[b] = { pressed: false, value: 0 }), padButton[k]);
+      } else {
+        await page.keyboard.press({ "key tab": "Tab", "key shift+tab": "Shift+Tab", "key enter": "Enter" }[k]);
+      }
+      await settle();
+    };
+    let at = 0;
+    for (let i = 0; i < steps.length; i++) {
+      at += steps[i][0];
+      await untilGameTime(page, at);
+      const pad = steps[i][1].startsWith("focus arrows");
+      const keys = routes[i] === "none" ? [] : routes[i].split(", ");
+      for (const k of [...keys, "key enter"]) await press(k, pad);
+      at = await gameTime(page);
+    }
+    await untilGameTime(page, at + 1.8);
+    const log = await page.evaluate(() => window.escapeRoom.log);
+    expect(log.some((l) => l === "focus Canvas/Bg1/obj1"), "the gamepad's d-pad never put the focus on the letter");
+    await waitForSyncs(page);
+    expect(sameBytes(await saveBytes(page), reference.save), "the browser's save differs from the headless game's");
+  } finally {
+    await context.close();
+  }
+});
+
 test("screenshots of the title and a room come out of the browser", async () => {
   const { context, page } = await openBrowser(newProfile());
   try {
