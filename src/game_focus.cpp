@@ -47,6 +47,7 @@ eng::FocusRules focus_rules(eng::World& world) {
     };
     r.view = [&world]() -> eng::Object* {
         ::Global* g = world.find_script<::Global>();
+        if (g && g->menu_open) return scene::canvas_child(*g, "Menu");
         if (!g || !(g->zoom || g->inner_open)) return nullptr;
         eng::Object* close = scene::zoom_child(*g, "zoom_close");
         return close ? close->parent() : nullptr;

@@ -520,6 +520,7 @@ void World::destroy_now(Object* root) {
         if (pressed_ == o) pressed_ = nullptr;
         if (hovered_ == o) hovered_ = nullptr;
         if (focus_held_ == o) focus_held_ = nullptr;
+        if (focus_view_ == o) focus_view_ = nullptr;
         if (scaler_.canvas == o) scaler_.canvas = nullptr;
         set_overlay(o, {});
     }

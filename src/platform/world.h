@@ -82,7 +82,9 @@ struct FocusRules {
     // What Backspace presses when nothing is held (the open view's close
     // button); nullptr for nothing.
     std::function<Object*()> back;
-    // The open view over the room (nullptr for none). A place to drop a held
+    // The open view over the room, or a menu opened beside it (nullptr for
+    // none). When it opens, its first piece takes the focus (the thing that
+    // had it gets it back once the view's pieces go). A place to drop a held
     // thing on in it is focused even where the view's backdrop (a collider
     // no press acts on) lies in front of it, as the drop reaches it by overlap.
     std::function<Object*()> view;
@@ -327,6 +329,7 @@ private:
     void run_focus_keys();
     bool focus_target_ok(const Object* o, FocusKind* kind) const;
     void focus_revalidate();
+    void focus_follow_view(const Object* before);
     void focus_move(Key k);
     void focus_enter();
     void focus_backspace();
@@ -384,6 +387,8 @@ private:
     Object* focus_ = nullptr;
     Object* focus_held_ = nullptr;
     bool focus_shown_ = false;
+    Object* focus_view_ = nullptr;      // the open view as the rules last named it
+    int focus_view_wait_ = 0;           // frames left to look for its first piece
     std::vector<Object*> focus_stack_;  // focused objects covered by a view, restored when it closes
     struct SyntheticPointer {
         Vec2 screen;

@@ -117,6 +117,49 @@ void World::focus_revalidate() {
     // Else the next key looks again.
 }
 
+namespace {
+
+bool is_under(const Object* o, const Object* v) {
+    for (const Object* p = o; p; p = p->parent())
+        if (p == v) return true;
+    return false;
+}
+
+// Frames a newly opened view (a menu sliding in) may take to show a target.
+constexpr int kViewWaitFrames = 90;
+
+}  // namespace
+
+void World::focus_follow_view(const Object* before) {
+    if (!focus_rules_.view) return;
+    Object* v = focus_rules_.view();
+    if (v != focus_view_) {
+        focus_view_ = v;
+        focus_view_wait_ = v ? kViewWaitFrames : 0;
+    }
+    if (!v || focus_view_wait_ <= 0) return;
+    // Already on one of its pieces, moved there this frame (the view covered
+    // the thing that opened it): done.
+    if (focus_ && focus_ != before && is_under(focus_, v)) {
+        focus_view_wait_ = 0;
+        return;
+    }
+    // A view opened beside the focus (the settings menu, whose button stays
+    // where it is): its first piece takes the focus, and the thing that had
+    // it is remembered.
+    for (Object* o : focus_targets())
+        if (o != focus_ && is_under(o, v)) {
+            if (focus_) {
+                focus_stack_.push_back(focus_);
+                if (focus_stack_.size() > kMaxRemembered) focus_stack_.erase(focus_stack_.begin());
+            }
+            set_focus(o);
+            focus_view_wait_ = 0;
+            return;
+        }
+    --focus_view_wait_;
+}
+
 void World::focus_move(Key k) {
     std::vector<Object*> t = focus_targets();
     if (t.empty()) return;
@@ -227,7 +270,9 @@ void World::run_focus_keys() {
                          keys_down_[int(Key::Up)] || keys_down_[int(Key::Down)] ||
                          keys_down_[int(Key::Enter)] || keys_down_[int(Key::Backspace)];
     if (!focus_ && !any_key) return;
+    Object* before = focus_;
     focus_revalidate();
+    focus_follow_view(before);
     if (!any_key) return;
     const bool was_shown = focus_shown_ && focus_;
     focus_shown_ = true;

@@ -25,6 +25,7 @@ void World::discard_all_objects() {
     focus_ = nullptr;
     focus_held_ = nullptr;
     focus_stack_.clear();
+    focus_view_ = nullptr;
     synthetic_.clear();
     overlays_.clear();
     roots_.clear();

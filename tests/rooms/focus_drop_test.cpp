@@ -133,3 +133,19 @@ TEST(FocusDrop, BackspaceClosesTheOpenViewAndTheFocusReturnsToItsSpot) {
     EXPECT_FALSE(r.g().zoom);
     EXPECT_EQ(r.world->focused(), r.find("Canvas/Bg4/zoom3"));
 }
+
+TEST(FocusDrop, TheSettingsMenuTakesTheFocusOnItsFirstPieceAndBackspaceGivesItBack) {
+    Room r;
+    r.enter();
+    ASSERT_TRUE(focus_on(r, "Canvas/Menu/setting_btn"));
+    key(r, eng::Key::Enter);
+    r.wait(0.6);
+    ASSERT_TRUE(r.g().menu_open);
+    EXPECT_EQ(r.world->focused(), r.find("Canvas/Menu/Walkthrough"));
+    key(r, eng::Key::Tab);
+    EXPECT_EQ(r.world->focused(), r.find("Canvas/Menu/sfx_sound"));
+    key(r, eng::Key::Backspace);
+    r.wait(0.6);
+    EXPECT_FALSE(r.g().menu_open);
+    EXPECT_EQ(r.world->focused(), r.find("Canvas/Menu/setting_btn"));
+}
