@@ -6,6 +6,9 @@
 // so an opened view's first piece takes the focus. Items and the pieces of
 // the drag puzzles are picked up by Enter and dropped by the next one.
 #include "game.h"
+
+#include <memory>
+
 #include "items/items_scripts.h"
 #include "puzzles/small/small_puzzles.h"
 #include "state/Global.h"
@@ -25,6 +28,13 @@ bool under_named(const eng::Object& o, std::string_view name) {
 
 eng::FocusRules focus_rules(eng::World& world) {
     eng::FocusRules r;
+    // The view is asked for every frame while there is a focus: Global is
+    // looked up once, not in every frame.
+    auto found = std::make_shared<::Global*>(nullptr);
+    auto global = [&world, found]() -> ::Global* {
+        if (!*found || !eng::alive((*found)->object())) *found = world.find_script<::Global>();
+        return *found;
+    };
     r.kind = [](const eng::Object& o) {
         eng::FocusKind k;
         // A press or a drop acts on it: its own scripts, or a board it is a
@@ -36,8 +46,8 @@ eng::FocusRules focus_rules(eng::World& world) {
         k.drag = o.get<Inventory_Script>() || o.get<Count_Drag>() || o.get<clue_drag_piece>();
         return k;
     };
-    r.back = [&world]() -> eng::Object* {
-        ::Global* g = world.find_script<::Global>();
+    r.back = [global]() -> eng::Object* {
+        ::Global* g = global();
         if (!g) return nullptr;
         if (g->menu_open)
             if (eng::Object* menu = scene::canvas_child(*g, "Menu"))
@@ -45,8 +55,8 @@ eng::FocusRules focus_rules(eng::World& world) {
         if (g->zoom || g->inner_open) return scene::zoom_child(*g, "zoom_close");
         return nullptr;
     };
-    r.view = [&world]() -> eng::Object* {
-        ::Global* g = world.find_script<::Global>();
+    r.view = [global]() -> eng::Object* {
+        ::Global* g = global();
         if (g && g->menu_open) return scene::canvas_child(*g, "Menu");
         if (!g || !(g->zoom || g->inner_open)) return nullptr;
         eng::Object* close = scene::zoom_child(*g, "zoom_close");
