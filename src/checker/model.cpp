@@ -778,7 +778,10 @@ void finish_model(Model& m) {
     // behind for good: every way between rooms needs a way back. The ways
     // only ever appear (none is hidden, above), so a way back is there when
     // it always is (an arrow, or a passage nothing shows), or when it is the
-    // only way into the room the player leaves from.
+    // only way into the room the player leaves from, or when the room a way
+    // leads to reaches the start room over ways that are always there: the
+    // player walked from the start room to the room left, over ways that
+    // are all still there, so the start room leads back to it.
     auto always_there = [&m](const Action& a) {
         if (a.kind == ActionKind::Arrow) return true;
         auto root = m.location_root.find(a.object);
@@ -789,8 +792,24 @@ void finish_model(Model& m) {
         }
         return true;
     };
+    // The rooms that reach room 1 (where the player starts) over ways that
+    // are always there.
+    std::vector<bool> home(static_cast<size_t>(m.rooms) + 1, false);
+    if (m.rooms >= 1) home[1] = true;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (int i : m.nav) {
+            const Action& a = m.actions[static_cast<size_t>(i)];
+            if (a.room < 1 || a.room > m.rooms || a.target < 1 || a.target > m.rooms) continue;
+            if (home[static_cast<size_t>(a.room)] || !home[static_cast<size_t>(a.target)] || !always_there(a))
+                continue;
+            home[static_cast<size_t>(a.room)] = true;
+            grew = true;
+        }
+    }
     for (int i : m.nav) {
         const Action& go = m.actions[static_cast<size_t>(i)];
+        if (go.target >= 1 && go.target <= m.rooms && home[static_cast<size_t>(go.target)]) continue;
         bool back = false, only_way_in = go.room != 1;  // room 1 is also entered at the start
         bool any_back = false;
         for (int j : m.nav) {

@@ -413,6 +413,42 @@ TEST(Checker, TheWaysReportedAreTheFewestSteps) {
     EXPECT_FALSE(full.exploration.reduced);
 }
 
+// Taking actions alone needs a way back from every room a way leads to. In
+// the bundled house the arrows back from the workshop's side (4 -> 3, 5 -> 4)
+// have passages as their reverse, which appear only later, but every room
+// walks back to room 1 by arrows: the shortcut stays on, and the search
+// taken that way still finds the end and no soft-lock. A passage into a room
+// with no way out keeps it off.
+TEST(Checker, ArrowsHomeKeepTheShortcutOn) {
+    struct Scene {
+        std::string file;
+        bool reduce;
+    };
+    json one_way = fixture();
+    script(one_way, "Canvas/Bg2").erase("left_bg_num");
+    script(one_way, "Canvas/Bg1").erase("right_bg_num");
+    at(one_way, "Canvas/Bg1")["children"].push_back({{"name", "pas2"},
+                                                     {"position", {-4, -2, 0}},
+                                                     {"sprite", {{"order", 2}, {"size", {1, 1}}}},
+                                                     {"collider", {{"size", {1, 1}}}},
+                                                     {"scripts", {{{"type", "Bgmove"}}}}});
+    for (const Scene& c : {Scene{std::string(ESCAPE_ASSET_DIR) + "/scene.json", true},
+                           Scene{write_scene(one_way, "one_way"), false}}) {
+        eng::Engine engine;
+        engine.services.log.sink = nullptr;
+        ASSERT_TRUE(engine.start(game::setup(c.file), eng::make_headless_backend())) << c.file;
+        std::vector<checker::Finding> findings;
+        checker::Model m = checker::build_model(*engine.world, findings, false, false);
+        EXPECT_EQ(m.reduce, c.reduce) << c.file;
+        if (!c.reduce) continue;
+        checker::Exploration e = checker::explore(m, 2'000'000);
+        EXPECT_TRUE(e.reduced) << c.file;
+        EXPECT_FALSE(e.bound_hit) << c.file;
+        EXPECT_GE(e.first_end, 0) << c.file;
+        EXPECT_LT(e.first_stuck, 0) << c.file;
+    }
+}
+
 // Every puzzle of the puzzle test scenes is found, proved solvable by its
 // rules and given the lines that solve it.
 TEST(Checker, ThePuzzleScenesPuzzlesAreAllSolvable) {
@@ -734,8 +770,9 @@ TEST(Hints, APressBeforeTheTableThinksThenAnswers) {
     eng::GameHooks hooks = game::hooks(ESCAPE_ASSET_DIR);
     eng::Driver driver(w, hooks, [&engine] { return engine.frame(); });
     // Into room 1 and pressed in the frame the room opens: nothing is made yet.
-    ASSERT_TRUE(driver.run_text("wait 0.5\nclick Canvas/Title/Play_Page/Play\nwait 0.4\n"
-                                "click Canvas/Title/inst/Start\nwait 0.5")
+    ASSERT_TRUE(driver
+                    .run_text("wait 0.5\nclick Canvas/Title/Play_Page/Play\nwait 0.4\n"
+                              "click Canvas/Title/inst/Start")
                     .ok);
     Hint_Button* button = w.find_script<Hint_Button>();
     ASSERT_NE(button, nullptr);
