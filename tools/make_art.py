@@ -97,6 +97,8 @@ w("rooms/tower_clock.svg", 440, 440, f'<circle cx="220" cy="220" r="210" fill="#
             for (cx, cy), col in zip([(220, 90), (350, 220), (220, 350), (90, 220)], ["#e07a5f", "#5fb3a1", "#7aa5d8", "#f2a541"]))
   + f'<circle cx="220" cy="220" r="20" fill="#e9c46a" {S}/>')
 w("puzzles/card_back.svg", 120, 160, f'<rect x="5" y="5" width="110" height="150" rx="14" fill="#3b4a6b" {S}/><circle cx="60" cy="80" r="30" fill="none" stroke="#e9c46a" stroke-width="8"/><circle cx="60" cy="80" r="10" fill="#e9c46a"/>')
+# A turned card's face: plain, so that the back's ring does not show behind the symbol.
+w("puzzles/card_face.svg", 120, 160, f'<rect x="5" y="5" width="110" height="150" rx="14" fill="#f4efe6" {S}/>')
 # A painting of the house, cut into the twelve tiles of the picture puzzle.
 w("puzzles/house_picture.svg", 400, 300,
   '<rect width="400" height="300" fill="#cfe3f2"/><circle cx="330" cy="60" r="34" fill="#f2a541" stroke="#141821" stroke-width="4"/>'
