@@ -124,26 +124,44 @@ TEST(Collect, AppearEffectsTable) {
 // must bring them back to world units, so the burst is drawn at the size of
 // its sprite, growing to 1.3 times and settling at 1 before it vanishes.
 TEST(Collect, AppearEffectsAreDrawnAtTheirSpritesSize) {
-    for (auto effect : {Object_Collect::effectz::Thunder1, Object_Collect::effectz::BlueStar}) {
-        SCOPED_TRACE(int(effect));
-        Room r(
-            [&](eng::World& w) { w.find("Canvas/Bg1/obj1")->get<Object_Collect>()->appear_effect = effect; });
-        r.enter();
-        const std::string image = effect == Object_Collect::effectz::Thunder1 ? "thunder" : "bluestar";
-        eng::Object* fx = nullptr;
-        for (eng::Object* c : r.find("Canvas")->children())
-            if (c->sprite && c->sprite->image == image) fx = c;
-        ASSERT_NE(fx, nullptr);
-        auto drawn_width = [&] {
-            return eng::box_bounds(fx->world_matrix(), {0, 0}, fx->sprite->size).width();
-        };
-        float size = fx->sprite->size.x;  // world units at scale 1
-        r.wait(0.4);
-        EXPECT_NEAR(drawn_width(), 1.3f * size, 0.05f);
-        if (effect == Object_Collect::effectz::BlueStar) continue;  // its copy goes after 1.5 s
-        r.wait(1.95);                                               // just before 2.4 s, where it has settled
-        EXPECT_NEAR(drawn_width(), size, 0.02f);
+    Room r([&](eng::World& w) {
+        w.find("Canvas/Bg1/obj1")->get<Object_Collect>()->appear_effect = Object_Collect::effectz::BlueStar;
+    });
+    r.enter();
+    eng::Object* fx = nullptr;
+    for (eng::Object* c : r.find("Canvas")->children())
+        if (c->sprite && c->sprite->image == "bluestar") fx = c;
+    ASSERT_NE(fx, nullptr);
+    float size = fx->sprite->size.x;  // world units at scale 1
+    r.wait(0.4);
+    EXPECT_NEAR(eng::box_bounds(fx->world_matrix(), {0, 0}, fx->sprite->size).width(), 1.3f * size, 0.05f);
+}
+
+// The delayed appearance is a burst of sparks only: no picture stands in the
+// item's place while it is hidden, so what a player sees and presses there is
+// the item itself, drawn with its own image once it shows.
+TEST(Collect, DelayedAppearanceDrawsNoStandInPicture) {
+    Room r([&](eng::World& w) {
+        w.find("Canvas/Bg1/obj1")->get<Object_Collect>()->appear_effect = Object_Collect::effectz::Thunder1;
+    });
+    r.enter();
+    eng::Object* item = r.find("Canvas/Bg1/obj1");
+    ASSERT_NE(item, nullptr);
+    ASSERT_NE(item->sprite, nullptr);
+    const std::string own = item->sprite->image;
+    r.wait(0.5);
+    EXPECT_FALSE(item->active_in_hierarchy());
+    int bursts = 0;
+    for (eng::Object* c : r.find("Canvas")->children()) {
+        if (c->name.rfind("obj_coll_eff", 0) != 0 || !c->active_in_hierarchy()) continue;
+        ++bursts;
+        EXPECT_EQ(c->sprite, nullptr) << "the burst draws " << c->sprite->image;
+        EXPECT_NE(c->particles, nullptr);
     }
+    EXPECT_EQ(bursts, 1);
+    r.wait(2.5);
+    EXPECT_TRUE(item->active_in_hierarchy());
+    EXPECT_EQ(item->sprite->image, own);
 }
 
 TEST(Bar, RemovalTakesTheFirstOccurrenceAndClosesTheGap) {
