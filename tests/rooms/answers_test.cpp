@@ -128,3 +128,13 @@ TEST(Answers, TheLineAndTheHintPanelLeaveEachOtherReadable) {
     std::string error;
     EXPECT_TRUE(eng::expect_readable(*r.world, game::readable_roles, error)) << error;
 }
+
+// The front door answers a press before its key is used, as the cellar's door does.
+TEST(Answers, TheFrontDoorSaysItIsLocked) {
+    Room r;
+    r.enter();
+    ASSERT_TRUE(r.active("Canvas/Bg1/board9/locked"));
+    r.click("Canvas/Bg1/board9/locked");
+    EXPECT_TRUE(r.logged("say: Locked. The way out wants a key."));
+    EXPECT_EQ(r.plays("wrong_clk_snd"), 1);
+}
