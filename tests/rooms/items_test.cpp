@@ -349,6 +349,28 @@ TEST(Bar, TheWindowBetweenTheButtonsClipsTheSlotsButNotADraggedItem) {
     EXPECT_EQ(unclipped, 0);
 }
 
+// Every item the bar can hold has its own picture in the slot template, and
+// each is clipped by the bar's window like the first ones: scrolled, none is
+// drawn over the scroll buttons.
+TEST(Bar, EveryItemsPictureIsClippedByTheWindow) {
+    Room r;
+    r.enter([](Global& g) { g.inv_arr = InvList({0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}); });
+    auto unclipped_items = [&] {
+        eng::DrawList list;
+        r.world->build_draw_list(list);
+        int n = 0;
+        for (const eng::DrawItem& d : list.items)
+            if (d.sorting_order == 34 && d.clip < 0) ++n;
+        return n;
+    };
+    EXPECT_EQ(unclipped_items(), 0);
+    for (int i = 0; i < 3; ++i) {
+        r.g().down_arw_fun();
+        r.wait(0.7);
+        EXPECT_EQ(unclipped_items(), 0) << "after " << i + 1 << " scrolls";
+    }
+}
+
 TEST(Bar, APickupWhileScrolledBringsTheBarBack) {
     Room r;
     r.enter([](Global& g) { g.inv_arr = InvList({0, 0, 0, 0, 3, 4, 5, 6, 7}); });
