@@ -287,7 +287,12 @@ void Inventory_Script::on_release() {
             Global->iobj_remove_fun(drag_val);
         Global->SaveGame();
     }
-    if (!hit) object()->local_position = {0, 0, 0};
+    if (!hit) {
+        // Dropped on a board, a lock or a door that does not take it: the item
+        // goes back to its slot, and the player is told why nothing happened.
+        if (hitted && eng::alive(hit_node)) Global->say("That does not fit here.");
+        object()->local_position = {0, 0, 0};
+    }
 }
 
 void Inventory_Script::repeat_inv_fun() { object()->local_position = {0, 0, 0}; }

@@ -31,11 +31,13 @@ TEST(Boards, ASingleSlotBoardTakesItsItemOnce) {
     r.click("Canvas/inventory/right_arw");
     r.wait(0.3);
     ASSERT_EQ(r.find("Canvas/Bg3/board2")->tag, "Finish");
-    // The wrong item goes back to its slot without a sound.
+    // The wrong item goes back to its slot without a sound, and a line says
+    // it does not fit.
     r.drag(r.item(3), "Canvas/Bg3/board2");
     EXPECT_EQ(r.find(r.item(3))->local_position, (eng::Vec3{0, 0, 0}));
     EXPECT_FALSE(r.g().hit_arr[3]);
     EXPECT_EQ(r.plays("Dooropen_snd"), 0);
+    EXPECT_TRUE(r.logged("say: That does not fit here."));
     // The right one is used up and the lamp lights.
     r.drag(r.item(2), "Canvas/Bg3/board2");
     EXPECT_TRUE(r.g().hit_arr[2]);
