@@ -138,3 +138,19 @@ TEST(Answers, TheFrontDoorSaysItIsLocked) {
     EXPECT_TRUE(r.logged("say: Locked. The way out wants a key."));
     EXPECT_EQ(r.plays("wrong_clk_snd"), 1);
 }
+
+TEST(Answers, TheChestsPadlocksSayTheyAreLockedUntilTheKeyTurns) {
+    Room r;
+    r.enter();
+    go_to_room(r, 4);
+    r.click("Canvas/Bg4/zoom3");
+    r.wait(1.0);
+    ASSERT_TRUE(r.active("Canvas/Zoom/zoom3"));
+    for (const char* padlock : {"key_hit1", "key_hit2"}) {
+        const std::string locked = std::string("Canvas/Zoom/zoom3/") + padlock + "/locked";
+        ASSERT_TRUE(r.active(locked));
+        const int before = r.log_count("say: Locked.");
+        r.click(locked);
+        EXPECT_EQ(r.log_count("say: Locked."), before + 1) << padlock;
+    }
+}
