@@ -16,6 +16,7 @@ namespace {
 
 using eng::Object;
 using eng::Rect;
+using eng::stands_out;
 
 bool numbered(std::string_view name, std::string_view prefix) {
     if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) return false;
@@ -56,24 +57,6 @@ bool drawn_box(const Object* o, Rect& out) {
         return true;
     }
     return false;
-}
-
-float stands_out(const Rect& inner, const Rect& outer, const char*& side) {
-    const struct {
-        float by;
-        const char* side;
-    } sides[] = {{outer.min_x - inner.min_x, "left"},
-                 {inner.max_x - outer.max_x, "right"},
-                 {outer.min_y - inner.min_y, "bottom"},
-                 {inner.max_y - outer.max_y, "top"}};
-    float worst = 0;
-    side = "";
-    for (const auto& s : sides)
-        if (s.by > worst) {
-            worst = s.by;
-            side = s.side;
-        }
-    return worst;
 }
 
 template <class F>

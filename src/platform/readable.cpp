@@ -53,25 +53,6 @@ bool overlap(const Rect& a, const Rect& b) {
     return i.width() > kReadableSlack && i.height() > kReadableSlack;
 }
 
-// How far `inner` stands out of `outer` at its worst side, and which side.
-float stands_out(const Rect& inner, const Rect& outer, const char*& side) {
-    const struct {
-        float by;
-        const char* side;
-    } sides[] = {{outer.min_x - inner.min_x, "left"},
-                 {inner.max_x - outer.max_x, "right"},
-                 {outer.min_y - inner.min_y, "bottom"},
-                 {inner.max_y - outer.max_y, "top"}};
-    float worst = 0;
-    side = "";
-    for (const auto& s : sides)
-        if (s.by > worst) {
-            worst = s.by;
-            side = s.side;
-        }
-    return worst;
-}
-
 std::string units(float v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.2f", double(v));
@@ -116,6 +97,24 @@ void collect_hittable(const Object* o, std::vector<const Object*>& out) {
 }
 
 }  // namespace
+
+float stands_out(const Rect& inner, const Rect& outer, const char*& side) {
+    const struct {
+        float by;
+        const char* side;
+    } sides[] = {{outer.min_x - inner.min_x, "left"},
+                 {inner.max_x - outer.max_x, "right"},
+                 {outer.min_y - inner.min_y, "bottom"},
+                 {inner.max_y - outer.max_y, "top"}};
+    float worst = 0;
+    side = "";
+    for (const auto& s : sides)
+        if (s.by > worst) {
+            worst = s.by;
+            side = s.side;
+        }
+    return worst;
+}
 
 Rect text_ink_box(const DrawItem& d) {
     const Rect rect = item_box(d);

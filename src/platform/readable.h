@@ -64,4 +64,8 @@ bool expect_readable(World& world, const ReadableRolesFn& roles, std::string& er
 // characters: what rule (a) looks at.
 Rect text_ink_box(const DrawItem& item);
 
+// How far `inner` stands out of `outer` at its worst side (0 when inside), and
+// which side ("left", "right", "bottom", "top"; "" when inside).
+float stands_out(const Rect& inner, const Rect& outer, const char*& side);
+
 }  // namespace eng
