@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "platform/text.h"
+#include "puzzles/small/rules.h"
 
 namespace checker {
 
@@ -15,23 +16,13 @@ std::string trim(const std::string& s) {
     return s.substr(a, b - a);
 }
 
-// Whole decimal number (no sign), at most 9 digits; -1 otherwise.
-int whole_number(const std::string& s) {
-    if (s.empty() || s.size() > 9) return -1;
-    int v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return -1;
-        v = v * 10 + (c - '0');
-    }
-    return v;
-}
+// Whole decimal number (no sign), at most 9 digits; -1 otherwise: the reading
+// the puzzles give their piece names.
+int whole_number(const std::string& s) { return small_puzzles::name_number(s, 0); }
 
 }  // namespace
 
-int name_number(const std::string& name, size_t skip) {
-    if (name.size() <= skip) return -1;
-    return whole_number(name.substr(skip));
-}
+int name_number(const std::string& name, size_t skip) { return small_puzzles::name_number(name, skip); }
 
 bool parse_numbers(const std::string& text, std::vector<int>& out, std::string& error) {
     out.clear();
