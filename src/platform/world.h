@@ -335,6 +335,9 @@ private:
     void focus_backspace();
     void set_focus(Object* o);
     void emit_focus_outline();
+    // A plain quad of `color` over everything (the reveal's and the focus's
+    // outlines are four of them), added to the frame's draw items.
+    void push_overlay_quad(const Rect& e, Color color);
 
     Services& services_;
     const ScriptRegistry& registry_;

@@ -309,16 +309,7 @@ void World::build_draw_list(DrawList& out) {
                                    {r.min_x - t, r.min_y - t, r.max_x + t, r.min_y + t},
                                    {r.min_x - t, r.min_y, r.min_x + t, r.max_y},
                                    {r.max_x - t, r.min_y, r.max_x + t, r.max_y}};
-            for (const Rect& e : edges) {
-                DrawItem d;
-                d.kind = DrawItem::RawImage;  // image -1: a plain quad of the colour
-                d.image = -1;
-                d.transform = {e.width(), 0, 0, e.height(), e.center().x, e.center().y};
-                d.color = outline_color_;
-                d.sorting_order = 1 << 30;
-                d.overlay = true;
-                draw_scratch_.push_back(d);
-            }
+            for (const Rect& e : edges) push_overlay_quad(e, outline_color_);
         }
     }
     emit_focus_outline();
@@ -472,6 +463,17 @@ int World::add_sound(const std::string& name, const std::string& path) {
 const World::SoundResource* World::sound(std::string_view name) const {
     auto it = sound_index_.find(name);
     return it == sound_index_.end() ? nullptr : &sounds_[static_cast<size_t>(it->second)];
+}
+
+void World::push_overlay_quad(const Rect& e, Color color) {
+    DrawItem d;
+    d.kind = DrawItem::RawImage;  // image -1: a plain quad of the colour
+    d.image = -1;
+    d.transform = {e.width(), 0, 0, e.height(), e.center().x, e.center().y};
+    d.color = color;
+    d.sorting_order = 1 << 30;
+    d.overlay = true;
+    draw_scratch_.push_back(d);
 }
 
 }  // namespace eng

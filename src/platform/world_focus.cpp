@@ -304,16 +304,7 @@ void World::emit_focus_outline() {
                                {r.min_x - t, r.min_y - t, r.max_x + t, r.min_y},
                                {r.min_x - t, r.min_y, r.min_x, r.max_y},
                                {r.max_x, r.min_y, r.max_x + t, r.max_y}};
-        for (const Rect& e : edges) {
-            DrawItem d;
-            d.kind = DrawItem::RawImage;  // image -1: a plain quad of the colour
-            d.image = -1;
-            d.transform = {e.width(), 0, 0, e.height(), e.center().x, e.center().y};
-            d.color = color;
-            d.sorting_order = 1 << 30;
-            d.overlay = true;
-            draw_scratch_.push_back(d);
-        }
+        for (const Rect& e : edges) push_overlay_quad(e, color);
     };
     outline(focus_held_, {1.0f, 1.0f, 1.0f, 1.0f}, 6);
     outline(focus_, {1.0f, 0.85f, 0.2f, 1}, 2);
