@@ -292,7 +292,7 @@ void Notebook::page_update() {
             drag_from_ -= 80;
         }
     }
-    if (world().key_down(eng::Key::Escape)) close_fun();
+    if (world().key_down(eng::Key::Escape) || world().key_down(eng::Key::Back)) close_fun();
 }
 
 void Notebook::build_page() {

@@ -269,10 +269,17 @@ void Global::on_update() {
         if (alive(zoom_close_)) zoom_close_->set_active(false);
     }
     if (world().key_down(eng::Key::Escape) || world().key_down(eng::Key::Back)) {
-        if (ZED_Script)
+        // The notebook's page closes on this key itself (its script runs after
+        // this one in the frame), so the key does not also ask to quit.
+        eng::Object* notebook = Canvas ? Canvas->find("notebook") : nullptr;
+        const bool notebook_open = notebook && notebook->active_in_hierarchy();
+        if (notebook_open) {
+            // left to the notebook
+        } else if (ZED_Script) {
             ZED_Script->Quit_fun();
-        else
+        } else {
             world().log().warning("Global: the back key has no quit question to ask (no ZED_Script is set)");
+        }
     }
 }
 
