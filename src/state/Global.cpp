@@ -2,6 +2,7 @@
 // services every script calls, and sound.
 #include "Global.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "AudioManager.h"
@@ -321,9 +322,10 @@ void Global::say(const std::string& line) {
     words->text->text = line;
     box->set_active(true);
     world().log().info("say: " + line);
-    // A new line restarts the time it stays.
+    // A new line restarts the time it stays: long enough to read it, 1.5 s
+    // and a twentieth of a second a letter, at most 5 s.
     cancel_invoke("say_hide_fun");
-    invoke("say_hide_fun", 1.8f);
+    invoke("say_hide_fun", std::min(5.0f, 1.5f + 0.05f * static_cast<float>(line.size())));
 }
 
 void Global::say_hide_fun() {

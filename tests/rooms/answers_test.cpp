@@ -30,7 +30,9 @@ TEST(Answers, ALockedBoardSaysSoUntilItIsUsedAndTheLineGoesAgain) {
     r.click("Canvas/Bg4/board8/locked");  // a second press keeps the line up for its whole time again
     r.wait(1.5);
     EXPECT_TRUE(r.active("Canvas/say"));
-    r.wait(0.4);
+    r.wait(1.0);  // a line of 27 letters stays 2.85 s
+    EXPECT_TRUE(r.active("Canvas/say"));
+    r.wait(0.5);
     EXPECT_FALSE(r.active("Canvas/say"));
 
     // The board once used no longer answers as locked: its door is pressable.
