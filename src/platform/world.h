@@ -77,6 +77,11 @@ struct FocusKind {
     int group = -1;
     bool drag = false;
 };
+struct FocusArrow {
+    bool taken = false;
+    Object* press = nullptr;
+    Object* focus = nullptr;
+};
 struct FocusRules {
     std::function<FocusKind(const Object&)> kind;
     // What Backspace presses when nothing is held (the open view's close
@@ -88,6 +93,12 @@ struct FocusRules {
     // thing on in it is focused even where the view's backdrop (a collider
     // no press acts on) lies in front of it, as the drop reaches it by overlap.
     std::function<Object*()> view;
+    // An arrow the open view takes for itself instead of moving the focus
+    // (a carousel pages with left and right): `taken` keeps the arrow from
+    // the focus; `press` is clicked as Enter clicks (nothing when null), and
+    // `focus` takes the focus (it stays when null). Unset, or not taken: the
+    // arrow moves the focus.
+    std::function<FocusArrow(Key arrow, const Object* focused)> arrow;
 };
 
 // A shape a script draws over its own object without scene objects of its
@@ -206,6 +217,11 @@ public:
     bool in_view(Vec2 world_point) const;
     Object* pressed_object() const { return pressed_; }
     Object* hovered_object() const { return hovered_; }
+    // What the player points at: the focused object while its outline shows
+    // (a key moved it last), else the one under the pointer. A control that
+    // shows what it will do when hovered asks this, so a keyboard or gamepad
+    // player sees the same; the pointer's enter and exit events are unchanged.
+    Object* pointed_object() const;
 
     // --- drawing -----------------------------------------------------------------
     void build_draw_list(DrawList& out);
@@ -326,11 +342,15 @@ private:
     void collect_subtree(Object* o, std::vector<Object*>& out) const;
     Object* copy_tree(const Object* src, Object* parent, std::vector<std::pair<const Object*, Object*>>& map);
     void send_pointer(Object* o, void (Script::*event)());
+    // Where a press reaches the object: its collider, else its sprite, else its rect.
+    static Rect press_rect(const Object& o);
     void run_focus_keys();
     bool focus_target_ok(const Object* o, FocusKind* kind) const;
     void focus_revalidate();
     void focus_follow_view(const Object* before);
     void focus_move(Key k);
+    bool focus_arrow(Key k);
+    void focus_click(const Object* o);
     void focus_enter();
     void focus_backspace();
     void set_focus(Object* o);

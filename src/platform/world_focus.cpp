@@ -26,8 +26,6 @@ namespace {
 constexpr int kDropSteps = 10;
 constexpr size_t kMaxRemembered = 32;
 
-Rect target_rect(const Object& o) { return o.collider ? o.collider_bounds() : o.bounds(); }
-
 }  // namespace
 
 bool World::focus_target_ok(const Object* o, FocusKind* kind_out) const {
@@ -40,7 +38,7 @@ bool World::focus_target_ok(const Object* o, FocusKind* kind_out) const {
     else if (o->button || !o->scripts_.empty())
         kind.group = 0;
     if (kind.group < 0) return false;
-    const Rect r = target_rect(*o);
+    const Rect r = press_rect(*o);
     if (r.width() <= 0 || r.height() <= 0) return false;
     const Vec2 c = r.center();
     // On the screen, inside the canvas's frame, and the front-most thing there.
@@ -73,7 +71,7 @@ std::vector<Object*> World::focus_targets() const {
         if (!o->collider && !o->button) continue;
         FocusKind k;
         if (!focus_target_ok(o, &k)) continue;
-        const Vec2 s = camera_.world_to_screen(target_rect(*o).center());
+        const Vec2 s = camera_.world_to_screen(press_rect(*o).center());
         found.push_back({o, k.group, int(std::floor(s.y / row_height)), s.x});
     }
     std::stable_sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) {
@@ -95,7 +93,10 @@ void World::set_focus(Object* o) {
 void World::focus_revalidate() {
     if (alive(focus_held_) && !focus_target_ok(focus_held_, nullptr)) focus_held_ = nullptr;
     if (!alive(focus_held_)) focus_held_ = nullptr;
-    if (!focus_ || focus_target_ok(focus_, nullptr)) return;
+    // No focus: only one taken away (a view hid it while sliding in, with no
+    // target shown yet) is looked for again.
+    if (!focus_ && focus_stack_.empty()) return;
+    if (focus_ && focus_target_ok(focus_, nullptr)) return;
     Object* lost = alive(focus_) ? focus_ : nullptr;
     focus_ = nullptr;
     // The topmost remembered object that can be focused again takes it back.
@@ -182,13 +183,13 @@ Object* World::focus_neighbour(const std::vector<Object*>& t, const Object* from
     if (k == Key::Right) d = {1, 0};
     if (k == Key::Up) d = {0, -1};
     if (k == Key::Down) d = {0, 1};
-    const Vec2 from = camera_.world_to_screen(target_rect(*from_object).center());
+    const Vec2 from = camera_.world_to_screen(press_rect(*from_object).center());
     Object* best = nullptr;
     float best_score = 0;
     bool best_in_cone = false;
     for (Object* o : t) {
         if (o == from_object) continue;
-        const Vec2 to = camera_.world_to_screen(target_rect(*o).center());
+        const Vec2 to = camera_.world_to_screen(press_rect(*o).center());
         const float vx = to.x - from.x, vy = to.y - from.y;
         const float along = vx * d.x + vy * d.y;
         const float across = std::fabs(vx * d.y - vy * d.x);
@@ -208,10 +209,30 @@ Object* World::focus_neighbour(const std::vector<Object*>& t, const Object* from
     return best;
 }
 
+bool World::focus_arrow(Key k) {
+    if (!focus_rules_.arrow) return false;
+    const FocusArrow a = focus_rules_.arrow(k, focus_);
+    if (!a.taken) return false;
+    if (a.press && focus_target_ok(a.press, nullptr)) focus_click(a.press);
+    if (a.focus && a.focus != focus_ && focus_target_ok(a.focus, nullptr)) set_focus(a.focus);
+    return true;
+}
+
+void World::focus_click(const Object* o) {
+    const Vec2 at = camera_.world_to_screen(press_rect(*o).center());
+    synthetic_.push_back({at, true});
+    synthetic_.push_back({at, false});
+}
+
+Object* World::pointed_object() const {
+    if (focus_shown_ && alive(focus_) && focus_->active_in_hierarchy_) return focus_;
+    return hovered_;
+}
+
 void World::focus_enter() {
     FocusKind kind;
     if (!focus_target_ok(focus_, &kind)) return;
-    const Vec2 to = camera_.world_to_screen(target_rect(*focus_).center());
+    const Vec2 to = camera_.world_to_screen(press_rect(*focus_).center());
     if (focus_held_) {
         Object* held = focus_held_;
         if (held == focus_) {  // Enter on the held thing again: a click on it (reading a letter)
@@ -227,7 +248,7 @@ void World::focus_enter() {
             return;
         }
         focus_held_ = nullptr;
-        const Vec2 from = camera_.world_to_screen(target_rect(*held).center());
+        const Vec2 from = camera_.world_to_screen(press_rect(*held).center());
         synthetic_.push_back({from, true});
         for (int i = 1; i <= kDropSteps; ++i) {
             const float t = float(i) / kDropSteps;
@@ -254,7 +275,7 @@ void World::focus_backspace() {
     }
     Object* close = focus_rules_.back ? focus_rules_.back() : nullptr;
     if (!alive(close) || !close->active_in_hierarchy()) return;
-    const Rect r = target_rect(*close);
+    const Rect r = press_rect(*close);
     if (r.width() <= 0 || r.height() <= 0) return;
     const Vec2 at = camera_.world_to_screen(r.center());
     synthetic_.push_back({at, true});
@@ -269,7 +290,7 @@ void World::run_focus_keys() {
                          keys_down_[int(Key::Left)] || keys_down_[int(Key::Right)] ||
                          keys_down_[int(Key::Up)] || keys_down_[int(Key::Down)] ||
                          keys_down_[int(Key::Enter)] || keys_down_[int(Key::Backspace)];
-    if (!focus_ && !any_key) return;
+    if (!focus_ && !any_key && focus_stack_.empty()) return;
     Object* before = focus_;
     focus_revalidate();
     focus_follow_view(before);
@@ -285,6 +306,8 @@ void World::run_focus_keys() {
     }
     if (!was_shown) return;  // hidden by the pointer: the key shows where it is
     if (keys_down_[int(Key::Enter)]) return focus_enter();
+    for (Key k : {Key::Left, Key::Right, Key::Up, Key::Down})
+        if (keys_down_[int(k)] && focus_arrow(k)) return;
     for (Key k : {Key::Tab, Key::ShiftTab, Key::Left, Key::Right, Key::Up, Key::Down})
         if (keys_down_[int(k)]) return focus_move(k);
 }
@@ -297,7 +320,7 @@ void World::emit_focus_outline() {
     const float px = 1.0f / std::max(1e-3f, camera_.pixels_per_unit());
     auto outline = [&](const Object* o, Color color, float gap_px) {
         if (!alive(o) || !o->active_in_hierarchy_) return;
-        Rect r = target_rect(*o);
+        Rect r = press_rect(*o);
         const float g = gap_px * px, t = 4 * px;
         r = {r.min_x - g, r.min_y - g, r.max_x + g, r.max_y + g};
         const Rect edges[4] = {{r.min_x - t, r.max_y, r.max_x + t, r.max_y + t},

@@ -76,6 +76,8 @@ Rect hit_rect(const Object* o, const Affine& m) {
 
 }  // namespace
 
+Rect World::press_rect(const Object& o) { return hit_rect(&o, o.world_matrix()); }
+
 void World::refresh_parts() {
     // One pass over the scene: world transforms, the objects that move with
     // a body (a body collider carries the colliders below it, as a dragged

@@ -306,6 +306,67 @@ TEST_F(Feeds, ShortDragsGlideBackOrStepToTheNeighbour) {
     EXPECT_TRUE(game.recorded().opened_urls.empty());
 }
 
+// A key and the frames it plays (a press takes two).
+void key(PlayedGame& game, eng::Key k) {
+    game.world->press_key(k);
+    game.frames(1);
+    for (int i = 0; i < 30 && game.world->focus_busy(); ++i) game.frames(1);
+}
+
+TEST_F(Feeds, LeftAndRightPageTheCarouselAndTheFocusOnAPageGoesAlong) {
+    put_sheet(kPopupId, popup_sheet("GoogleJson"));
+    PlayedGame game(data_dir, options());
+    settle(game);
+    // The focus on the title's first button, then the popup over it.
+    key(game, eng::Key::Tab);
+    eng::Object* on_title = game.world->focused();
+    ASSERT_NE(on_title, nullptr);
+    game.g().popup_open();
+    game.wait(3);
+    const std::string content = "Canvas/Game_Popup/Scroll View/Viewport/Content";
+    swipe* s = game.find(content)->get<swipe>();
+    ASSERT_EQ(s->current_level, 2);
+    // The popup's first piece in reading order has it: its close button.
+    EXPECT_EQ(game.world->focused(), game.find("Canvas/Game_Popup/close"));
+    // Presses in a row step on from the page being glided to; the ends hold.
+    struct Step {
+        eng::Key key;
+        int presses, level;
+    } steps[] = {{eng::Key::Right, 2, 4}, {eng::Key::Right, 1, 4}, {eng::Key::Left, 3, 1},
+                 {eng::Key::Left, 3, 0}, {eng::Key::Right, 1, 1}};
+    for (const Step& st : steps) {
+        SCOPED_TRACE(std::to_string(st.presses) + " to " + std::to_string(st.level));
+        for (int i = 0; i < st.presses; ++i) key(game, st.key);
+        game.wait(2);
+        EXPECT_EQ(s->current_level, st.level);
+        EXPECT_EQ(game.g().popup_current_level, st.level);
+        EXPECT_EQ(game.world->focused(), game.find("Canvas/Game_Popup/close"));  // the arrows left it there
+    }
+    EXPECT_EQ(game.find("Canvas/Game_Popup/Game_Type")->text->text, "Sheet game 2");
+    EXPECT_TRUE(game.recorded().opened_urls.empty());
+
+    // On the centred page the focus goes along with the next page, and Enter
+    // opens the game that came to the centre.
+    eng::Object* page2 = game.find(content + "/game2");
+    for (int i = 0; i < 20 && game.world->focused() != page2; ++i) key(game, eng::Key::Tab);
+    ASSERT_EQ(game.world->focused(), page2);
+    key(game, eng::Key::Right);
+    EXPECT_EQ(game.world->focused(), game.find(content + "/game3"));
+    // Once it is there: a press on a page still gliding in is no press on
+    // the centred page, for a finger as for a key.
+    game.wait(2);
+    key(game, eng::Key::Enter);
+    ASSERT_EQ(game.recorded().opened_urls.size(), 1u);
+    EXPECT_EQ(game.recorded().opened_urls[0], "https://games.example.org/sheet3");
+
+    // Backspace closes it, and the title's button has the focus back.
+    key(game, eng::Key::Backspace);
+    EXPECT_EQ(popup_y(game), 800);
+    EXPECT_TRUE(game.active("Canvas/Title"));
+    game.frames(1);
+    EXPECT_EQ(game.world->focused(), on_title);
+}
+
 TEST_F(Feeds, APortraitWindowScalesAndFadesTheSidePagesAsALandscapeOne) {
     put("portal/TVR_Popup.json", game_list(6, server->url("")));
     put_sheet(kPopupId, popup_sheet("GdJson"));

@@ -190,7 +190,7 @@ void Grid_Frame::update_marks() {
         kind = Marking::Map;
         p = every_piece(false);
     } else {
-        eng::Object* under = world().hovered_object();
+        eng::Object* under = world().pointed_object();
         if (const int k = button_of(under); k > 0) {
             kind = Marking::Hovered;
             for_button = k;
