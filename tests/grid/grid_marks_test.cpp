@@ -287,3 +287,42 @@ TEST(GridMarks, ArrowsIntoCellsWhosePlaceIsRecordedLateEndThere) {
         EXPECT_LE(s.center.x, 0.5f);
     }
 }
+
+// A keyboard or gamepad player has no hover: the focused control shows what a
+// hovered one does, and the pointer takes over again as soon as it moves.
+TEST(GridMarks, TheFocusedControlShowsTheMarksOfAHoveredOne) {
+    GridRoom r;
+    Grid_Frame* f = r.open(10);  // Swap_Move
+    ASSERT_TRUE(f && f->ready());
+    hover(r, "Canvas/Bg1");
+    auto key = [&](eng::Key k) {
+        r.world->press_key(k);
+        r.frames(2);
+    };
+    struct Case {
+        const char* target;
+        int button;
+        CellList cells;
+    } cases[] = {
+        {"btn4", 4, {3, 4, 9, 10}},
+        {"b2", 0, {2, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        eng::Object* o = r.find(GridRoom::target(10, c.target));
+        for (int i = 0; i < 40 && !(r.world->focused() == o && r.world->focus_shown()); ++i)
+            key(eng::Key::Tab);
+        ASSERT_EQ(r.world->focused(), o);
+        EXPECT_EQ(f->marking(), Grid_Frame::Marking::Hovered);
+        EXPECT_EQ(f->marked_button(), c.button);
+        EXPECT_EQ(f->marks().cells, c.cells);
+        const auto marks = drawn_marks(r, 10);
+        for (int cell : c.cells) EXPECT_TRUE(marked_around(r, 10, cell, marks)) << "cell " << cell;
+    }
+    // The pointer moves over a button: its marks, not the focused piece's.
+    hover(r, GridRoom::target(10, "btn4"));
+    EXPECT_FALSE(r.world->focus_shown());
+    EXPECT_EQ(f->marked_button(), 4);
+    hover(r, "Canvas/Bg1");
+    EXPECT_NE(f->marking(), Grid_Frame::Marking::Hovered);
+}

@@ -332,8 +332,11 @@ TEST_F(Feeds, LeftAndRightPageTheCarouselAndTheFocusOnAPageGoesAlong) {
     struct Step {
         eng::Key key;
         int presses, level;
-    } steps[] = {{eng::Key::Right, 2, 4}, {eng::Key::Right, 1, 4}, {eng::Key::Left, 3, 1},
-                 {eng::Key::Left, 3, 0}, {eng::Key::Right, 1, 1}};
+    } steps[] = {{eng::Key::Right, 2, 4},
+                 {eng::Key::Right, 1, 4},
+                 {eng::Key::Left, 3, 1},
+                 {eng::Key::Left, 3, 0},
+                 {eng::Key::Right, 1, 1}};
     for (const Step& st : steps) {
         SCOPED_TRACE(std::to_string(st.presses) + " to " + std::to_string(st.level));
         for (int i = 0; i < st.presses; ++i) key(game, st.key);

@@ -1,8 +1,9 @@
 // The marks of what a grid puzzle's control will do, drawn over the puzzle
 // before the player uses it: the places the selected piece (or the piece
-// under the pointer) may go, the path a button's ring turns along, every
-// piece's moves after a press on "view" with nothing selected, and, in a
-// sliding puzzle left alone, the slides into its empty cells. The marks are
+// the player points at: under the pointer, or the keyboard's focus) may go,
+// the path a button's ring turns along, every piece's moves after a press on
+// "view" with nothing selected, and, in a sliding puzzle left alone, the
+// slides into its empty cells. The marks are
 // worked out from the rules on the current arrangement (grid::piece_preview,
 // grid::button_preview), so every puzzle of a scene gets them from its own
 // settings, and they never disagree with the moves the puzzle makes.
