@@ -45,8 +45,14 @@ foreach(kind ${_rooms_kinds})
 endforeach()
 
 # The same game with keys alone (made from the click walkthrough by
-# tools/keys_walkthrough.py). The Tab order follows the layout, so it plays on
-# the landscape screen only: headless, and in a window where there is one.
+# tools/keys_walkthrough.py). The Tab order follows the layout, so each script
+# plays on the screen it was made for: the landscape one headless and in a
+# window where there is one, the upright one (made with --size 720x1280)
+# headless on a 720 x 1280 screen.
+add_test(NAME rooms_walkthrough_keys_portrait
+  COMMAND sh -c "${_rooms_runner}" $<TARGET_FILE:escape-room> portrait ${_rooms_dir}/portrait-keys
+          ${_walk}-keys-portrait.txt)
+set_tests_properties(rooms_walkthrough_keys_portrait PROPERTIES TIMEOUT 300)
 set(_keys_kinds headless)
 if(HAVE_DESKTOP AND NOT ESCAPE_SANITIZE)
   list(APPEND _keys_kinds desktop)

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Turns a driver script of clicks and drags into one played with keys alone.
 
-    tools/keys_walkthrough.py [--pad] [--lines N] PROGRAM IN.txt OUT.txt
+    tools/keys_walkthrough.py [--pad] [--lines N | --through TEXT] [--size WxH]
+                              PROGRAM IN.txt OUT.txt
 
 Every `click PATH` becomes the focus moves that reach PATH and `key enter`
 (an item of the bar, which Enter picks up, takes a second `key enter`: a
@@ -16,8 +17,22 @@ passes.
 With --pad the moves are the fewest arrows (`focus arrows PATH`) and every
 key is written as the gamepad button that presses it (`pad a` for Enter,
 `pad b` Backspace, `pad y` space, `pad start` escape, `pad left`...); with
---lines N only the first N lines of IN.txt are turned. A pointer command with a screen position cannot be turned (no key
-points at a position) and is reported with its line.
+--lines N only the first N lines of IN.txt are turned; with --through TEXT
+the lines up to the end of the step whose comment holds TEXT (up to the next
+blank line or comment after it), so the cut stays at that step when lines
+are added before it. With --size the script is made and checked on a screen
+of that size (the Tab order follows the layout: a script made for one shape
+plays on that shape). A pointer command with a screen position cannot be
+turned (no key points at a position) and is reported with its line.
+
+The scripts of the bundled game are made again, after the scene or the
+click walkthrough changed, with
+
+    tools/keys_walkthrough.py build/escape-room assets/walkthrough.txt assets/walkthrough-keys.txt
+    tools/keys_walkthrough.py --size 720x1280 build/escape-room assets/walkthrough.txt \
+        assets/walkthrough-keys-portrait.txt
+    tools/keys_walkthrough.py --pad --through "The number grid" build/escape-room \
+        assets/walkthrough.txt tests/rooms/gamepad.txt
 """
 import os
 import re
@@ -70,10 +85,41 @@ def with_focus(lines, source, focus):
     return out
 
 
-def run(program, script, data, verbose):
+def rel(path):
+    """The path from the repository's top, where the header's command is run."""
+    top = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    full = os.path.abspath(path)
+    return os.path.relpath(full, top) if full.startswith(top + os.sep) else full
+
+
+def run(program, script, data, verbose, size):
     args = [program, "--headless", "--data-dir", data, "--script", script]
     args.insert(2, "--verbose" if verbose else "--quiet")
+    if size:
+        args[2:2] = ["--size", size]
     return subprocess.run(args, capture_output=True, text=True)
+
+
+def through(lines, text, source):
+    """The lines up to the end of the first step whose comment holds text."""
+    for n, line in enumerate(lines):
+        if line.startswith("#") and text in line:
+            end = n + 1
+            while end < len(lines) and lines[end].strip() and not lines[end].startswith("#"):
+                end += 1
+            return lines[:end]
+    fail(f"{source}: no step's comment holds {text!r}")
+
+
+def take_option(args, name, check, what):
+    if name not in args:
+        return None
+    i = args.index(name)
+    if i + 1 >= len(args) or not check(args[i + 1]):
+        fail(f"{name} takes {what}")
+    value = args[i + 1]
+    del args[i : i + 2]
+    return value
 
 
 def main():
@@ -81,20 +127,21 @@ def main():
     pad = "--pad" in args
     if pad:
         args.remove("--pad")
-    limit = None
-    if "--lines" in args:
-        i = args.index("--lines")
-        if i + 1 >= len(args) or not args[i + 1].isdigit():
-            fail("--lines takes a number")
-        limit = int(args[i + 1])
-        del args[i : i + 2]
+    limit = take_option(args, "--lines", str.isdigit, "a number")
+    upto = take_option(args, "--through", lambda v: bool(v.strip()), "the text of a step's comment")
+    size = take_option(args, "--size", lambda v: re.fullmatch(r"[1-9][0-9]*x[1-9][0-9]*", v), "WIDTHxHEIGHT")
+    if limit is not None and upto is not None:
+        fail("--lines and --through cut the script two ways: give one")
     if len(args) != 3:
-        fail("usage: keys_walkthrough.py [--pad] [--lines N] PROGRAM IN.txt OUT.txt")
+        fail("usage: keys_walkthrough.py [--pad] [--lines N | --through TEXT] [--size WxH] PROGRAM IN.txt OUT.txt")
     program, source, target = args
     with open(source) as f:
         lines = f.readlines()
     if limit is not None:
+        limit = int(limit)
         lines = lines[:limit]
+    if upto is not None:
+        lines = through(lines, upto, source)
     body = lines
     while body and body[0].startswith("#"):  # the source's own header
         body = body[1:]
@@ -104,7 +151,7 @@ def main():
         first = os.path.join(tmp, "focus.txt")
         with open(first, "w") as f:
             f.write("\n".join(steps) + "\n")
-        r = run(program, first, os.path.join(tmp, "data1"), True)
+        r = run(program, first, os.path.join(tmp, "data1"), True, size)
         if r.returncode != 0:
             fail("the script with `focus` lines failed:\n" + "\n".join(r.stderr.splitlines()[-15:]))
         routes = [m.group(2) for m in (ROUTE.search(l) for l in r.stderr.splitlines()) if m]
@@ -119,28 +166,35 @@ def main():
                     keys += [k.strip() for k in route.split(",")]
             else:
                 keys.append(s)
+        screen = f" on a {size.replace('x', ' x ')} screen" if size else ""
+        if upto is not None:
+            part = f"through the step \"{upto}\" of the click walkthrough"
+        elif limit is not None:
+            part = f"through the first {limit} lines of the click walkthrough"
+        else:
+            part = "to the game-complete page"
         if pad:
             keys = [PAD.get(k, k) for k in keys]
             header = [
-                "# The bundled escape room played with a gamepad alone, from the title",
-                f"# through the first {limit or len(lines)} lines of the click walkthrough: the d-pad moves the",
+                f"# The bundled escape room played with a gamepad alone{screen}, from the title",
+                f"# {part}: the d-pad moves the",
                 "# focus, A presses, picks up and drops. Made by tools/keys_walkthrough.py",
-                f"# from {os.path.relpath(source)}; make it again when that changes:",
+                f"# from {rel(source)}; make it again when that changes:",
             ]
         else:
             header = [
-                "# The bundled escape room played with keys alone, from the title to the",
-                "# game-complete page: Tab and Shift+Tab move the focus, Enter presses,",
+                f"# The bundled escape room played with keys alone{screen}, from the title",
+                f"# {part}: Tab and Shift+Tab move the focus, Enter presses,",
                 "# picks up and drops. Made by tools/keys_walkthrough.py from",
-                f"# {os.path.relpath(source)}; make it again when that changes:",
+                f"# {rel(source)}; make it again when that changes:",
             ]
         flags = ("--pad " if pad else "") + (f"--lines {limit} " if limit is not None else "")
-        header.append(
-            f"#   tools/keys_walkthrough.py {flags}build/escape-room {os.path.relpath(source)} {os.path.relpath(target)}"
-        )
+        flags += f'--through "{upto}" ' if upto is not None else ""
+        flags += f"--size {size} " if size else ""
+        header.append(f"#   tools/keys_walkthrough.py {flags}build/escape-room {rel(source)} {rel(target)}")
         with open(target, "w") as f:
             f.write("\n".join(header + keys) + "\n")
-        r = run(program, target, os.path.join(tmp, "data2"), False)
+        r = run(program, target, os.path.join(tmp, "data2"), False, size)
         if r.returncode != 0:
             fail(f"{target} does not pass:\n" + "\n".join(r.stderr.splitlines()[-15:]))
     print(f"{target}: {sum(1 for k in keys if k.startswith(('key ', 'pad ')))} key lines, passed")
