@@ -40,11 +40,25 @@ eng::Object* shown_popup(const ::Global& g) {
     return p && p->active_in_hierarchy() && settled(*p) ? p : nullptr;
 }
 
+bool closes_popup(const eng::Object& o) {
+    if (o.button)
+        for (const eng::ClickListener& l : o.button->on_click)
+            if (l.method == "popup_close_fun") return true;
+    return false;
+}
+
+// A page of the popup's carousel other than the centred one.
+bool side_page(const eng::Object& o) {
+    const swipe* carousel = o.parent() ? o.parent()->get<swipe>() : nullptr;
+    if (!carousel) return false;
+    const auto& pages = o.parent()->children();
+    const size_t centre = size_t(std::max(0, carousel->current_level));
+    return centre >= pages.size() || pages[centre] != &o;
+}
+
 // The button under the popup whose press closes it.
 eng::Object* popup_close(eng::Object* o) {
-    if (o->button)
-        for (const eng::ClickListener& l : o->button->on_click)
-            if (l.method == "popup_close_fun") return o;
+    if (closes_popup(*o)) return o;
     for (eng::Object* c : o->children())
         if (eng::Object* found = popup_close(c)) return found;
     return nullptr;
@@ -94,7 +108,15 @@ eng::FocusRules focus_rules(eng::World& world) {
         // reading order takes the focus then, not the first to slide in.
         for (const eng::Object* p = &o; p; p = p->parent())
             if (p->name == "Game_Popup" && !settled(*p)) return k;
-        k.group = under_named(o, "inventory") || o.name == "setting_btn" ? 1 : 0;
+        // The view's own pieces first, so that it opens with the focus on the
+        // first of them; then its close button (and the popup's side pages,
+        // after the page in the centre); then the bar and the fixed buttons.
+        if (under_named(o, "inventory") || o.name == "setting_btn")
+            k.group = 2;
+        else if (o.name == "zoom_close" || closes_popup(o) || side_page(o))
+            k.group = 1;
+        else
+            k.group = 0;
         k.drag = o.get<Inventory_Script>() || o.get<Count_Drag>() || o.get<clue_drag_piece>();
         return k;
     };

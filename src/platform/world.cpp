@@ -521,6 +521,7 @@ void World::destroy_now(Object* root) {
         if (hovered_ == o) hovered_ = nullptr;
         if (focus_held_ == o) focus_held_ = nullptr;
         if (focus_view_ == o) focus_view_ = nullptr;
+        if (focus_pending_ == o) focus_pending_ = nullptr;
         if (scaler_.canvas == o) scaler_.canvas = nullptr;
         set_overlay(o, {});
     }

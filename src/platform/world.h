@@ -96,8 +96,9 @@ struct FocusRules {
     // An arrow the open view takes for itself instead of moving the focus
     // (a carousel pages with left and right): `taken` keeps the arrow from
     // the focus; `press` is clicked as Enter clicks (nothing when null), and
-    // `focus` takes the focus (it stays when null). Unset, or not taken: the
-    // arrow moves the focus.
+    // `focus` takes the focus (it stays when null; one not yet on the screen,
+    // a page still gliding in, takes it as soon as it is). Unset, or not
+    // taken: the arrow moves the focus.
     std::function<FocusArrow(Key arrow, const Object* focused)> arrow;
 };
 
@@ -412,6 +413,8 @@ private:
     bool focus_shown_ = false;
     Object* focus_view_ = nullptr;      // the open view as the rules last named it
     int focus_view_wait_ = 0;           // frames left to look for its first piece
+    Object* focus_pending_ = nullptr;   // an arrow rule's focus, taken once it can be focused
+    int focus_pending_wait_ = 0;        // frames left to wait for it
     std::vector<Object*> focus_stack_;  // focused objects covered by a view, restored when it closes
     struct SyntheticPointer {
         Vec2 screen;

@@ -25,6 +25,9 @@ namespace {
 // Steps of a drop's drag, as the driver's `drag` plays one.
 constexpr int kDropSteps = 10;
 constexpr size_t kMaxRemembered = 32;
+// Frames a newly opened view (a menu sliding in), or a thing an arrow gave
+// the focus to, may take to show up as a target.
+constexpr int kViewWaitFrames = 90;
 
 }  // namespace
 
@@ -126,9 +129,6 @@ bool is_under(const Object* o, const Object* v) {
     return false;
 }
 
-// Frames a newly opened view (a menu sliding in) may take to show a target.
-constexpr int kViewWaitFrames = 90;
-
 }  // namespace
 
 void World::focus_follow_view(const Object* before) {
@@ -214,7 +214,14 @@ bool World::focus_arrow(Key k) {
     const FocusArrow a = focus_rules_.arrow(k, focus_);
     if (!a.taken) return false;
     if (a.press && focus_target_ok(a.press, nullptr)) focus_click(a.press);
-    if (a.focus && a.focus != focus_ && focus_target_ok(a.focus, nullptr)) set_focus(a.focus);
+    if (a.focus && a.focus != focus_) {
+        if (focus_target_ok(a.focus, nullptr)) {
+            set_focus(a.focus);
+        } else {
+            focus_pending_ = a.focus;
+            focus_pending_wait_ = kViewWaitFrames;
+        }
+    }
     return true;
 }
 
@@ -294,6 +301,14 @@ void World::run_focus_keys() {
     Object* before = focus_;
     focus_revalidate();
     focus_follow_view(before);
+    if (focus_pending_) {
+        if (any_key || !alive(focus_pending_) || --focus_pending_wait_ < 0)
+            focus_pending_ = nullptr;  // a key chooses anew
+        else if (focus_target_ok(focus_pending_, nullptr)) {
+            set_focus(focus_pending_);
+            focus_pending_ = nullptr;
+        }
+    }
     if (!any_key) return;
     const bool was_shown = focus_shown_ && focus_;
     focus_shown_ = true;

@@ -26,6 +26,7 @@ void World::discard_all_objects() {
     focus_held_ = nullptr;
     focus_stack_.clear();
     focus_view_ = nullptr;
+    focus_pending_ = nullptr;
     synthetic_.clear();
     overlays_.clear();
     roots_.clear();

@@ -324,11 +324,14 @@ TEST_F(Feeds, LeftAndRightPageTheCarouselAndTheFocusOnAPageGoesAlong) {
     game.g().popup_open();
     game.wait(3);
     const std::string content = "Canvas/Game_Popup/Scroll View/Viewport/Content";
+    auto page = [&](int n) { return game.find(content + "/game" + std::to_string(n)); };
     swipe* s = game.find(content)->get<swipe>();
     ASSERT_EQ(s->current_level, 2);
-    // The popup's first piece in reading order has it: its close button.
-    EXPECT_EQ(game.world->focused(), game.find("Canvas/Game_Popup/close"));
-    // Presses in a row step on from the page being glided to; the ends hold.
+    // It opens with the focus on the page in the centre.
+    EXPECT_EQ(game.world->focused(), page(3));
+    // Presses in a row step on from the page being glided to; the ends hold;
+    // the focus goes along with the page (one still off the screen takes it
+    // as it glides in).
     struct Step {
         eng::Key key;
         int presses, level;
@@ -341,26 +344,25 @@ TEST_F(Feeds, LeftAndRightPageTheCarouselAndTheFocusOnAPageGoesAlong) {
         SCOPED_TRACE(std::to_string(st.presses) + " to " + std::to_string(st.level));
         for (int i = 0; i < st.presses; ++i) key(game, st.key);
         game.wait(2);
+        EXPECT_EQ(game.world->focused(), page(st.level + 1));
         EXPECT_EQ(s->current_level, st.level);
         EXPECT_EQ(game.g().popup_current_level, st.level);
-        EXPECT_EQ(game.world->focused(), game.find("Canvas/Game_Popup/close"));  // the arrows left it there
     }
     EXPECT_EQ(game.find("Canvas/Game_Popup/Game_Type")->text->text, "Sheet game 2");
     EXPECT_TRUE(game.recorded().opened_urls.empty());
-
-    // On the centred page the focus goes along with the next page, and Enter
-    // opens the game that came to the centre.
-    eng::Object* page2 = game.find(content + "/game2");
-    for (int i = 0; i < 20 && game.world->focused() != page2; ++i) key(game, eng::Key::Tab);
-    ASSERT_EQ(game.world->focused(), page2);
-    key(game, eng::Key::Right);
-    EXPECT_EQ(game.world->focused(), game.find(content + "/game3"));
-    // Once it is there: a press on a page still gliding in is no press on
-    // the centred page, for a finger as for a key.
-    game.wait(2);
+    // Enter opens the game that came to the centre.
     key(game, eng::Key::Enter);
     ASSERT_EQ(game.recorded().opened_urls.size(), 1u);
-    EXPECT_EQ(game.recorded().opened_urls[0], "https://games.example.org/sheet3");
+    EXPECT_EQ(game.recorded().opened_urls[0], "https://games.example.org/sheet2");
+
+    // With the focus elsewhere (the close button) the arrows still page, and leave it there.
+    eng::Object* close = game.find("Canvas/Game_Popup/close");
+    for (int i = 0; i < 20 && game.world->focused() != close; ++i) key(game, eng::Key::Tab);
+    ASSERT_EQ(game.world->focused(), close);
+    key(game, eng::Key::Right);
+    game.wait(2);
+    EXPECT_EQ(s->current_level, 2);
+    EXPECT_EQ(game.world->focused(), close);
 
     // Backspace closes it, and the title's button has the focus back.
     key(game, eng::Key::Backspace);
