@@ -109,11 +109,13 @@ eng::FocusRules focus_rules(eng::World& world) {
         for (const eng::Object* p = &o; p; p = p->parent())
             if (p->name == "Game_Popup" && !settled(*p)) return k;
         // The view's own pieces first, so that it opens with the focus on the
-        // first of them; then its close button (and the popup's side pages,
-        // after the page in the centre); then the bar and the fixed buttons.
+        // first of them; then its close and skip buttons (and the popup's side
+        // pages, after the page in the centre); then the bar and the fixed
+        // buttons.
         if (under_named(o, "inventory") || o.name == "setting_btn")
             k.group = 2;
-        else if (o.name == "zoom_close" || closes_popup(o) || side_page(o))
+        else if (o.name == "zoom_close" || (o.name == "skip" && o.parent() && o.parent()->name == "Zoom") ||
+                 closes_popup(o) || side_page(o))
             k.group = 1;
         else
             k.group = 0;

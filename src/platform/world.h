@@ -413,6 +413,7 @@ private:
     bool focus_shown_ = false;
     Object* focus_view_ = nullptr;      // the open view as the rules last named it
     int focus_view_wait_ = 0;           // frames left to look for its first piece
+    int focus_view_settle_ = 0;         // frames left to keep the focus on its first piece
     Object* focus_pending_ = nullptr;   // an arrow rule's focus, taken once it can be focused
     int focus_pending_wait_ = 0;        // frames left to wait for it
     std::vector<Object*> focus_stack_;  // focused objects covered by a view, restored when it closes

@@ -28,6 +28,8 @@ constexpr size_t kMaxRemembered = 32;
 // Frames a newly opened view (a menu sliding in), or a thing an arrow gave
 // the focus to, may take to show up as a target.
 constexpr int kViewWaitFrames = 90;
+// Frames after a view took the focus while its pieces may still be coming in.
+constexpr int kViewSettleFrames = 30;
 
 }  // namespace
 
@@ -137,12 +139,28 @@ void World::focus_follow_view(const Object* before) {
     if (v != focus_view_) {
         focus_view_ = v;
         focus_view_wait_ = v ? kViewWaitFrames : 0;
+        focus_view_settle_ = 0;
     }
-    if (!v || focus_view_wait_ <= 0) return;
+    if (!v) return;
+    if (focus_view_settle_ > 0) {
+        // While the view comes in, its pieces may become targets one after
+        // another (the first to show is not the first in reading order): the
+        // focus stays on the first of them until a key moves it.
+        --focus_view_settle_;
+        if (!focus_ || !is_under(focus_, v)) return;
+        for (Object* o : focus_targets())
+            if (is_under(o, v)) {
+                if (o != focus_) set_focus(o);
+                return;
+            }
+        return;
+    }
+    if (focus_view_wait_ <= 0) return;
     // Already on one of its pieces, moved there this frame (the view covered
     // the thing that opened it): done.
     if (focus_ && focus_ != before && is_under(focus_, v)) {
         focus_view_wait_ = 0;
+        focus_view_settle_ = kViewSettleFrames;
         return;
     }
     // A view opened beside the focus (the settings menu, whose button stays
@@ -156,6 +174,7 @@ void World::focus_follow_view(const Object* before) {
             }
             set_focus(o);
             focus_view_wait_ = 0;
+            focus_view_settle_ = kViewSettleFrames;
             return;
         }
     --focus_view_wait_;
@@ -310,6 +329,7 @@ void World::run_focus_keys() {
         }
     }
     if (!any_key) return;
+    focus_view_settle_ = 0;  // the player moves the focus from here on
     const bool was_shown = focus_shown_ && focus_;
     focus_shown_ = true;
     if (keys_down_[int(Key::Backspace)]) return focus_backspace();

@@ -27,6 +27,7 @@ void World::discard_all_objects() {
     focus_stack_.clear();
     focus_view_ = nullptr;
     focus_pending_ = nullptr;
+    focus_view_settle_ = 0;
     synthetic_.clear();
     overlays_.clear();
     roots_.clear();
