@@ -349,6 +349,7 @@ private:
     bool focus_target_ok(const Object* o, FocusKind* kind) const;
     void focus_revalidate();
     void focus_follow_view(const Object* before);
+    Object* focus_view_first(const Object* view, const Object* besides) const;
     void focus_move(Key k);
     bool focus_arrow(Key k);
     void focus_click(const Object* o);

@@ -133,6 +133,18 @@ bool is_under(const Object* o, const Object* v) {
 
 }  // namespace
 
+Object* World::focus_view_first(const Object* v, const Object* besides) const {
+    // A view of things to move (a puzzle's pieces, dropped on its places)
+    // opens on the first of those; any other on its first target.
+    Object* first = nullptr;
+    for (Object* o : focus_targets()) {
+        if (o == besides || !is_under(o, v)) continue;
+        if (focus_rules_.kind && focus_rules_.kind(*o).drag) return o;
+        if (!first) first = o;
+    }
+    return first;
+}
+
 void World::focus_follow_view(const Object* before) {
     if (!focus_rules_.view) return;
     Object* v = focus_rules_.view();
@@ -148,11 +160,7 @@ void World::focus_follow_view(const Object* before) {
         // focus stays on the first of them until a key moves it.
         --focus_view_settle_;
         if (!focus_ || !is_under(focus_, v)) return;
-        for (Object* o : focus_targets())
-            if (is_under(o, v)) {
-                if (o != focus_) set_focus(o);
-                return;
-            }
+        if (Object* first = focus_view_first(v, nullptr); first && first != focus_) set_focus(first);
         return;
     }
     if (focus_view_wait_ <= 0) return;
@@ -166,17 +174,16 @@ void World::focus_follow_view(const Object* before) {
     // A view opened beside the focus (the settings menu, whose button stays
     // where it is): its first piece takes the focus, and the thing that had
     // it is remembered.
-    for (Object* o : focus_targets())
-        if (o != focus_ && is_under(o, v)) {
-            if (focus_) {
-                focus_stack_.push_back(focus_);
-                if (focus_stack_.size() > kMaxRemembered) focus_stack_.erase(focus_stack_.begin());
-            }
-            set_focus(o);
-            focus_view_wait_ = 0;
-            focus_view_settle_ = kViewSettleFrames;
-            return;
+    if (Object* o = focus_view_first(v, focus_)) {
+        if (focus_) {
+            focus_stack_.push_back(focus_);
+            if (focus_stack_.size() > kMaxRemembered) focus_stack_.erase(focus_stack_.begin());
         }
+        set_focus(o);
+        focus_view_wait_ = 0;
+        focus_view_settle_ = kViewSettleFrames;
+        return;
+    }
     --focus_view_wait_;
 }
 

@@ -39,7 +39,6 @@ protected:
         thing("p1", {-1, 1}, 11, view);
         thing("p2", {1, 1}, 11, view);
         view->set_active(false);
-        eng::FocusRules rules;
         rules.kind = [](const eng::Object& o) {
             eng::FocusKind k;
             if (o.scripts().empty() && !o.button) return k;
@@ -86,6 +85,7 @@ protected:
         return out;
     }
     eng::Object* view = nullptr;
+    eng::FocusRules rules;
 };
 
 TEST_F(Focus, TabWalksEveryTargetInReadingOrderAndWrapsBothWays) {
@@ -171,6 +171,71 @@ TEST_F(Focus, AViewTakesTheFocusOnItsFirstPieceAndGivesItBackWhenItCloses) {
     view->set_active(false);
     frames(1);
     EXPECT_EQ(focused(), "e");
+}
+
+TEST_F(Focus, AViewComingInKeepsTheFocusOnItsFirstPieceOrItsFirstThingToMove) {
+    rules.view = [this] { return view->active_in_hierarchy() ? view : nullptr; };
+    world.set_focus_rules(rules);
+    focus_on("e");
+    // Its pieces show one after the other: the first in reading order ends with it.
+    view->find("p1")->set_active(false);
+    view->set_active(true);
+    frames(1);
+    EXPECT_EQ(focused(), "p2");
+    view->find("p1")->set_active(true);
+    frames(1);
+    EXPECT_EQ(focused(), "p1");
+    view->set_active(false);
+    frames(1);
+    EXPECT_EQ(focused(), "e");
+    // With a thing to move in it, it opens on that; a key then moves the focus freely.
+    auto kind = rules.kind;
+    rules.kind = [kind](const eng::Object& o) {
+        eng::FocusKind k = kind(o);
+        k.drag = k.drag || o.name == "p2";
+        return k;
+    };
+    world.set_focus_rules(rules);
+    view->set_active(true);
+    frames(2);
+    EXPECT_EQ(focused(), "p2");
+    key(eng::Key::Tab);
+    frames(5);
+    EXPECT_EQ(focused(), "p1");
+    view->set_active(false);
+    frames(1);
+    EXPECT_EQ(focused(), "e");
+}
+
+TEST_F(Focus, AnArrowTheRulesTakePressesTheirThingAndHandsTheFocusOn) {
+    // Right presses c and hands the focus to "far" (off the screen until it moves in).
+    rules.arrow = [this](eng::Key k, const eng::Object*) {
+        eng::FocusArrow a;
+        if (k != eng::Key::Right) return a;
+        a.taken = true;
+        a.press = world.find("c");
+        a.focus = world.find("far");
+        return a;
+    };
+    world.set_focus_rules(rules);
+    focus_on("a");
+    take();
+    key(eng::Key::Right);
+    EXPECT_EQ(pointer_events(), (Lines{"c:press", "c:release"}));
+    EXPECT_EQ(focused(), "a");
+    world.find("far")->local_position = {5, 2, 0};
+    frames(1);
+    EXPECT_EQ(focused(), "far");
+    // An arrow they leave moves the focus as ever.
+    key(eng::Key::Left);
+    EXPECT_EQ(focused(), "c");
+    // A key pressed before the handed-on thing shows up chooses anew.
+    world.find("far")->local_position = {10, 0, 0};
+    key(eng::Key::Right);
+    key(eng::Key::Tab);
+    world.find("far")->local_position = {5, 2, 0};
+    frames(2);
+    EXPECT_NE(focused(), "far");
 }
 
 TEST_F(Focus, EnterPressesTheFocusedThingAsAClickDoes) {
