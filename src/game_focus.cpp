@@ -16,9 +16,11 @@
 #include <cmath>
 #include <memory>
 
+#include "device/device_scripts.h"
 #include "items/items_scripts.h"
 #include "promo/popup.h"
 #include "puzzles/small/small_puzzles.h"
+#include "scene/scene_scripts.h"
 #include "state/Global.h"
 #include "state/scene_util.h"
 
@@ -104,6 +106,10 @@ eng::FocusRules focus_rules(eng::World& world) {
         bool acts = o.button || !o.scripts().empty();
         for (const eng::Object* p = o.parent(); p && !acts; p = p->parent()) acts = p->get<HitScript>();
         if (!acts) return k;
+        // A page's backdrop (the game-complete pages, the native-dialog test
+        // panel): its script acts through the page's buttons, and the
+        // collider only keeps presses from what lies under it.
+        if (!o.button && (o.get<GameComplete>() || o.get<AndroidComplete>() || o.get<PopupView>())) return k;
         // The popup's pieces once it has come down: its first piece in
         // reading order takes the focus then, not the first to slide in.
         for (const eng::Object* p = &o; p; p = p->parent())
