@@ -1,6 +1,7 @@
 // An item used with keys alone (Enter on it in the bar, Enter on the place)
 // is the same use as a drag: the same flags, the same sounds, the same save
 // file; and the keyboard's Backspace and view focus in the game.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -126,6 +127,8 @@ TEST(FocusDrop, BackspaceClosesTheOpenViewAndTheFocusReturnsToItsSpot) {
     // The view's own first piece, nothing of the room under it.
     ASSERT_NE(r.world->focused(), nullptr);
     EXPECT_EQ(r.world->focused()->path().rfind("Canvas/Zoom/", 0), 0u) << r.world->focused()->path();
+    EXPECT_NE(r.world->focused(),
+              r.find("Canvas/Zoom/zoom_close"));  // its close button comes after its pieces
     for (const eng::Object* t : r.world->focus_targets())
         EXPECT_NE(t->path().rfind("Canvas/Bg4/", 0), 0u) << t->path();
     key(r, eng::Key::Backspace);
@@ -148,4 +151,22 @@ TEST(FocusDrop, TheSettingsMenuTakesTheFocusOnItsFirstPieceAndBackspaceGivesItBa
     r.wait(0.6);
     EXPECT_FALSE(r.g().menu_open);
     EXPECT_EQ(r.world->focused(), r.find("Canvas/Menu/setting_btn"));
+}
+
+TEST(FocusDrop, TheGameCompletePageOffersItsButtonsNotItsBackdrop) {
+    Room r;
+    r.enter();
+    r.find("Canvas/Bg1")->set_active(false);
+    r.find("Canvas/inventory")->set_active(false);
+    r.find("Canvas/GameComplete")->set_active(true);
+    r.frames(1);
+    key(r, eng::Key::Tab);
+    const std::vector<eng::Object*> targets = r.world->focus_targets();
+    ASSERT_FALSE(targets.empty());
+    EXPECT_EQ(std::count(targets.begin(), targets.end(), r.find("Canvas/GameComplete")), 0);
+    for (const char* b : {"more_game", "game1", "game4", "fb"})
+        EXPECT_EQ(std::count(targets.begin(), targets.end(), r.find(std::string("Canvas/GameComplete/") + b)),
+                  1)
+            << b;
+    EXPECT_EQ(r.world->focused(), r.find("Canvas/GameComplete/more_game"));  // the first in reading order
 }
