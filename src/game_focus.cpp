@@ -106,10 +106,12 @@ eng::FocusRules focus_rules(eng::World& world) {
         bool acts = o.button || !o.scripts().empty();
         for (const eng::Object* p = o.parent(); p && !acts; p = p->parent()) acts = p->get<HitScript>();
         if (!acts) return k;
-        // A page's backdrop (the game-complete pages, the native-dialog test
-        // panel): its script acts through the page's buttons, and the
+        // A page's backdrop (the game-complete pages, the more-games popup,
+        // the native-dialog test panel): its script acts through the page's buttons, and the
         // collider only keeps presses from what lies under it.
-        if (!o.button && (o.get<GameComplete>() || o.get<AndroidComplete>() || o.get<PopupView>())) return k;
+        if (!o.button && (o.get<GameComplete>() || o.get<AndroidComplete>() || o.get<PopupView>() ||
+                          o.get<Android_Game_Popup>()))
+            return k;
         // The popup's pieces once it has come down: its first piece in
         // reading order takes the focus then, not the first to slide in.
         for (const eng::Object* p = &o; p; p = p->parent())

@@ -152,11 +152,37 @@ bool hittable(const Object* o) {
 
 }  // namespace
 
+namespace {
+
+// The order a press sees an object at: its own drawing's, or for a button
+// that draws nothing itself (a carousel's page, drawn by its parts) the
+// front-most of the parts it draws with.
+int press_order(const Object* o) {
+    if (o->sprite || o->image || o->raw_image || o->text || !o->button) return o->drawn_order();
+    bool any = false;
+    int best = 0;
+    auto visit = [&](auto& self, const Object* c) -> void {
+        for (const Object* k : c->children()) {
+            if (!k->active_in_hierarchy()) continue;
+            if (k->sprite || k->image || k->raw_image || k->text) {
+                const int order = k->drawn_order();
+                if (!any || order > best) best = order;
+                any = true;
+            }
+            self(self, k);
+        }
+    };
+    visit(visit, o);
+    return any ? best : o->drawn_order();
+}
+
+}  // namespace
+
 Object* World::hit_test(Vec2 p, bool cached) const {
     Object* best = nullptr;
     int best_order = 0;
     auto consider = [&](Object* o) {
-        int order = o->drawn_order();
+        int order = press_order(o);
         if (!best || in_front(order, o->hierarchy_order_, best_order, best->hierarchy_order_)) {
             best = o;
             best_order = order;

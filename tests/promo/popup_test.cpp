@@ -372,6 +372,32 @@ TEST_F(Feeds, LeftAndRightPageTheCarouselAndTheFocusOnAPageGoesAlong) {
     EXPECT_EQ(game.world->focused(), on_title);
 }
 
+// The popup opens over a game-complete page, which stays under it: presses
+// reach the popup's pages, and nothing of the page hidden under its panel.
+TEST_F(Feeds, OverTheGameCompletePageThePopupTakesEveryPress) {
+    put_sheet(kPopupId, popup_sheet("GoogleJson"));
+    PlayedGame game(data_dir, options());
+    settle(game);
+    game.find("Canvas/GameComplete")->set_active(true);
+    game.frames(1);
+    game.g().popup_open();
+    game.wait(3);
+    ASSERT_EQ(popup_y(game), 0);
+    // The page's own buttons lie under the panel; its sharing button would open an address.
+    for (const char* hidden : {"fb", "more_game"}) {
+        SCOPED_TRACE(hidden);
+        game.click(std::string("Canvas/GameComplete/") + hidden);
+        EXPECT_TRUE(game.recorded().opened_urls.empty());
+    }
+    game.wait(2);
+    game.click(std::string(kPages) + "3");
+    ASSERT_EQ(game.recorded().opened_urls.size(), 1u);
+    EXPECT_EQ(game.recorded().opened_urls[0], "https://games.example.org/sheet3");
+    // Keys see only the popup's pieces there.
+    for (const eng::Object* t : game.world->focus_targets())
+        EXPECT_EQ(t->path().rfind("Canvas/Game_Popup/", 0), 0u) << t->path();
+}
+
 TEST_F(Feeds, APortraitWindowScalesAndFadesTheSidePagesAsALandscapeOne) {
     put("portal/TVR_Popup.json", game_list(6, server->url("")));
     put_sheet(kPopupId, popup_sheet("GdJson"));
