@@ -415,6 +415,7 @@ private:
     Object* focus_view_ = nullptr;      // the open view as the rules last named it
     int focus_view_wait_ = 0;           // frames left to look for its first piece
     int focus_view_settle_ = 0;         // frames left to keep the focus on its first piece
+    bool focus_fallback_ = false;       // the focus fell to the first target when its own was covered
     Object* focus_pending_ = nullptr;   // an arrow rule's focus, taken once it can be focused
     int focus_pending_wait_ = 0;        // frames left to wait for it
     std::vector<Object*> focus_stack_;  // focused objects covered by a view, restored when it closes

@@ -92,6 +92,7 @@ std::vector<Object*> World::focus_targets() const {
 
 void World::set_focus(Object* o) {
     focus_ = o;
+    focus_fallback_ = false;
     if (o) log().info("focus " + o->path());
 }
 
@@ -114,12 +115,17 @@ void World::focus_revalidate() {
         }
     }
     std::erase_if(focus_stack_, [](Object* o) { return !alive(o); });
-    if (lost) {
+    // A thing the focus only fell back to (while a view slid in over the one
+    // that had it) is not remembered: closing gives the focus to that one.
+    if (lost && !focus_fallback_) {
         focus_stack_.push_back(lost);
         if (focus_stack_.size() > kMaxRemembered) focus_stack_.erase(focus_stack_.begin());
     }
     std::vector<Object*> t = focus_targets();
-    if (!t.empty()) set_focus(t.front());
+    if (!t.empty()) {
+        set_focus(t.front());
+        focus_fallback_ = lost != nullptr || !focus_stack_.empty();
+    }
     // Else the next key looks again.
 }
 

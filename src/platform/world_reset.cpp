@@ -28,6 +28,7 @@ void World::discard_all_objects() {
     focus_view_ = nullptr;
     focus_pending_ = nullptr;
     focus_view_settle_ = 0;
+    focus_fallback_ = false;
     synthetic_.clear();
     overlays_.clear();
     roots_.clear();

@@ -207,6 +207,23 @@ TEST_F(Focus, AViewComingInKeepsTheFocusOnItsFirstPieceOrItsFirstThingToMove) {
     EXPECT_EQ(focused(), "e");
 }
 
+TEST_F(Focus, AViewSlidingInOverTheFocusGivesItBackToTheThingThatHadItFirst) {
+    focus_on("e");
+    // The view's edge covers e first (the focus falls back to a), then all of it.
+    eng::Object* edge = box("edge", {1, 0}, {2, 2});
+    edge->sprite = std::make_unique<eng::Sprite>();
+    edge->sprite->sorting_order = 10;
+    frames(1);
+    EXPECT_EQ(focused(), "a");
+    view->set_active(true);
+    frames(1);
+    EXPECT_EQ(focused(), "p1");
+    view->set_active(false);
+    edge->set_active(false);
+    frames(1);
+    EXPECT_EQ(focused(), "e");
+}
+
 TEST_F(Focus, AnArrowTheRulesTakePressesTheirThingAndHandsTheFocusOn) {
     // Right presses c and hands the focus to "far" (off the screen until it moves in).
     rules.arrow = [this](eng::Key k, const eng::Object*) {
