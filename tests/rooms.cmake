@@ -49,6 +49,12 @@ endforeach()
 # plays on the screen it was made for: the landscape one headless and in a
 # window where there is one, the upright one (made with --size 720x1280)
 # headless on a 720 x 1280 screen.
+# The tool that writes those scripts, on a few steps of the bundled game.
+find_program(ESCAPE_PYTHON3 python3)
+if(ESCAPE_PYTHON3)
+  add_test(NAME rooms_keys_walkthrough_tool
+    COMMAND ${ESCAPE_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/rooms/keys_walkthrough_test.py $<TARGET_FILE:escape-room>)
+endif()
 add_test(NAME rooms_walkthrough_keys_portrait
   COMMAND sh -c "${_rooms_runner}" $<TARGET_FILE:escape-room> portrait ${_rooms_dir}/portrait-keys
           ${_walk}-keys-portrait.txt)

@@ -61,9 +61,9 @@ PAD = {
 }
 
 
-def with_focus(lines, source, focus):
+def with_focus(lines, source, focus, first_line):
     out = []
-    for n, line in enumerate(lines, 1):
+    for n, line in enumerate(lines, first_line):
         words = line.split()
         cmd = words[0] if words else ""
         if cmd in ("press", "move", "release", "tap", "where"):
@@ -146,7 +146,7 @@ def main():
     while body and body[0].startswith("#"):  # the source's own header
         body = body[1:]
     focus = "focus arrows " if pad else "focus "
-    steps = with_focus(body, source, focus)
+    steps = with_focus(body, source, focus, len(lines) - len(body) + 1)
     with tempfile.TemporaryDirectory() as tmp:
         first = os.path.join(tmp, "focus.txt")
         with open(first, "w") as f:
