@@ -711,6 +711,106 @@ def overlaps(a, b):
 def fmt(box):
     return "x {:.0f}-{:.0f}, y {:.0f}-{:.0f}".format(box[0], box[2], box[1], box[3])
 
+# What each piece of scenery says when it is pressed: the objects of the
+# room, in the scene, that carry its line (a Press_Line on a collider drawn
+# over the piece). Every piece answers, so a player who presses anything
+# drawn hears the house; the check below fails on a piece with no answer, an
+# answer the scene lacks or one that strays off its piece onto something else.
+ANSWERS = {
+    # room_hall
+    ("room_hall", "staircase"): ("landing", "stair_flight"),
+    ("room_hall", "window"): ("hall_window",),
+    ("room_hall", "door mat"): ("door_mat",),
+    ("room_hall", "coat stand"): ("coat_stand",),
+    # room_study
+    ("room_study", "clock cabinet"): ("clock_cabinet",),
+    ("room_study", "floor lamp"): ("floor_lamp",),
+    ("room_study", "picture"): ("pendulum_picture",),
+    # room_library
+    ("room_library", "bookshelf"): ("bookshelf",),
+    ("room_library", "ladder"): ("ladder",),
+    ("room_library", "rug"): ("rug",),
+    # room_vault
+    ("room_vault", "window"): ("cellar_window",),
+    ("room_vault", "barrels"): ("barrels",),
+    ("room_vault", "shelf of jars"): ("jars",),
+    ("room_vault", "cobweb"): ("cobweb",),
+    # room_workshop
+    ("room_workshop", "pegboard"): ("pegboard",),
+    ("room_workshop", "shelf"): ("tins",),
+    ("room_workshop", "window"): ("workshop_window",),
+    ("room_workshop", "sawhorse"): ("sawhorse",),
+    ("room_workshop", "offcuts"): ("offcuts",),
+    # room_gallery
+    ("room_gallery", "frames left"): ("landscape",),
+    ("room_gallery", "frames right"): ("far_paintings",),
+    ("room_gallery", "frames under the sign"): ("small_frames",),
+    ("room_gallery", "bench"): ("gallery_bench",),
+    # room_observatory
+    ("room_observatory", "star charts"): ("old_charts",),
+    ("room_observatory", "telescope"): ("great_telescope", "telescope_stand"),
+    ("room_observatory", "platform"): ("platform",),
+    # room_music
+    ("room_music", "curtain left"): ("curtain",),
+    ("room_music", "music stand"): ("music_stand",),
+    ("room_music", "organ"): ("organ_pipes", "organ_case"),
+    ("room_music", "instruments"): ("instruments",),
+    ("room_music", "grand piano"): ("piano",),
+    # room_tower
+    ("room_tower", "beams"): ("beams_left", "beams_right"),
+    ("room_tower", "post left"): ("post_left",),
+    ("room_tower", "post middle"): ("post_middle",),
+    ("room_tower", "gears left"): ("gears_left",),
+    ("room_tower", "gears high"): ("gears_high",),
+}
+
+def answers_of(scene, bg_name):
+    """The room's direct children that answer a press with a line, by name,
+    with their collider boxes in screen pixels."""
+    for bg in scene["objects"][0]["children"]:
+        if bg["name"] != bg_name:
+            continue
+        found = {}
+        for c in bg.get("children", []):
+            line = any(sc.get("type") == "Press_Line" and sc.get("line") for sc in c.get("scripts", []))
+            size = (c.get("collider") or {}).get("size")
+            if line and size:
+                p = c.get("position", [0, 0, 0])
+                px, py = 640 + p[0] * 100, 360 - p[1] * 100
+                found[c["name"]] = (px - size[0] * 50, py - size[1] * 50, px + size[0] * 50, py + size[1] * 50)
+        return found
+    return {}
+
+def inside(a, b, slack=2):
+    return a[0] >= b[0] - slack and a[1] >= b[1] - slack and a[2] <= b[2] + slack and a[3] <= b[3] + slack
+
+def check_answers(scene_path, places):
+    scene = json.load(open(scene_path))
+    problems = []
+    for rm in ROOMS:
+        found = answers_of(scene, rm.bg)
+        props = {}
+        for label, box, holds in rm.boxes:
+            props.setdefault(label, ([], holds))[0].append(box)
+        for label, (boxes, holds) in props.items():
+            names = ANSWERS.get((rm.name, label))
+            if not names:
+                problems.append(f"{rm.name}.svg: the {label} answers no press: give it a line in the scene and name it in ANSWERS")
+                continue
+            whole = (min(b[0] for b in boxes), min(b[1] for b in boxes), max(b[2] for b in boxes), max(b[3] for b in boxes))
+            for name in names:
+                box = found.get(name)
+                if box is None:
+                    problems.append(f"{rm.name}.svg: the {label}'s answer {rm.bg}/{name} is not in the scene "
+                                    "(a child of the room with a collider and a Press_Line with a line)")
+                    continue
+                if not inside(box, whole):
+                    problems.append(f"{rm.name}.svg: the {label}'s answer {rm.bg}/{name} ({fmt(box)}) reaches past the {label} ({fmt(whole)})")
+                for what, other in places.get(rm.bg, []):
+                    if what != name and what not in names and what not in holds and overlaps(box, other):
+                        problems.append(f"{rm.name}.svg: the {label}'s answer {rm.bg}/{name} ({fmt(box)}) lies over {what} ({fmt(other)})")
+    return problems
+
 def check_layout(scene_path):
     try:
         places = pressables(scene_path)
@@ -721,12 +821,13 @@ def check_layout(scene_path):
     problems = {}
     for rm in ROOMS:
         for label, box, holds in rm.boxes:
+            answers = ANSWERS.get((rm.name, label), ())
             for what, other in places.get(rm.bg, []):
-                if what not in holds and overlaps(box, other):
+                if what not in holds and what not in answers and overlaps(box, other):
                     # One line per prop and object, however many boxes the prop takes.
                     problems.setdefault((rm.name, label, what, fmt(other)), box)
     return [f"{name}.svg: the {label} (near {fmt(box)}) lies where the scene puts {what} ({other}): move one of them"
-            for (name, label, what, other), box in problems.items()]
+            for (name, label, what, other), box in problems.items()] + check_answers(scene_path, places)
 
 def main(argv):
     check = "--check" in argv
