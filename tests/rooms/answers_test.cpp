@@ -254,3 +254,39 @@ TEST(Answers, AWrongItemDroppedOnAnythingOfTheRoomSaysItDoesNotFit) {
         EXPECT_EQ(r.inventory(), (std::vector<int>{0, 0, 0, 0, 2})) << c.target;
     }
 }
+
+// A board once used answers with its done line, in the game where it was used
+// and in one resumed after it.
+TEST(Answers, AUsedBoardSaysItIsDone) {
+    struct Case {
+        int room;
+        std::vector<int> uses;
+        const char* board;
+        const char* line;
+    } cases[] = {
+        {3, {2}, "Canvas/Bg3/board2", "The lamp burns warm and bright."},
+        {2, {3, 4, 5}, "Canvas/Bg2/board3", "The clock ticks again, its three cogs turning."},
+        {9, {9, 10, 11, 12}, "Canvas/Bg9/board10", "The great clock ticks, its four gems in place."},
+    };
+    for (const Case& c : cases) {
+        Room r;
+        r.enter([&c](Global& g) {
+            for (int n : c.uses) g.hit_arr[n] = true;
+        });
+        go_to_room(r, c.room);
+        const std::string board = c.board;
+        EXPECT_FALSE(r.active(board + "/locked")) << board;
+        ASSERT_TRUE(r.active(board + "/done")) << board;
+        r.click(board + "/done");
+        EXPECT_TRUE(r.logged(std::string("say: ") + c.line)) << board;
+    }
+    // Used while the room is shown: the line comes with the use.
+    Room r;
+    r.enter([](Global& g) { g.inv_arr = InvList({0, 0, 0, 0, 2}); });
+    go_to_room(r, 3);
+    EXPECT_FALSE(r.active("Canvas/Bg3/board2/done"));
+    r.drag(r.item(2), "Canvas/Bg3/board2");
+    r.wait(0.5);
+    r.click("Canvas/Bg3/board2/done");
+    EXPECT_TRUE(r.logged("say: The lamp burns warm and bright."));
+}
