@@ -47,7 +47,7 @@ back("zoom_night", "#28325a", "#4a5a8a")
 back("zoom_brass", "#8f6c40", "#d2b07c")
 back("zoom_stone", "#545866", "#8d91a0")
 # The clue-piece board: silhouettes where each piece belongs.
-shapes_pos = [(-3.25, 1.2), (-1.95, 1.2), (-0.65, 1.2), (0.65, 1.2), (1.95, 1.2), (3.25, 1.2)]
+shapes_pos = [(-3.25, 1.05), (-1.95, 1.05), (-0.65, 1.05), (0.65, 1.05), (1.95, 1.05), (3.25, 1.05)]
 
 # Symbols (80 x 80): the pieces of the wheels, cards and clue board.
 def sym_body(kind, fill):

@@ -290,3 +290,43 @@ TEST(Answers, AUsedBoardSaysItIsDone) {
     r.click("Canvas/Bg3/board2/done");
     EXPECT_TRUE(r.logged("say: The lamp burns warm and bright."));
 }
+
+// The caption scrolls keep their words clear of the scroll's ends and edges:
+// the longest lines the house says fit with a margin, and words that reach
+// the rolled ends are a fault of the readable check.
+TEST(Answers, TheCaptionScrollsKeepTheirWordsClearOfTheirEdges) {
+    struct Case {
+        const char* box;   // the scroll shown
+        const char* path;  // its text
+        const char* words;
+        bool readable;
+    } cases[] = {
+        {"Canvas/say", "Canvas/say/text", "You fold the letter away; its words are in your notebook.", true},
+        {"Canvas/say", "Canvas/say/text", "The clockmaker's coat. Its pockets are empty.", true},
+        {"Canvas/inventory/hint_text", "Canvas/inventory/hint_text",
+         "Drag the brass key from your bar onto the low door's lock.", true},
+        {"Canvas/say", "Canvas/say/text",
+         "Three lines of words are more than this scroll holds: they reach its rolled ends, above and below, "
+         "and read badly.",
+         false},
+        {"Canvas/inventory/hint_text", "Canvas/inventory/hint_text",
+         "Three lines of words are more than this scroll holds: they reach its rolled ends, above and below, "
+         "and read badly.",
+         false},
+    };
+    for (const Case& c : cases) {
+        Room r;
+        r.enter();
+        eng::Object* text = r.find(c.path);
+        ASSERT_TRUE(text && text->text) << c.path;
+        r.find(c.box)->set_active(true);
+        text->text->text = c.words;
+        r.frames(1);
+        std::string error;
+        EXPECT_EQ(eng::expect_readable(*r.world, game::readable_roles, error), c.readable)
+            << c.words << ": " << error;
+        if (!c.readable) {
+            EXPECT_NE(error.find("scroll"), std::string::npos) << error;
+        }
+    }
+}
