@@ -898,6 +898,24 @@ def check_layout(scene_path):
     return [f"{name}.svg: the {label} (near {fmt(box)}) lies where the scene puts {what} ({other}): move one of them"
             for (name, label, what, other), box in problems.items()] + check_answers(scene_path, places)
 
+def solved_looks_differ():
+    """Every spot's solved look shows the solved state: not the closed look
+    with only the tick added (this script's spots and make_art.py's alike)."""
+    problems = []
+    rooms = os.path.join(ROOT, "rooms")
+    for name in sorted(os.listdir(rooms)):
+        if not (name.startswith("spot_") and name.endswith("_open.svg")):
+            continue
+        closed = os.path.join(rooms, name.replace("_open.svg", ".svg"))
+        try:
+            shut = open(closed).read().split("\n")[1]
+            opened = open(os.path.join(rooms, name)).read().split("\n")[1]
+        except (OSError, IndexError):
+            continue
+        if opened.replace(TICK, "") in (shut, shut.replace(SHINE, "")) or opened.replace(TICK, "") == shut + SHINE:
+            problems.append(f"rooms/{name} is its closed look with a tick: draw the solved state")
+    return problems
+
 def main(argv):
     check = "--check" in argv
     scenes = [a for a in argv[1:] if not a.startswith("--")] or [os.path.join(ASSETS, "scene.json")]
@@ -916,6 +934,7 @@ def main(argv):
                 f.write(text)
     for sc in scenes:
         problems += check_layout(sc)
+    problems += solved_looks_differ()
     for p in dict.fromkeys(problems):
         print("make_rooms: " + p, file=sys.stderr)
     if not check:
