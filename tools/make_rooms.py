@@ -671,11 +671,14 @@ spot_art("spot_switches", panel(14, 14, 192, 192, "#3f3a36")
                    f'<circle cx="{55 + 40 * (i % 4)}" cy="{55 + 40 * (i // 4)}" r="5" fill="#f4efe6" stroke="{INK}" stroke-width="2"/>' for i in range(16)))
 # Solved: the drawers in their order, the last one pulled out, empty now.
 def drawer(r, c, fill="#b58a62", out=0):
-    x, y = 30 + 82 * c - out, 30 + 58 * r + out
-    return f'<rect x="{x}" y="{y}" width="74" height="48" rx="6" fill="{fill}" {S}/><circle cx="{x + 37}" cy="{y + 24}" r="7" fill="#e9c46a" {S}/>'
+    """out: how far the drawer is pulled towards the viewer (drawn larger)."""
+    x, y = 30 + 82 * c - out, 30 + 58 * r - out // 2
+    return (f'<rect x="{x}" y="{y}" width="{74 + 2 * out}" height="{48 + 2 * out}" rx="6" fill="{fill}" {S}/>'
+            f'<circle cx="{x + 37 + out}" cy="{y + 24 + out}" r="7" fill="#e9c46a" {S}/>')
 spot_art("spot_drawers", panel(14, 14, 192, 192, "#8a6446", 10) + "".join(drawer(r, c) for r in range(3) for c in range(2)),
          panel(14, 14, 192, 192, "#8a6446", 10) + "".join(drawer(r, c, "#d2a878") for r in range(3) for c in range(2) if (r, c) != (2, 1))
-         + f'<rect x="112" y="146" width="74" height="48" rx="6" fill="#2a2f3d" {S}/>' + drawer(2, 1, "#d2a878", 8))
+         + f'<rect x="112" y="146" width="74" height="48" rx="6" fill="#2a2f3d" {S}/>'
+         + drawer(2, 1, "#d2a878", 6))
 # The telescope's mount: a pedestal with a compass dial and the small scope.
 # Solved, the needle points down the dial, to the south it was turned to,
 # and the scope has swung round with it.
