@@ -13,6 +13,10 @@ namespace game {
 
 namespace {
 
+// How far, in the canvas's pixels, the words of a caption scroll keep inside
+// its picture: past the rolled ends, with room above and below the lines.
+constexpr float kScrollMargin = 14;
+
 bool numbered(std::string_view name, std::string_view prefix) {
     if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) return false;
     for (char c : name.substr(prefix.size()))
@@ -88,6 +92,12 @@ eng::ReadableRoles readable_roles(const eng::World& world) {
             r.frames.push_back({o, o, "card", false, card.border});
     // The notebook's page, which its button builds the first time it opens.
     if (const eng::Object* o = active(world, "Canvas/notebook/card")) r.frames.push_back({o, o, "card"});
+    // The caption scrolls (the line a press is answered with, the hint):
+    // their words keep clear of the scroll's rolled ends and its edges.
+    if (const eng::Object* o = active(world, "Canvas/say"))
+        r.frames.push_back({o, o, "scroll", false, kScrollMargin});
+    if (const eng::Object* o = active(world, "Canvas/inventory/hint_text/panel"))
+        r.frames.push_back({o, o->parent(), "scroll", false, kScrollMargin});
     if (const eng::Object* v = active(world, "Canvas/Game_Popup/Scroll View/Viewport"))
         r.frames.push_back({v, v, "viewport"});
     if (const eng::Object* boxes = active(world, "Canvas/inventory/Boxes"))

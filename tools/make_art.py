@@ -47,7 +47,7 @@ back("zoom_night", "#28325a", "#4a5a8a")
 back("zoom_brass", "#8f6c40", "#d2b07c")
 back("zoom_stone", "#545866", "#8d91a0")
 # The clue-piece board: silhouettes where each piece belongs.
-shapes_pos = [(-3.25, 1.2), (-1.95, 1.2), (-0.65, 1.2), (0.65, 1.2), (1.95, 1.2), (3.25, 1.2)]
+shapes_pos = [(-3.25, 1.05), (-1.95, 1.05), (-0.65, 1.05), (0.65, 1.05), (1.95, 1.05), (3.25, 1.05)]
 
 # Symbols (80 x 80): the pieces of the wheels, cards and clue board.
 def sym_body(kind, fill):
@@ -178,17 +178,26 @@ w("puzzles/ring_map4.svg", 120, 90,
   + "".join(f'<rect x="{10 + 26 * (i % 4)}" y="{10 + 24 * (i // 4)}" width="22" height="20" rx="4" fill="{"#e9c46a" if i + 1 in (3, 4, 9, 10) else "#c9c3b8"}" stroke="{INK}" stroke-width="2"/>' for i in range(12)))
 # The orrery's plates and the bell rack (grid puzzles of the observatory and
 # the music room), drawn as spots like tools/make_rooms.py draws the others
-# (panel, rim, shine; the solved look adds the corner tick), and the two
-# papers that give their order.
-def new_spot(name, body):
+# (panel, rim, shine; the solved look shows the solved state and adds the
+# corner tick), and the two papers that give their order.
+def new_spot(name, body, opened):
     w(f"rooms/{name}.svg", 220, 220, body + SHINE)
-    w(f"rooms/{name}_open.svg", 220, 220, body + SHINE + CORNER_TICK)
-new_spot("spot_orrery", spot_panel(14, 14, 192, 192, "#8f6c40") + f'<circle cx="110" cy="110" r="80" fill="#d2b07c" {S}/>'
-         + "".join(f'<circle cx="{54 + 56 * (i % 3)}" cy="{54 + 56 * (i // 3)}" r="20" fill="{"#28325a" if i == 8 else "#f4efe6"}" {S}/>' for i in range(9)))
-new_spot("spot_bellrack", spot_panel(14, 14, 192, 192, "#8f6c40") + f'<rect x="28" y="30" width="164" height="16" rx="6" fill="#b07a4a" {S}/>'
-         f'<path d="M 44 46 L 44 192 M 176 46 L 176 192" stroke="{INK}" stroke-width="16" stroke-linecap="round"/><path d="M 44 46 L 44 192 M 176 46 L 176 192" stroke="#b07a4a" stroke-width="9" stroke-linecap="round"/>'
-         + "".join(f'<path d="M {x} {y} C {x - s} {y} {x - s} {y + 2 * s} {x - s - 6} {y + 3 * s} L {x + s + 6} {y + 3 * s} C {x + s} {y + 2 * s} {x + s} {y} {x} {y} Z" fill="#e9c46a" {S}/>'
-                   for x, y, s in [(80, 56, 14), (140, 56, 14), (80, 122, 20), (140, 122, 20)]))
+    w(f"rooms/{name}_open.svg", 220, 220, opened + SHINE + CORNER_TICK)
+# Solved, the orrery's plates carry their planets round one orbit.
+orrery = spot_panel(14, 14, 192, 192, "#8f6c40") + f'<circle cx="110" cy="110" r="80" fill="#d2b07c" {S}/>'
+plates = "".join(f'<circle cx="{54 + 56 * (i % 3)}" cy="{54 + 56 * (i // 3)}" r="20" fill="{"#28325a" if i == 8 else "#f4efe6"}" {S}/>' for i in range(9))
+PLANETS = ["#e07a5f", "#5fb3a1", "#7aa5d8", "#f2a541", "#e9c46a", "#c99aab", "#8d91a0", "#5d4030"]
+new_spot("spot_orrery", orrery + plates,
+         orrery + plates + f'<circle cx="110" cy="110" r="56" fill="none" stroke="{INK}" stroke-width="3" stroke-dasharray="6 6"/>'
+         + "".join(f'<circle cx="{54 + 56 * (i % 3)}" cy="{54 + 56 * (i // 3)}" r="9" fill="{PLANETS[i]}" stroke="{INK}" stroke-width="3"/>' for i in range(8)))
+# The bell rack: small (high) bells above and big (low) ones below until it
+# is solved; solved, the low bells hang above and the high ones below.
+rack = (spot_panel(14, 14, 192, 192, "#8f6c40") + f'<rect x="28" y="30" width="164" height="16" rx="6" fill="#b07a4a" {S}/>'
+        f'<path d="M 44 46 L 44 192 M 176 46 L 176 192" stroke="{INK}" stroke-width="16" stroke-linecap="round"/><path d="M 44 46 L 44 192 M 176 46 L 176 192" stroke="#b07a4a" stroke-width="9" stroke-linecap="round"/>')
+def rack_bells(sizes):
+    return "".join(f'<path d="M {x} {y} C {x - s} {y} {x - s} {y + 2 * s} {x - s - 6} {y + 3 * s} L {x + s + 6} {y + 3 * s} C {x + s} {y + 2 * s} {x + s} {y} {x} {y} Z" fill="#e9c46a" {S}/>'
+                   for (x, y), s in zip([(80, 56), (140, 56), (80, 122), (140, 122)], sizes))
+new_spot("spot_bellrack", rack + rack_bells([14, 14, 20, 20]), rack + rack_bells([20, 20, 14, 14]))
 w("rooms/spot_sketch.svg", 220, 220, f'<g transform="rotate(-6 110 110)">{spot_panel(34, 20, 152, 180, "#f4efe6", 4)}'
   + "".join(f'<rect x="{62 + 34 * (i % 3)}" y="{70 + 34 * (i // 3)}" width="26" height="26" rx="4" fill="none" stroke="{INK}" stroke-width="3"/>' for i in range(9))
   + f'</g><circle cx="110" cy="30" r="9" fill="#e07a5f" {S}/>' + SHINE)

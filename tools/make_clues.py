@@ -150,8 +150,10 @@ w("blueprint_sheet", 760, 460, f'<rect x="6" y="6" width="748" height="448" fill
   + "".join(f'<path d="M {x} 6 L {x} 454" stroke="#6f98c8" stroke-width="2"/>' for x in range(46, 754, 40))
   + "".join(f'<path d="M 6 {y} L 754 {y}" stroke="#6f98c8" stroke-width="2"/>' for y in range(46, 454, 40)))
 w("music_sheet", 760, 460, f'<path d="M 10 10 L 750 10 L 740 450 L 20 450 Z" fill="{PAPER}" {S}/>'
-  + "".join(f'<path d="M 50 {y} L 710 {y}" stroke="#cfc1a5" stroke-width="3"/>' for y in (60, 76, 92, 108, 124))
-  + note(120, 108, "#8a6446") + note(220, 92, "#8a6446") + note(320, 124, "#8a6446") + note(560, 76, "#8a6446") + note(660, 100, "#8a6446"))
+  # The song's staff keeps to the top of the sheet: the drawers' numbers lie
+  # on the rest of it, clear of the notes.
+  + "".join(f'<path d="M 50 {y} L 710 {y}" stroke="#cfc1a5" stroke-width="3"/>' for y in (44, 58, 72, 86, 100))
+  + note(120, 86, "#8a6446") + note(220, 72, "#8a6446") + note(320, 100, "#8a6446") + note(560, 72, "#8a6446") + note(660, 79, "#8a6446"))
 w("star_chart", 760, 460, f'<rect x="6" y="6" width="748" height="448" rx="14" fill="{NIGHT}" {S}/>'
   + "".join(f'<circle cx="{x}" cy="{y}" r="3" fill="#f4efe6"/>' for x, y in ((60, 50), (700, 60), (90, 400), (680, 410), (720, 230), (40, 230))))
 w("shelf_wall", 760, 460, f'<rect x="6" y="6" width="748" height="448" rx="14" fill="#9cbcac" {S}/>'

@@ -511,8 +511,9 @@ r.write()
 
 # A spot: a dark outline, a light rim inside the outline and a shine in the
 # top-left, so it stands out from the quiet scenery around it. The solved
-# look adds a small tick in a disc in the corner, so the sprite stays
-# readable under it.
+# look shows what was done (the keys pressed in, the bells ringing, the
+# tiles on their shadows...) and adds a small tick in a disc in the corner,
+# so the sprite stays readable under it.
 TICK = (f'<circle cx="184" cy="36" r="26" fill="#f4efe6" {S}/>'
         '<path d="M 170 36 L 181 47 L 199 26" fill="none" stroke="#5fb3a1" stroke-width="8" stroke-linecap="round" stroke-linejoin="round"/>')
 # Solved looks that show the solved state itself; tools/make_art.py draws them.
@@ -520,7 +521,11 @@ OPEN_ELSEWHERE = {"spot_wheels", "spot_switches", "spot_clockface"}
 SHINE = '<path d="M 30 34 Q 34 24 46 22" fill="none" stroke="#ffffff" stroke-opacity="0.7" stroke-width="5" stroke-linecap="round"/>'
 
 def spot_art(name, body, opened=None):
+    """opened: the solved look's drawing, or a function making it from the
+    closed one; the tick is added to it."""
     svg(f"rooms/{name}.svg", 220, 220, body)
+    if callable(opened):
+        opened = opened(body)
     if name not in OPEN_ELSEWHERE:
         svg(f"rooms/{name}_open.svg", 220, 220, (opened if opened is not None else body) + TICK)
 
@@ -542,22 +547,32 @@ def grid3(x0, y0, cell, fill):
 def gear(cx, cy, r, fill):
     return gear_path(cx, cy, r, 10, fill, S)
 
-# The workbench with its keypad box: five keys in a row.
-spot_art("spot_bench",
-         f'<rect x="10" y="128" width="200" height="26" rx="6" fill="#b07a4a" {S}/>'
+# The workbench with its keypad box: five keys in a row. Solved, the four
+# keys of the code stay pressed in and a green lamp is lit above them.
+bench = (f'<rect x="10" y="128" width="200" height="26" rx="6" fill="#b07a4a" {S}/>'
          f'<path d="M 22 154 L 22 208 M 198 154 L 198 208 M 22 186 L 198 186" fill="none" stroke="{INK}" stroke-width="12" stroke-linecap="round"/>'
          f'<path d="M 22 154 L 22 208 M 198 154 L 198 208 M 22 186 L 198 186" fill="none" stroke="#8a6446" stroke-width="6" stroke-linecap="round"/>'
-         + panel(34, 34, 152, 94, "#f4efe6", 12)
-         + "".join(f'<rect x="{48 + 26 * i}" y="66" width="20" height="32" rx="5" fill="#e9c46a" stroke="{INK}" stroke-width="3"/>'
-                   f'<path d="M {52 + 26 * i} 72 L {52 + 26 * i} 80" stroke="#ffffff" stroke-width="3" stroke-linecap="round"/>' for i in range(5))
-         + SHINE)
+         + panel(34, 34, 152, 94, "#f4efe6", 12))
+def bench_key(i, pressed):
+    if pressed:
+        return f'<rect x="{48 + 26 * i}" y="76" width="20" height="22" rx="5" fill="#b08a3a" stroke="{INK}" stroke-width="3"/>'
+    return (f'<rect x="{48 + 26 * i}" y="66" width="20" height="32" rx="5" fill="#e9c46a" stroke="{INK}" stroke-width="3"/>'
+            f'<path d="M {52 + 26 * i} 72 L {52 + 26 * i} 80" stroke="#ffffff" stroke-width="3" stroke-linecap="round"/>')
+spot_art("spot_bench", bench + "".join(bench_key(i, False) for i in range(5)) + SHINE,
+         bench + "".join(bench_key(i, i != 2) for i in range(5))
+         + f'<circle cx="110" cy="50" r="9" fill="#5fb3a1" {S}/><circle cx="107" cy="47" r="3" fill="#ffffff"/>' + SHINE)
 # Three bells hanging from a bracket.
 bells = f'<path d="M 16 40 L 204 40" stroke="{INK}" stroke-width="16" stroke-linecap="round"/><path d="M 16 40 L 204 40" stroke="#b07a4a" stroke-width="9" stroke-linecap="round"/>'
-for x in (52, 110, 168):
-    bells += (f'<path d="M {x} 48 C {x - 26} 48 {x - 28} 90 {x - 30} 120 L {x - 38} 134 L {x + 38} 134 L {x + 30} 120 C {x + 28} 90 {x + 26} 48 {x} 48 Z" fill="#e9c46a" {S}/>'
-              f'<path d="M {x - 14} 66 Q {x - 18} 90 {x - 20} 112" fill="none" stroke="#ffffff" stroke-opacity="0.7" stroke-width="5" stroke-linecap="round"/>'
-              f'<circle cx="{x}" cy="146" r="9" fill="#8a6446" {S}/>')
-spot_art("spot_bells", bells)
+def bell(x, swing=0):
+    return (f'<g transform="rotate({swing} {x} 44)">'
+            f'<path d="M {x} 48 C {x - 26} 48 {x - 28} 90 {x - 30} 120 L {x - 38} 134 L {x + 38} 134 L {x + 30} 120 C {x + 28} 90 {x + 26} 48 {x} 48 Z" fill="#e9c46a" {S}/>'
+            f'<path d="M {x - 14} 66 Q {x - 18} 90 {x - 20} 112" fill="none" stroke="#ffffff" stroke-opacity="0.7" stroke-width="5" stroke-linecap="round"/>'
+            f'<circle cx="{x}" cy="146" r="9" fill="#8a6446" {S}/></g>')
+# Solved, the bells swing and ring (arcs of sound under them).
+rung = "".join(f'<path d="M {x - 16} 170 Q {x} 180 {x + 16} 170 M {x - 24} 184 Q {x} 198 {x + 24} 184" fill="none" stroke="{INK}" stroke-width="4" stroke-linecap="round"/>'
+               for x in (52, 110, 168))
+spot_art("spot_bells", bells + "".join(bell(x) for x in (52, 110, 168)),
+         bells + "".join(bell(x, sw) for x, sw in ((52, -6), (110, 5), (168, -4))) + rung)
 # (The same shapes as the solved look, so solving changes only the hands.)
 spot_art("spot_clockface", panel(14, 14, 192, 192, "#3b4a6b")
          + f'<circle cx="70" cy="110" r="46" fill="#f4efe6" {S}/><circle cx="150" cy="110" r="46" fill="#f4efe6" {S}/>'
@@ -573,52 +588,109 @@ spot_art("spot_scale",
          f'<path d="M 44 70 L 22 130 M 44 70 L 66 130 M 176 70 L 154 130 M 176 70 L 198 130" stroke="{INK}" stroke-width="3"/>'
          f'<path d="M 12 130 L 76 130 L 62 152 L 26 152 Z" fill="#e9c46a" {S}/><path d="M 144 130 L 208 130 L 194 152 L 158 152 Z" fill="#e9c46a" {S}/>'
          f'<circle cx="110" cy="40" r="11" fill="#e07a5f" {S}/>'
-         f'<path d="M 24 136 L 44 136 M 156 136 L 176 136" stroke="#ffffff" stroke-opacity="0.7" stroke-width="4" stroke-linecap="round"/>')
+         f'<path d="M 24 136 L 44 136 M 156 136 L 176 136" stroke="#ffffff" stroke-opacity="0.7" stroke-width="4" stroke-linecap="round"/>',
+         # Solved: the weights stand on the pans, which hang level.
+         lambda body: body + "".join(
+             f'<rect x="{x}" y="{130 - h}" width="{wd}" height="{h}" rx="3" fill="#8d91a0" {S}/>'
+             for x, wd, h in [(20, 16, 22), (38, 14, 16), (54, 14, 12), (150, 18, 26), (172, 16, 18)]))
 mosaic_body = (f'<rect x="14" y="14" width="192" height="192" rx="6" fill="#e9c46a" {S}/><rect x="34" y="34" width="152" height="152" fill="#c99aab" {S}/>'
                + "".join(f'<g transform="translate({x} {y}) scale(0.6)" opacity="0.6">{sym_body(k, "#2a2f3d")}</g>'
                          for (x, y), k in zip([(44, 44), (116, 44), (44, 116), (116, 116)], ["circle", "star", "moon", "diamond"]))
                + '<path d="M 22 22 L 198 22" stroke="#ffffff" stroke-opacity="0.6" stroke-width="4" stroke-linecap="round"/>')
-spot_art("spot_mosaic", mosaic_body)
+# Solved: each tile lies on its shadow, in its own colour.
+mosaic_done = (mosaic_body + "".join(f'<g transform="translate({x} {y}) scale(0.6)">{sym_body(k, c)}</g>'
+                                     for (x, y), k, c in zip([(44, 44), (116, 44), (44, 116), (116, 116)], ["circle", "star", "moon", "diamond"],
+                                                             ["#e07a5f", "#f2a541", "#c99aab", "#7aa5d8"])))
+spot_art("spot_mosaic", mosaic_body, mosaic_done)
+CARDS = [(38, 34, -12), (83, 24, 0), (128, 34, 12)]
+# Solved: the cards lie face up, each showing its picture.
 spot_art("spot_cards", panel(14, 100, 192, 100, "#6b4a3a", 10)
          + "".join(f'<g transform="rotate({r} {x + 27} {y + 36})"><rect x="{x}" y="{y}" width="54" height="72" rx="8" fill="#3b4a6b" {S}/>'
                    f'<circle cx="{x + 27}" cy="{y + 36}" r="12" fill="none" stroke="#e9c46a" stroke-width="4"/></g>'
-                   for x, y, r in [(38, 34, -12), (83, 24, 0), (128, 34, 12)]))
-spot_art("spot_grid", panel(14, 14, 192, 192, "#4b4f63") + grid3(40, 40, 50, "#f4efe6"))
-spot_art("spot_magic", panel(14, 14, 192, 192, "#8f6c40") + grid3(40, 40, 50, "#e9c46a")
-         + "".join(f'<circle cx="{57 + 50 * (k % 3)}" cy="{57 + 50 * (k // 3)}" r="{4 + 2 * (k % 3)}" fill="{INK}"/>' for k in range(9)))
-spot_art("spot_chart", f'<rect x="14" y="14" width="192" height="192" rx="4" fill="#e9c46a" {S}/><rect x="34" y="34" width="152" height="152" fill="#28325a" {S}/>'
-         + "".join(f'<circle cx="{x}" cy="{y}" r="6" fill="#f4efe6"/>' for x, y in [(60, 60), (110, 80), (160, 60), (70, 130), (140, 120), (100, 160), (160, 160)])
-         + f'<path d="M 60 60 L 110 80 L 160 60 M 110 80 L 140 120 L 100 160" fill="none" stroke="#f4efe6" stroke-width="2"/>'
-         + '<path d="M 22 22 L 198 22" stroke="#ffffff" stroke-opacity="0.6" stroke-width="4" stroke-linecap="round"/>')
-# The organ stops: a console with knobs, pipes above.
-spot_art("spot_stops",
-         "".join(f'<rect x="{x}" y="{70 - h}" width="26" height="{h + 40}" rx="10" fill="#e9c46a" {S}/>'
-                 f'<path d="M {x + 7} {78 - h} L {x + 7} {96 - h}" stroke="#ffffff" stroke-opacity="0.7" stroke-width="4" stroke-linecap="round"/>'
-                 for x, h in [(30, 40), (66, 60), (102, 30), (138, 55), (174, 20)])
-         + panel(14, 100, 192, 100, "#5d4030", 10)
-         + "".join(f'<circle cx="{x}" cy="150" r="14" fill="#f4efe6" {S}/><circle cx="{x}" cy="150" r="5" fill="#8a2f3a"/>' for x in (60, 110, 160)))
-spot_art("spot_pipes", panel(14, 14, 192, 192, "#b08a5a")
+                   for x, y, r in CARDS),
+         panel(14, 100, 192, 100, "#6b4a3a", 10)
+         + "".join(f'<g transform="rotate({r} {x + 27} {y + 36})"><rect x="{x}" y="{y}" width="54" height="72" rx="8" fill="#f4efe6" {S}/>'
+                   f'<g transform="translate({x + 9} {y + 18}) scale(0.45)">{sym_body(k, c)}</g></g>'
+                   for (x, y, r), k, c in zip(CARDS, ["star", "moon", "diamond"], ["#f2a541", "#c99aab", "#7aa5d8"])))
+# Solved: the middle row and column, which make the sum, are lit.
+spot_art("spot_grid", panel(14, 14, 192, 192, "#4b4f63") + grid3(40, 40, 50, "#f4efe6"),
+         panel(14, 14, 192, 192, "#4b4f63") + "".join(
+             f'<rect x="{40 + c * 50}" y="{40 + r * 50}" width="44" height="44" rx="5" fill="{"#e9c46a" if r == 1 or c == 1 else "#f4efe6"}" stroke="{INK}" stroke-width="3"/>'
+             for r in range(3) for c in range(3)))
+magic = panel(14, 14, 192, 192, "#8f6c40") + grid3(40, 40, 50, "#e9c46a")
+# Solved: the pips of a square whose rows and columns all make the same sum.
+def pips(cx, cy, n):
+    spots = {1: [(0, 0)], 2: [(-1, -1), (1, 1)], 3: [(-1, -1), (0, 0), (1, 1)], 4: [(-1, -1), (1, -1), (-1, 1), (1, 1)],
+             5: [(-1, -1), (1, -1), (0, 0), (-1, 1), (1, 1)], 6: [(-1, -1), (1, -1), (-1, 0), (1, 0), (-1, 1), (1, 1)],
+             7: [(-1, -1), (1, -1), (-1, 0), (0, 0), (1, 0), (-1, 1), (1, 1)],
+             8: [(-1, -1), (0, -1), (1, -1), (-1, 0), (1, 0), (-1, 1), (0, 1), (1, 1)],
+             9: [(dx, dy) for dy in (-1, 0, 1) for dx in (-1, 0, 1)]}[n]
+    return "".join(f'<circle cx="{cx + 12 * dx}" cy="{cy + 12 * dy}" r="4" fill="{INK}"/>' for dx, dy in spots)
+spot_art("spot_magic", magic
+         + "".join(f'<circle cx="{57 + 50 * (k % 3)}" cy="{57 + 50 * (k // 3)}" r="{4 + 2 * (k % 3)}" fill="{INK}"/>' for k in range(9)),
+         magic + "".join(pips(57 + 50 * (k % 3), 57 + 50 * (k // 3), n) for k, n in enumerate([2, 7, 6, 9, 5, 1, 4, 3, 8])))
+chart = f'<rect x="14" y="14" width="192" height="192" rx="4" fill="#e9c46a" {S}/><rect x="34" y="34" width="152" height="152" fill="#28325a" {S}/>'
+STARS = [(60, 60), (110, 80), (160, 60), (70, 130), (140, 120), (100, 160), (160, 160)]
+RIM = '<path d="M 22 22 L 198 22" stroke="#ffffff" stroke-opacity="0.6" stroke-width="4" stroke-linecap="round"/>'
+# Solved: every star in its place, bright, and the whole figure joined.
+spot_art("spot_chart", chart + "".join(f'<circle cx="{x}" cy="{y}" r="6" fill="#f4efe6"/>' for x, y in STARS)
+         + f'<path d="M 60 60 L 110 80 L 160 60 M 110 80 L 140 120 L 100 160" fill="none" stroke="#f4efe6" stroke-width="2"/>' + RIM,
+         chart + f'<path d="M 60 60 L 110 80 L 160 60 M 110 80 L 70 130 L 100 160 L 160 160 L 140 120 L 110 80" fill="none" stroke="#e9c46a" stroke-width="4" stroke-linejoin="round"/>'
+         + "".join(f'<circle cx="{x}" cy="{y}" r="9" fill="#f4efe6" stroke="#e9c46a" stroke-width="3"/>' for x, y in STARS) + RIM)
+# The organ stops: a console with knobs, pipes above. Solved, the knobs are
+# drawn out on their stems and the pipes sound (arcs above them).
+stop_pipes = "".join(f'<rect x="{x}" y="{70 - h}" width="26" height="{h + 40}" rx="10" fill="#e9c46a" {S}/>'
+                     f'<path d="M {x + 7} {78 - h} L {x + 7} {96 - h}" stroke="#ffffff" stroke-opacity="0.7" stroke-width="4" stroke-linecap="round"/>'
+                     for x, h in [(30, 40), (66, 60), (102, 30), (138, 55), (174, 20)])
+spot_art("spot_stops", stop_pipes + panel(14, 100, 192, 100, "#5d4030", 10)
+         + "".join(f'<circle cx="{x}" cy="150" r="14" fill="#f4efe6" {S}/><circle cx="{x}" cy="150" r="5" fill="#8a2f3a"/>' for x in (60, 110, 160)),
+         stop_pipes + panel(14, 100, 192, 100, "#5d4030", 10)
+         + "".join(f'<rect x="{x - 4}" y="150" width="8" height="32" fill="#d2b07c" {S}/><circle cx="{x}" cy="184" r="14" fill="#f4efe6" {S}/>'
+                   f'<circle cx="{x}" cy="184" r="5" fill="#5fb3a1"/>' for x in (60, 110, 160))
+         + "".join(f'<path d="M {x + 2} {16 + d} Q {x + 13} {8 + d} {x + 24} {16 + d}" fill="none" stroke="{INK}" stroke-width="3" stroke-linecap="round"/>'
+                   for x, d in [(30, 10), (102, 20)]))
+pipes = (panel(14, 14, 192, 192, "#b08a5a")
          + f'<rect x="56" y="34" width="36" height="150" rx="16" fill="#5fb3a1" {S}/><rect x="128" y="34" width="36" height="150" rx="16" fill="#5fb3a1" {S}/>'
          f'<path d="M 66 50 L 66 110 M 138 50 L 138 110" stroke="#ffffff" stroke-opacity="0.7" stroke-width="5" stroke-linecap="round"/>')
+# Solved: the pipes sound, their mouths open (dark slits) and a note rising
+# between them.
+spot_art("spot_pipes", pipes, pipes
+         + "".join(f'<path d="M {x} 140 L {x + 36} 140 L {x + 26} 152 L {x + 10} 152 Z" fill="#2a2f3d" {S}/>' for x in (56, 128))
+         + f'<circle cx="110" cy="104" r="8" fill="{INK}"/><path d="M 117 104 L 117 66 L 128 74" fill="none" stroke="{INK}" stroke-width="4" stroke-linecap="round" stroke-linejoin="round"/>')
 painting = (f'<rect x="14" y="34" width="192" height="152" rx="4" fill="#e9c46a" {S}/><rect x="30" y="50" width="160" height="120" fill="#cfe3f2" {S}/>'
             f'<rect x="30" y="140" width="160" height="30" fill="#5fb3a1"/><rect x="70" y="100" width="60" height="40" fill="#e07a5f" {S}/><path d="M 60 102 L 100 70 L 140 102 Z" fill="#8a5a6e" {S}/>'
             '<path d="M 22 42 L 198 42" stroke="#ffffff" stroke-opacity="0.6" stroke-width="4" stroke-linecap="round"/>')
 spot_art("spot_painting", painting + f'<path d="M 30 50 L 190 170 M 110 50 L 30 130" stroke="{INK}" stroke-width="3" stroke-dasharray="8 6"/>', painting)
+# Solved: the gears mesh, both bright, a third in the train, and the arrow
+# of the turn is gone.
 spot_art("spot_gears", panel(14, 14, 192, 192, "#545866") + gear(80, 90, 34, "#e9c46a") + gear(150, 150, 26, "#8d91a0")
-         + f'<path d="M 112 56 A 40 40 0 0 1 128 88" fill="none" stroke="#f4efe6" stroke-width="5" stroke-linecap="round"/><path d="M 120 92 L 130 90 L 132 80" fill="none" stroke="#f4efe6" stroke-width="5" stroke-linecap="round"/>')
+         + f'<path d="M 112 56 A 40 40 0 0 1 128 88" fill="none" stroke="#f4efe6" stroke-width="5" stroke-linecap="round"/><path d="M 120 92 L 130 90 L 132 80" fill="none" stroke="#f4efe6" stroke-width="5" stroke-linecap="round"/>',
+         panel(14, 14, 192, 192, "#545866") + gear(80, 90, 34, "#e9c46a") + gear(140, 140, 26, "#e9c46a") + gear(62, 160, 20, "#e9c46a"))
 spot_art("spot_switches", panel(14, 14, 192, 192, "#3f3a36")
          + "".join(f'<rect x="{40 + 40 * (i % 4)}" y="{40 + 40 * (i // 4)}" width="30" height="30" rx="6" fill="{["#e07a5f", "#5fb3a1", "#7aa5d8", "#f2a541"][i // 4]}" stroke="{INK}" stroke-width="3"/>'
                    f'<circle cx="{55 + 40 * (i % 4)}" cy="{55 + 40 * (i // 4)}" r="5" fill="#f4efe6" stroke="{INK}" stroke-width="2"/>' for i in range(16)))
-spot_art("spot_drawers", panel(14, 14, 192, 192, "#8a6446", 10)
-         + "".join(f'<rect x="{30 + 82 * c}" y="{30 + 58 * r}" width="74" height="48" rx="6" fill="#b58a62" {S}/><circle cx="{67 + 82 * c}" cy="{54 + 58 * r}" r="7" fill="#e9c46a" {S}/>'
-                   for r in range(3) for c in range(2)))
+# Solved: the drawers in their order, the last one pulled out, empty now.
+def drawer(r, c, fill="#b58a62", out=0):
+    """out: how far the drawer is pulled towards the viewer (drawn larger)."""
+    x, y = 30 + 82 * c - out, 30 + 58 * r - out // 2
+    return (f'<rect x="{x}" y="{y}" width="{74 + 2 * out}" height="{48 + 2 * out}" rx="6" fill="{fill}" {S}/>'
+            f'<circle cx="{x + 37 + out}" cy="{y + 24 + out}" r="7" fill="#e9c46a" {S}/>')
+spot_art("spot_drawers", panel(14, 14, 192, 192, "#8a6446", 10) + "".join(drawer(r, c) for r in range(3) for c in range(2)),
+         panel(14, 14, 192, 192, "#8a6446", 10) + "".join(drawer(r, c, "#d2a878") for r in range(3) for c in range(2) if (r, c) != (2, 1))
+         + f'<rect x="112" y="146" width="74" height="48" rx="6" fill="#2a2f3d" {S}/>'
+         + drawer(2, 1, "#d2a878", 6))
 # The telescope's mount: a pedestal with a compass dial and the small scope.
-spot_art("spot_scope",
-         f'<path d="M 60 206 L 160 206 L 138 170 L 82 170 Z" fill="#6b4a33" {S}/><rect x="98" y="120" width="24" height="52" fill="#8a6446" {S}/>'
-         f'<circle cx="110" cy="112" r="38" fill="#cfe3f2" {S}/><circle cx="110" cy="112" r="28" fill="none" stroke="{INK}" stroke-width="2"/>'
-         f'<path d="M 110 112 L 110 80" stroke="#e07a5f" stroke-width="7" stroke-linecap="round"/><circle cx="110" cy="112" r="6" fill="#e9c46a" {S}/>'
-         f'<g transform="rotate(-25 110 50)"><rect x="44" y="34" width="140" height="32" rx="14" fill="#e9c46a" {S}/><rect x="166" y="28" width="26" height="44" rx="6" fill="#d2b07c" {S}/>'
-         f'<path d="M 58 42 L 150 42" stroke="#ffffff" stroke-opacity="0.7" stroke-width="4" stroke-linecap="round"/></g>')
+# Solved, the needle points down the dial, to the south it was turned to,
+# and the scope has swung round with it.
+def scope(needle_down, tilt):
+    tip = 144 if needle_down else 80
+    return (f'<path d="M 60 206 L 160 206 L 138 170 L 82 170 Z" fill="#6b4a33" {S}/><rect x="98" y="120" width="24" height="52" fill="#8a6446" {S}/>'
+            f'<circle cx="110" cy="112" r="38" fill="#cfe3f2" {S}/><circle cx="110" cy="112" r="28" fill="none" stroke="{INK}" stroke-width="2"/>'
+            + "".join(f'<path d="M {110 + 28 * dx} {112 + 28 * dy} L {110 + 34 * dx} {112 + 34 * dy}" stroke="{INK}" stroke-width="3"/>' for dx, dy in ((0, -1), (1, 0), (0, 1), (-1, 0)))
+            + f'<path d="M 110 112 L 110 {tip}" stroke="#e07a5f" stroke-width="7" stroke-linecap="round"/><circle cx="110" cy="112" r="6" fill="#e9c46a" {S}/>'
+            f'<g transform="rotate({tilt} 110 50)"><rect x="44" y="34" width="140" height="32" rx="14" fill="#e9c46a" {S}/><rect x="166" y="28" width="26" height="44" rx="6" fill="#d2b07c" {S}/>'
+            f'<path d="M 58 42 L 150 42" stroke="#ffffff" stroke-opacity="0.7" stroke-width="4" stroke-linecap="round"/></g>')
+spot_art("spot_scope", scope(False, -25), scope(True, 200))
 
 # The great clock of the tower (a board taking the four gems): the face gets
 # its hour marks, a light rim and a shine, so it reads as a clock face and as
@@ -711,6 +783,106 @@ def overlaps(a, b):
 def fmt(box):
     return "x {:.0f}-{:.0f}, y {:.0f}-{:.0f}".format(box[0], box[2], box[1], box[3])
 
+# What each piece of scenery says when it is pressed: the objects of the
+# room, in the scene, that carry its line (a Press_Line on a collider drawn
+# over the piece). Every piece answers, so a player who presses anything
+# drawn hears the house; the check below fails on a piece with no answer, an
+# answer the scene lacks or one that strays off its piece onto something else.
+ANSWERS = {
+    # room_hall
+    ("room_hall", "staircase"): ("landing", "stair_flight"),
+    ("room_hall", "window"): ("hall_window",),
+    ("room_hall", "door mat"): ("door_mat",),
+    ("room_hall", "coat stand"): ("coat_stand",),
+    # room_study
+    ("room_study", "clock cabinet"): ("clock_cabinet",),
+    ("room_study", "floor lamp"): ("floor_lamp",),
+    ("room_study", "picture"): ("pendulum_picture",),
+    # room_library
+    ("room_library", "bookshelf"): ("bookshelf",),
+    ("room_library", "ladder"): ("ladder",),
+    ("room_library", "rug"): ("rug",),
+    # room_vault
+    ("room_vault", "window"): ("cellar_window",),
+    ("room_vault", "barrels"): ("barrels",),
+    ("room_vault", "shelf of jars"): ("jars",),
+    ("room_vault", "cobweb"): ("cobweb",),
+    # room_workshop
+    ("room_workshop", "pegboard"): ("pegboard",),
+    ("room_workshop", "shelf"): ("tins",),
+    ("room_workshop", "window"): ("workshop_window",),
+    ("room_workshop", "sawhorse"): ("sawhorse",),
+    ("room_workshop", "offcuts"): ("offcuts",),
+    # room_gallery
+    ("room_gallery", "frames left"): ("landscape",),
+    ("room_gallery", "frames right"): ("far_paintings",),
+    ("room_gallery", "frames under the sign"): ("small_frames",),
+    ("room_gallery", "bench"): ("gallery_bench",),
+    # room_observatory
+    ("room_observatory", "star charts"): ("old_charts",),
+    ("room_observatory", "telescope"): ("great_telescope", "telescope_stand"),
+    ("room_observatory", "platform"): ("platform",),
+    # room_music
+    ("room_music", "curtain left"): ("curtain",),
+    ("room_music", "music stand"): ("music_stand",),
+    ("room_music", "organ"): ("organ_pipes", "organ_case"),
+    ("room_music", "instruments"): ("instruments",),
+    ("room_music", "grand piano"): ("piano",),
+    # room_tower
+    ("room_tower", "beams"): ("beams_left", "beams_right"),
+    ("room_tower", "post left"): ("post_left",),
+    ("room_tower", "post middle"): ("post_middle",),
+    ("room_tower", "gears left"): ("gears_left",),
+    ("room_tower", "gears high"): ("gears_high",),
+}
+
+def answers_of(scene, bg_name):
+    """The room's direct children that answer a press with a line, by name,
+    with their collider boxes in screen pixels."""
+    for bg in scene["objects"][0]["children"]:
+        if bg["name"] != bg_name:
+            continue
+        found = {}
+        for c in bg.get("children", []):
+            line = any(sc.get("type") == "Press_Line" and sc.get("line") for sc in c.get("scripts", []))
+            size = (c.get("collider") or {}).get("size")
+            if line and size:
+                p = c.get("position", [0, 0, 0])
+                px, py = 640 + p[0] * 100, 360 - p[1] * 100
+                found[c["name"]] = (px - size[0] * 50, py - size[1] * 50, px + size[0] * 50, py + size[1] * 50)
+        return found
+    return {}
+
+def inside(a, b, slack=2):
+    return a[0] >= b[0] - slack and a[1] >= b[1] - slack and a[2] <= b[2] + slack and a[3] <= b[3] + slack
+
+def check_answers(scene_path, places):
+    scene = json.load(open(scene_path))
+    problems = []
+    for rm in ROOMS:
+        found = answers_of(scene, rm.bg)
+        props = {}
+        for label, box, holds in rm.boxes:
+            props.setdefault(label, ([], holds))[0].append(box)
+        for label, (boxes, holds) in props.items():
+            names = ANSWERS.get((rm.name, label))
+            if not names:
+                problems.append(f"{rm.name}.svg: the {label} answers no press: give it a line in the scene and name it in ANSWERS")
+                continue
+            whole = (min(b[0] for b in boxes), min(b[1] for b in boxes), max(b[2] for b in boxes), max(b[3] for b in boxes))
+            for name in names:
+                box = found.get(name)
+                if box is None:
+                    problems.append(f"{rm.name}.svg: the {label}'s answer {rm.bg}/{name} is not in the scene "
+                                    "(a child of the room with a collider and a Press_Line with a line)")
+                    continue
+                if not inside(box, whole):
+                    problems.append(f"{rm.name}.svg: the {label}'s answer {rm.bg}/{name} ({fmt(box)}) reaches past the {label} ({fmt(whole)})")
+                for what, other in places.get(rm.bg, []):
+                    if what != name and what not in names and what not in holds and overlaps(box, other):
+                        problems.append(f"{rm.name}.svg: the {label}'s answer {rm.bg}/{name} ({fmt(box)}) lies over {what} ({fmt(other)})")
+    return problems
+
 def check_layout(scene_path):
     try:
         places = pressables(scene_path)
@@ -721,12 +893,31 @@ def check_layout(scene_path):
     problems = {}
     for rm in ROOMS:
         for label, box, holds in rm.boxes:
+            answers = ANSWERS.get((rm.name, label), ())
             for what, other in places.get(rm.bg, []):
-                if what not in holds and overlaps(box, other):
+                if what not in holds and what not in answers and overlaps(box, other):
                     # One line per prop and object, however many boxes the prop takes.
                     problems.setdefault((rm.name, label, what, fmt(other)), box)
     return [f"{name}.svg: the {label} (near {fmt(box)}) lies where the scene puts {what} ({other}): move one of them"
-            for (name, label, what, other), box in problems.items()]
+            for (name, label, what, other), box in problems.items()] + check_answers(scene_path, places)
+
+def solved_looks_differ():
+    """Every spot's solved look shows the solved state: not the closed look
+    with only the tick added (this script's spots and make_art.py's alike)."""
+    problems = []
+    rooms = os.path.join(ROOT, "rooms")
+    for name in sorted(os.listdir(rooms)):
+        if not (name.startswith("spot_") and name.endswith("_open.svg")):
+            continue
+        closed = os.path.join(rooms, name.replace("_open.svg", ".svg"))
+        try:
+            shut = open(closed).read().split("\n")[1]
+            opened = open(os.path.join(rooms, name)).read().split("\n")[1]
+        except (OSError, IndexError):
+            continue
+        if opened.replace(TICK, "") in (shut, shut.replace(SHINE, "")) or opened.replace(TICK, "") == shut + SHINE:
+            problems.append(f"rooms/{name} is its closed look with a tick: draw the solved state")
+    return problems
 
 def main(argv):
     check = "--check" in argv
@@ -746,6 +937,7 @@ def main(argv):
                 f.write(text)
     for sc in scenes:
         problems += check_layout(sc)
+    problems += solved_looks_differ()
     for p in dict.fromkeys(problems):
         print("make_rooms: " + p, file=sys.stderr)
     if not check:

@@ -18,6 +18,7 @@ void Object_Collect::describe(eng::TypeBuilder<Object_Collect>& t) {
                   {"Blast", effectz::Blast}});
     t.field("iobj_remove", &Object_Collect::iobj_remove);
     t.field("iobj_conditions", &Object_Collect::iobj_conditions);
+    t.field("remove_line", &Object_Collect::remove_line);
     t.field("target", &Object_Collect::target);
     t.method("obj_showing_fun1", &Object_Collect::obj_showing_fun1);
     t.method("obj_showing_fun2", &Object_Collect::obj_showing_fun2);
@@ -107,7 +108,9 @@ void Object_Collect::on_press() {
     Global->tween_val = item;
     Global->obj_col_eff_fun(object());
     set_flag(Global->obj_arr, item);
-    if (!iobj_remove.empty()) Global->iobj_remove_conditions(iobj_conditions, iobj_remove);
+    if (!iobj_remove.empty() && Global->iobj_remove_conditions(iobj_conditions, iobj_remove) &&
+        !remove_line.empty())
+        Global->say(remove_line);
     world().destroy(object());
 
     eng::Vec2 p = world().pointer().world;

@@ -59,10 +59,10 @@ void Global::iobj_remove_fun(int remove_val) {
 
 void Global::iobj_remove_global() { iobj_remove_fun(remove_iobj); }
 
-void Global::iobj_remove_conditions(const std::string& cond_str, const std::string& iobj_str) {
-    if (iobj_str.empty() || iobj_str == "0") return;
+bool Global::iobj_remove_conditions(const std::string& cond_str, const std::string& iobj_str) {
+    if (iobj_str.empty() || iobj_str == "0") return false;
     std::vector<std::string> pieces = eng::split(iobj_str, ',');
-    if (!conditions_hold(*this, cond_str)) return;
+    if (!conditions_hold(*this, cond_str)) return false;
     std::vector<int> items;
     for (auto& p : pieces) {
         int n = 0;
@@ -72,10 +72,12 @@ void Global::iobj_remove_conditions(const std::string& cond_str, const std::stri
             world().log().warning("removal list \"" + iobj_str + "\": \"" + p +
                                   "\" is not an item number; skipped");
     }
-    if (items.empty()) return;
+    if (items.empty()) return false;
+    const bool in_bar = inv_arr.contains(items[0]);
     remove_iobj = items[0];
     if (items.size() > 1) iobj_remove_fun(items[1]);
     invoke("iobj_remove_global", 0.5f);
+    return in_bar;
 }
 
 void Global::obj_col_eff_fun(eng::Object* node) {

@@ -2,6 +2,8 @@
 // releasing it over a board uses it. Items scrolled out of the bar's window
 // cannot be grabbed.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "items/items_scripts.h"
 #include "scene/Zoom_Touch.h"
@@ -13,6 +15,17 @@ using scene::show;
 using scene::zoom_child;
 
 namespace {
+
+// A room (Bg + n) or the zoom container is above it: a thing of the scene the
+// player may try an item on, not the bar or a fixed button.
+bool in_room_or_view(const eng::Object& o) {
+    for (const eng::Object* p = &o; p; p = p->parent()) {
+        if (p->name == "Zoom") return true;
+        int n = 0;
+        if (p->name.rfind("Bg", 0) == 0 && parse_name_number(p->name, 2, n)) return true;
+    }
+    return false;
+}
 
 // A piece of a number list: one decimal number, blanks around it allowed.
 bool one_number(const std::string& piece, int& out) {
@@ -135,14 +148,18 @@ void Inventory_Script::on_drag() {
 }
 
 void Inventory_Script::on_overlap_begin(eng::Object* other) {
-    if (dragging && other && other->tag == "Finish") {
+    if (!dragging || !other) return;
+    if (other->tag == "Finish") {
         hitted = true;
         hit_node = other;
+    } else if (in_room_or_view(*other)) {
+        touching.push_back(other);
     }
 }
 
 void Inventory_Script::on_overlap_end(eng::Object* other) {
     if (dragging && other && other->tag == "Finish" && other == hit_node) hitted = false;
+    std::erase(touching, other);
 }
 
 // A board's panel may carry a clip that shows the solved board: play it, and
@@ -242,6 +259,7 @@ void Inventory_Script::drop_on_key_lock() {
 void Inventory_Script::on_release() {
     if (!Global || Global->menu_open || (!dragging && !Global->mouse_enabled)) return;
     hit = hit_complete = false;
+    const std::vector<eng::Object*> touched = std::exchange(touching, {});
     auto& st = world().statics<Inventory_Script_statics>();
     if (hitted && eng::alive(hit_node)) {
         board = hit_node;
@@ -288,9 +306,12 @@ void Inventory_Script::on_release() {
         Global->SaveGame();
     }
     if (!hit) {
-        // Dropped on a board, a lock or a door that does not take it: the item
-        // goes back to its slot, and the player is told why nothing happened.
-        if (hitted && eng::alive(hit_node)) Global->say("That does not fit here.");
+        // Dropped on a board, a lock, a door or anything else of the room or
+        // the view that does not take it: the item goes back to its slot, and
+        // the player is told why nothing happened.
+        bool tried = hitted && eng::alive(hit_node);
+        for (eng::Object* o : touched) tried = tried || (eng::alive(o) && o->active_in_hierarchy());
+        if (tried) Global->say("That does not fit here.");
         object()->local_position = {0, 0, 0};
     }
 }

@@ -17,6 +17,7 @@ public:
     effectz appear_effect = effectz::None;
     std::string iobj_remove;      // removal list run when collected
     std::string iobj_conditions;  // condition list for that removal
+    std::string remove_line;      // said when that removal takes an item from the bar
     eng::Vec3 target{};
     ::Global* Global = nullptr;
 
@@ -77,6 +78,9 @@ public:
     eng::Vec3 offset{};
     bool hitted = false;
     eng::Object* hit_node = nullptr;
+    // What of the room or the open view the dragged item lies on now: a drop
+    // there that nothing takes is answered, as one on a board is.
+    std::vector<eng::Object*> touching;
     eng::Object* board = nullptr;
     bool hit = false;
     bool hit_complete = false;

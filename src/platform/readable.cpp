@@ -213,8 +213,7 @@ std::vector<std::string> readable_faults(const World& world, const DrawList& lis
         }
         std::vector<const Object*> reported;
         for (const DrawItem& d : items) {
-            if (!seen(d) || d.object == f.frame || d.object == f.content || !below(d.object, f.content))
-                continue;
+            if (!seen(d) || d.object == f.frame || !below(d.object, f.content)) continue;
             if (std::find(reported.begin(), reported.end(), d.object) != reported.end()) continue;
             const Rect part = f.whole_cells ? item_box(d) : shown_box(list, d);
             if (empty(part)) continue;

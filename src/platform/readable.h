@@ -36,7 +36,7 @@ struct ReadableRoles {
         // stands past the frame (a panel's picture with a rim around it).
         float inset = 0;
     };
-    std::vector<Frame> frames;             // (b)
+    std::vector<Frame> frames;  // (b): every part below content, its own drawing too, but not the frame
     std::vector<const Object*> fixed;      // (c) fixed buttons and banners, with what lies below them
     std::vector<const Object*> pressable;  // (c) the open room or view: its colliders stay clear
     std::vector<const Object*> guarded;    // (c) pictures the fixed ones leave clear

@@ -165,7 +165,9 @@ public:
     void up_arw_fun();
     void iobj_remove_fun(int remove_val);
     void iobj_remove_global();
-    void iobj_remove_conditions(const std::string& cond_str, const std::string& iobj_str);
+    // Runs a removal list when its conditions hold; true when the first item
+    // it takes is in the bar (so a line may tell the player it goes).
+    bool iobj_remove_conditions(const std::string& cond_str, const std::string& iobj_str);
     void obj_col_eff_fun(eng::Object* node);
 
     // ---- more-games popup (promo/) -----------------------------------------------------

@@ -156,3 +156,177 @@ TEST(Answers, TheChestsPadlocksSayTheyAreLockedUntilTheKeyTurns) {
         EXPECT_EQ(r.log_count("say: Locked."), before + 1) << padlock;
     }
 }
+
+// Every piece of scenery a room draws answers a press with its own line: each
+// of the room's own lines is pressed where it stands, as a finger would, so a
+// line covered by something drawn above it (and so never reached) fails here.
+TEST(Answers, EveryLineOfEveryRoomIsSaidWhereItStands) {
+    Room r;
+    r.enter();
+    int rooms_with_lines = 0;
+    for (int n = 1; n <= 9; ++n) {
+        go_to_room(r, n);
+        const std::string room = "Canvas/Bg" + std::to_string(n);
+        int lines = 0;
+        for (eng::Object* o : r.find(room)->children()) {
+            const Press_Line* line = o->get<Press_Line>();
+            if (!line || !o->active_in_hierarchy() || !o->collider) continue;
+            ++lines;
+            const std::string path = room + "/" + o->name;
+            const int said = r.log_count("say: " + line->line);
+            r.click(path);
+            EXPECT_EQ(r.log_count("say: " + line->line), said + 1) << path;
+            EXPECT_EQ(r.g().current_bg, n) << path << " moved the player";
+            EXPECT_FALSE(r.g().zoom) << path << " opened a view";
+            r.wait(0.6);  // past the arrows' and the spots' cool-down
+        }
+        if (lines > 0) ++rooms_with_lines;
+        r.find(room)->set_active(false);
+        r.find("Canvas/Bg1")->set_active(true);
+        r.g().current_bg = 1;
+        r.frames(1);
+    }
+    EXPECT_EQ(rooms_with_lines, 9);
+}
+
+// The letter leaves the bar when the brass key is taken (its words stay in
+// the notebook), and the player is told so; a letter never read stays.
+TEST(Answers, TheLetterGoesWithALineWhenTheBrassKeyIsTaken) {
+    struct Case {
+        bool read;
+        bool gone;
+    } cases[] = {{true, true}, {false, false}};
+    for (const Case& c : cases) {
+        Room r;
+        r.enter([&c](Global& g) {
+            g.hit_arr[6] = g.hit_arr[50] = true;
+            g.door_arr[2] = true;
+            g.seen_arr[10] = c.read;
+            g.inv_arr = InvList({0, 0, 0, 0, 1});
+        });
+        go_to_room(r, 4);
+        r.click("Canvas/Bg4/zoom3");
+        r.wait(3.5);  // the open chest shows its key after a flash
+        const std::string key = "Canvas/Zoom/zoom3/key_hit2/object/door2/object/obj8";
+        ASSERT_TRUE(r.active(key)) << "read " << c.read;
+        r.click(key);
+        r.wait(1.5);
+        EXPECT_EQ(r.g().inv_arr.contains(1), !c.gone) << "read " << c.read;
+        EXPECT_TRUE(r.g().inv_arr.contains(8)) << "read " << c.read;
+        EXPECT_EQ(r.logged("say: You fold the letter away; its words are in your notebook."), c.gone)
+            << "read " << c.read;
+    }
+}
+
+// An item dropped where it does not fit is answered, whatever it lands on:
+// a single board, a clock's slots, a door, a passage still bolted, scenery, a
+// padlock in a view. Dropped on a fixed button, off the room, it goes back
+// without a word.
+TEST(Answers, AWrongItemDroppedOnAnythingOfTheRoomSaysItDoesNotFit) {
+    struct Case {
+        int room;
+        const char* view;  // a spot to open first, or ""
+        const char* target;
+        bool said;
+    } cases[] = {
+        {4, "", "Canvas/Bg4/board8", true},
+        {2, "", "Canvas/Bg2/board3/locked", true},
+        {9, "", "Canvas/Bg9/board10/locked", true},
+        {1, "", "Canvas/Bg1/board9", true},
+        {1, "", "Canvas/Bg1/stairs", true},
+        {3, "", "Canvas/Bg3/door1", true},
+        {1, "", "Canvas/Bg1/coat_stand", true},
+        {4, "Canvas/Bg4/zoom3", "Canvas/Zoom/zoom3/key_hit1", true},
+        {3, "", "Canvas/inventory/hint_btn", false},
+    };
+    for (const Case& c : cases) {
+        Room r;
+        r.enter([](Global& g) { g.inv_arr = InvList({0, 0, 0, 0, 2}); });
+        go_to_room(r, c.room);
+        if (*c.view) {
+            r.click(c.view);
+            r.wait(1.0);
+        }
+        r.drag(r.item(2), c.target);
+        r.wait(0.2);
+        EXPECT_EQ(r.logged("say: That does not fit here."), c.said) << c.target;
+        EXPECT_EQ(r.find(r.item(2))->local_position, (eng::Vec3{0, 0, 0})) << c.target;
+        EXPECT_EQ(r.inventory(), (std::vector<int>{0, 0, 0, 0, 2})) << c.target;
+    }
+}
+
+// A board once used answers with its done line, in the game where it was used
+// and in one resumed after it.
+TEST(Answers, AUsedBoardSaysItIsDone) {
+    struct Case {
+        int room;
+        std::vector<int> uses;
+        const char* board;
+        const char* line;
+    } cases[] = {
+        {3, {2}, "Canvas/Bg3/board2", "The lamp burns warm and bright."},
+        {2, {3, 4, 5}, "Canvas/Bg2/board3", "The clock ticks again, its three cogs turning."},
+        {9, {9, 10, 11, 12}, "Canvas/Bg9/board10", "The great clock ticks, its four gems in place."},
+    };
+    for (const Case& c : cases) {
+        Room r;
+        r.enter([&c](Global& g) {
+            for (int n : c.uses) g.hit_arr[n] = true;
+        });
+        go_to_room(r, c.room);
+        const std::string board = c.board;
+        EXPECT_FALSE(r.active(board + "/locked")) << board;
+        ASSERT_TRUE(r.active(board + "/done")) << board;
+        r.click(board + "/done");
+        EXPECT_TRUE(r.logged(std::string("say: ") + c.line)) << board;
+    }
+    // Used while the room is shown: the line comes with the use.
+    Room r;
+    r.enter([](Global& g) { g.inv_arr = InvList({0, 0, 0, 0, 2}); });
+    go_to_room(r, 3);
+    EXPECT_FALSE(r.active("Canvas/Bg3/board2/done"));
+    r.drag(r.item(2), "Canvas/Bg3/board2");
+    r.wait(0.5);
+    r.click("Canvas/Bg3/board2/done");
+    EXPECT_TRUE(r.logged("say: The lamp burns warm and bright."));
+}
+
+// The caption scrolls keep their words clear of the scroll's ends and edges:
+// the longest lines the house says fit with a margin, and words that reach
+// the rolled ends are a fault of the readable check.
+TEST(Answers, TheCaptionScrollsKeepTheirWordsClearOfTheirEdges) {
+    struct Case {
+        const char* box;   // the scroll shown
+        const char* path;  // its text
+        const char* words;
+        bool readable;
+    } cases[] = {
+        {"Canvas/say", "Canvas/say/text", "You fold the letter away; its words are in your notebook.", true},
+        {"Canvas/say", "Canvas/say/text", "The clockmaker's coat. Its pockets are empty.", true},
+        {"Canvas/inventory/hint_text", "Canvas/inventory/hint_text",
+         "Drag the brass key from your bar onto the low door's lock.", true},
+        {"Canvas/say", "Canvas/say/text",
+         "Three lines of words are more than this scroll holds: they reach its rolled ends, above and below, "
+         "and read badly.",
+         false},
+        {"Canvas/inventory/hint_text", "Canvas/inventory/hint_text",
+         "Three lines of words are more than this scroll holds: they reach its rolled ends, above and below, "
+         "and read badly.",
+         false},
+    };
+    for (const Case& c : cases) {
+        Room r;
+        r.enter();
+        eng::Object* text = r.find(c.path);
+        ASSERT_TRUE(text && text->text) << c.path;
+        r.find(c.box)->set_active(true);
+        text->text->text = c.words;
+        r.frames(1);
+        std::string error;
+        EXPECT_EQ(eng::expect_readable(*r.world, game::readable_roles, error), c.readable)
+            << c.words << ": " << error;
+        if (!c.readable) {
+            EXPECT_NE(error.find("scroll"), std::string::npos) << error;
+        }
+    }
+}
