@@ -104,23 +104,30 @@ void World::focus_revalidate() {
     if (!focus_ && focus_stack_.empty()) return;
     if (focus_ && focus_target_ok(focus_, nullptr)) return;
     Object* lost = alive(focus_) ? focus_ : nullptr;
+    // A thing the focus only fell back to (while a view slid in over the one
+    // that had it) is not remembered: closing gives the focus to that one.
+    const bool remember = lost && !focus_fallback_;
     focus_ = nullptr;
-    // The topmost remembered object that can be focused again takes it back.
+    std::erase_if(focus_stack_, [](Object* o) { return !alive(o); });
+    auto keep = [&] {
+        if (!remember) return;
+        std::erase(focus_stack_, lost);
+        focus_stack_.push_back(lost);
+        if (focus_stack_.size() > kMaxRemembered) focus_stack_.erase(focus_stack_.begin());
+    };
+    // The topmost remembered object that can be focused again takes it back;
+    // those remembered since stay remembered (they are still covered), and so
+    // does the one that lost it (a view opened over it again).
     for (size_t k = focus_stack_.size(); k-- > 0;) {
         if (focus_target_ok(focus_stack_[k], nullptr)) {
             Object* back = focus_stack_[k];
-            focus_stack_.resize(k);
+            focus_stack_.erase(focus_stack_.begin() + static_cast<std::ptrdiff_t>(k));
+            keep();
             set_focus(back);
             return;
         }
     }
-    std::erase_if(focus_stack_, [](Object* o) { return !alive(o); });
-    // A thing the focus only fell back to (while a view slid in over the one
-    // that had it) is not remembered: closing gives the focus to that one.
-    if (lost && !focus_fallback_) {
-        focus_stack_.push_back(lost);
-        if (focus_stack_.size() > kMaxRemembered) focus_stack_.erase(focus_stack_.begin());
-    }
+    keep();
     std::vector<Object*> t = focus_targets();
     if (!t.empty()) {
         set_focus(t.front());

@@ -224,6 +224,24 @@ TEST_F(Focus, AViewSlidingInOverTheFocusGivesItBackToTheThingThatHadItFirst) {
     EXPECT_EQ(focused(), "e");
 }
 
+TEST_F(Focus, AViewOpenedAgainKeepsTheOpenerRememberedAboveWhatItHadBefore) {
+    // The view had the focus first with nothing under it to give it back to.
+    view->set_active(true);
+    frames(1);
+    key(eng::Key::Tab);
+    EXPECT_EQ(focused(), "p1");
+    view->set_active(false);
+    frames(1);
+    focus_on("e");
+    // Opened again over e: its piece comes back from before, e stays remembered.
+    view->set_active(true);
+    frames(1);
+    EXPECT_EQ(focused(), "p1");
+    view->set_active(false);
+    frames(1);
+    EXPECT_EQ(focused(), "e");
+}
+
 TEST_F(Focus, AnArrowTheRulesTakePressesTheirThingAndHandsTheFocusOn) {
     // Right presses c and hands the focus to "far" (off the screen until it moves in).
     rules.arrow = [this](eng::Key k, const eng::Object*) {
