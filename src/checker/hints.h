@@ -79,7 +79,7 @@ Hint hint_for(const Model& m, const State& now, size_t bound = 200'000, int here
 class Hint_Button : public eng::Script {
 public:
     eng::Object* hint_text = nullptr;  // where the hint is written; none: the log only
-    float hint_seconds = 6;            // how long a hint stays up
+    float hint_seconds = 6;            // how long a short hint stays up (a long one longer)
     int grade = 0;                     // the grade last shown
     int step = -1;                     // the action that grade was about
     std::string shown;                 // the text last shown
@@ -115,4 +115,10 @@ private:
     bool prepare(double ms);
     ::Global* model_for(
         bool quiet);  // the game's Global once the model is made; nullptr before or without one
+    // Writes `text` into `hint_text` and shows it, its panel as tall as its lines.
+    void show_text(const std::string& text);
+    bool panel_sized_ = false;
+    eng::Vec2 text_rect_{}, panel_rect_{};
+    eng::Vec3 text_at_{};
+    float font_size_ = 0;
 };

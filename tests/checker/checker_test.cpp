@@ -104,6 +104,9 @@ const Case kCases[] = {
      "item\""},
     {"a board without a title (a warning)", [](json& s) { at(s, "Canvas/Bg1/board2").erase("title"); }, 0,
      "warning: TMP: Canvas/Bg1/board2: board has no title: the hints can only call it \"the place it fits\""},
+    {"a puzzle without a rule (a warning)", [](json& s) { at(s, "Canvas/Zoom/zoom1/lock").erase("rule"); }, 0,
+     "warning: TMP: Canvas/Zoom/zoom1/lock: puzzle has no rule: the hints can only say that it can be "
+     "solved, not how it works"},
     {"a clue nothing marks seen (a warning)", [](json& s) { script(s, "Canvas/Bg2/sign")["seen"] = 50; }, 0,
      "warning: TMP: Canvas/Bg2/sign: Clue.seen: clue 50 is marked seen by nothing in the scene, so the "
      "notebook "
@@ -606,7 +609,7 @@ TEST(Hints, SpeakTheScenesNames) {
         "Go to the study.",
         "Take the arrow on the right to the study.",
         "Look closer at the writing desk in the hall.",
-        "The desk lock can be solved now.",
+        "Press the two keys in the order the sign in the study gives.",
         "Pick up the brass key here.",
         "Drag the brass key from your bar onto the front door.",
     };
