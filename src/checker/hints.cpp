@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 
+#include "checker/move_words.h"
 #include "checker/scene_text.h"
 #include "checker/words.h"
 #include "items/items_scripts.h"
@@ -12,6 +13,7 @@
 #include "platform/engine.h"
 #include "platform/memory.h"
 #include "platform/text.h"
+#include "puzzles/puzzle_kinds.h"
 #include "state/Global.h"
 #include "state/scene_util.h"
 
@@ -151,6 +153,37 @@ int first_step_by_table(const Model& m, const WayTable& t, const State& now) {
 
 }  // namespace
 
+LiveStep grid_step(const eng::Object& puzzle, const grid::Arrangement* from, const std::string& name,
+                   size_t bound) {
+    LiveStep out;
+    const NextMove next = next_grid_move(puzzle, from, bound);
+    out.presses = next.presses;
+    out.puzzle = puzzle.path();
+    if (next.found) {
+        out.text = next.text;
+    } else {
+        // No short way seen from here within the search a press may make:
+        // the rule again, with a word on how to go about it.
+        const std::string what = name.empty() ? std::string("the puzzle") : name;
+        out.text = puzzle.rule.empty() ? "Bring a few pieces of " + what + " to their places, then ask again."
+                                       : "Bring a few pieces to their places, then ask again. " + puzzle.rule;
+    }
+    return out;
+}
+
+LiveStep live_step(const Model& m, const Hint& h, const eng::World& live) {
+    LiveStep out;
+    if (!h.found || h.action < 0) return out;
+    const Action& a = m.actions[static_cast<size_t>(h.action)];
+    out.text = h.step;
+    if (a.kind != ActionKind::Puzzle) return out;
+    const ::puzzles::Kind* kind = ::puzzles::kind_named(m.puzzles[static_cast<size_t>(a.puzzle)].kind);
+    if (!kind || !kind->grid || !m.puzzles[static_cast<size_t>(a.puzzle)].hint.empty()) return out;
+    const eng::Object* running = live.find(a.object->path());
+    const grid::Arrangement* from = running ? live_arrangement(*running) : nullptr;
+    return grid_step(*a.object, from, Words{m}.puzzle(a), kMoveSolveBound);
+}
+
 Hint hint_for(const Model& m, const State& now, size_t bound, int here, const WayTable* table) {
     Hint h;
     int first = table ? first_step_by_table(m, *table, now) : -1;
@@ -235,8 +268,13 @@ Hint hint_for(const Model& m, const State& now, size_t bound, int here, const Wa
             else
                 h.what = name.empty() ? "A puzzle there can be solved now."
                                       : capitalised(name) + " can be solved now.";
+            const ::puzzles::Kind* kind = ::puzzles::kind_named(p.kind);
             if (!p.hint.empty())
                 h.step = p.hint;
+            else if (kind && kind->grid)
+                // Without the running game the arrangement is not known: the
+                // button tells the move (live_step); this is the rule's step.
+                h.step = grid_step(*a.object, nullptr, name, 0).text;
             else
                 h.step =
                     "Solve " + either(name, "the puzzle") + (p.gated ? ": you have seen its clue." : ".");
@@ -337,6 +375,7 @@ void Hint_Button::describe(eng::TypeBuilder<Hint_Button>& t) {
     t.field("step", &Hint_Button::step);
     t.field("shown", &Hint_Button::shown);
     t.field("reveal_seconds", &Hint_Button::reveal_seconds);
+    t.field("move_outline_seconds", &Hint_Button::move_outline_seconds);
     t.field("long_press", &Hint_Button::long_press);
     t.field("revealed", &Hint_Button::revealed);
     t.method("hint_fun", &Hint_Button::hint_fun);
@@ -427,6 +466,13 @@ void Hint_Button::hint_fun() {
     }
     if (grade < 3) ++grade;
     shown = h.grade(grade);
+    if (grade == 3) {
+        // The exact step as the game stands: a grid puzzle's next move from
+        // its pieces as they are now, its controls outlined in the open view.
+        const checker::LiveStep live = checker::live_step(loaded_->model, h, world());
+        shown = live.text;
+        outline_controls(live);
+    }
     if (hint_text && hint_text->text) {
         show_text(shown);
         // The hint stays up long enough to read (a longer one longer), then
@@ -468,6 +514,20 @@ void Hint_Button::show_text(const std::string& text) {
         panel->rect_size = {panel_rect_.x + widen, panel_rect_.y + grow};
     hint_text->text->text = text;
     if (!hint_text->active_self()) hint_text->set_active(true);
+}
+
+void Hint_Button::outline_controls(const checker::LiveStep& live) {
+    std::vector<eng::Rect> rects;
+    for (const std::string& name : live.presses) {
+        const eng::Object* o = world().find(live.puzzle + "/" + name);
+        if (!o || !o->active_in_hierarchy()) continue;
+        const eng::Rect r = o->collider ? o->collider_bounds() : o->bounds();
+        if (r.width() > 0 && r.height() > 0) rects.push_back(r);
+    }
+    if (rects.empty()) return;
+    const size_t n = rects.size();
+    world().show_outlines(std::move(rects), world().time() + move_outline_seconds);
+    world().log().info("hint controls shown: " + std::to_string(n));
 }
 
 void Hint_Button::hint_hide_fun() {
