@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "checker/move_words.h"
 #include "game.h"
 #include "platform/engine.h"
 #include "puzzles/grid/grid_scripts.h"
@@ -95,6 +96,28 @@ BENCHMARK_CAPTURE(BM_Solve, Swap_Move, "Swap_Move")->Unit(benchmark::kMillisecon
 BENCHMARK_CAPTURE(BM_Solve, move_puzzle1, "move_puzzle1")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Solve, Count_Equal_Swap, "Count_Equal_Swap")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Solve, backup_Swap_Puzzle1, "backup_Swap_Puzzle1")->Unit(benchmark::kMillisecond);
+
+// The hint's search for the next move: from the start, within the bound a
+// press may spend (checker/move_words.h); `found` says whether it ended in a
+// way to the answer or gave up at the bound.
+void BM_HintSearch(benchmark::State& state, const char* name) {
+    grid::Grid g;
+    grid::fixed_class(name, g);
+    size_t seen = 0;
+    bool found = false;
+    for (auto _ : state) {
+        grid::Solution s = grid::solve(g, g.start, checker::kMoveSolveBound);
+        seen = s.arrangements_seen;
+        found = s.status == grid::Solution::Status::Solved;
+        benchmark::DoNotOptimize(s);
+    }
+    state.counters["arrangements"] = static_cast<double>(seen);
+    state.counters["found"] = found ? 1 : 0;
+}
+BENCHMARK_CAPTURE(BM_HintSearch, Swap_Move, "Swap_Move")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HintSearch, move_puzzle1, "move_puzzle1")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HintSearch, backup_Swap_Puzzle1, "backup_Swap_Puzzle1")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HintSearch, Swap_Puzzle_No_crop, "Swap_Puzzle_No_crop")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -175,6 +175,9 @@ void static_checks(const eng::World& world, const Model& m, std::vector<Finding>
     for (const Untitled& u : untitled(m))
         warn(u.object,
              std::string(u.what) + " has no title: the hints can only call it \"" + u.generic + "\"");
+    // What the hints say of a puzzle: without a rule, only that it can be solved.
+    for (const eng::Object* p : unruled(m))
+        warn(p, "puzzle has no rule: the hints can only say that it can be solved, not how it works");
 
     for (int z : views)
         if (!spotted.count(z))

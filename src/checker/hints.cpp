@@ -5,12 +5,15 @@
 #include <deque>
 #include <memory>
 
+#include "checker/move_words.h"
 #include "checker/scene_text.h"
 #include "checker/words.h"
 #include "items/items_scripts.h"
 #include "platform/backend.h"
 #include "platform/engine.h"
 #include "platform/memory.h"
+#include "platform/text.h"
+#include "puzzles/puzzle_kinds.h"
 #include "state/Global.h"
 #include "state/scene_util.h"
 
@@ -150,6 +153,37 @@ int first_step_by_table(const Model& m, const WayTable& t, const State& now) {
 
 }  // namespace
 
+LiveStep grid_step(const eng::Object& puzzle, const grid::Arrangement* from, const std::string& name,
+                   size_t bound) {
+    LiveStep out;
+    const NextMove next = next_grid_move(puzzle, from, bound);
+    out.presses = next.presses;
+    out.puzzle = puzzle.path();
+    if (next.found) {
+        out.text = next.text;
+    } else {
+        // No short way seen from here within the search a press may make:
+        // the rule again, with a word on how to go about it.
+        const std::string what = name.empty() ? std::string("the puzzle") : name;
+        out.text = puzzle.rule.empty() ? "Bring a few pieces of " + what + " to their places, then ask again."
+                                       : "Bring a few pieces to their places, then ask again. " + puzzle.rule;
+    }
+    return out;
+}
+
+LiveStep live_step(const Model& m, const Hint& h, const eng::World& live) {
+    LiveStep out;
+    if (!h.found || h.action < 0) return out;
+    const Action& a = m.actions[static_cast<size_t>(h.action)];
+    out.text = h.step;
+    if (a.kind != ActionKind::Puzzle) return out;
+    const ::puzzles::Kind* kind = ::puzzles::kind_named(m.puzzles[static_cast<size_t>(a.puzzle)].kind);
+    if (!kind || !kind->grid || !m.puzzles[static_cast<size_t>(a.puzzle)].hint.empty()) return out;
+    const eng::Object* running = live.find(a.object->path());
+    const grid::Arrangement* from = running ? live_arrangement(*running) : nullptr;
+    return grid_step(*a.object, from, Words{m}.puzzle(a), kMoveSolveBound);
+}
+
 Hint hint_for(const Model& m, const State& now, size_t bound, int here, const WayTable* table) {
     Hint h;
     int first = table ? first_step_by_table(m, *table, now) : -1;
@@ -226,10 +260,21 @@ Hint hint_for(const Model& m, const State& now, size_t bound, int here, const Wa
         case ActionKind::Puzzle: {
             const PuzzleInfo& p = m.puzzles[static_cast<size_t>(a.puzzle)];
             const std::string name = w.puzzle(a);
-            h.what = name.empty() ? "A puzzle there can be solved now."
-                                  : capitalised(name) + " can be solved now.";
+            // The second grade tells how the puzzle works and where its
+            // clue is, in the scene's own words; without them, only that
+            // it can be solved.
+            if (!a.object->rule.empty())
+                h.what = a.object->rule;
+            else
+                h.what = name.empty() ? "A puzzle there can be solved now."
+                                      : capitalised(name) + " can be solved now.";
+            const ::puzzles::Kind* kind = ::puzzles::kind_named(p.kind);
             if (!p.hint.empty())
                 h.step = p.hint;
+            else if (kind && kind->grid)
+                // Without the running game the arrangement is not known: the
+                // button tells the move (live_step); this is the rule's step.
+                h.step = grid_step(*a.object, nullptr, name, 0).text;
             else
                 h.step =
                     "Solve " + either(name, "the puzzle") + (p.gated ? ": you have seen its clue." : ".");
@@ -271,6 +316,45 @@ namespace {
 constexpr double kPrepareMsPerFrame = 3.0;
 const char* const kThinking = "Thinking\u2026";
 
+// A long hint's font and width against the scene's.
+constexpr float kLongTextScale = 0.82f;
+constexpr float kLongTextWiden = 1.35f;
+
+// The time a hint stays up beyond `hint_seconds`: a second for every 25
+// characters past the 80 of a short hint.
+float read_more_seconds(const std::string& text) {
+    return text.size() > 80 ? static_cast<float>(text.size() - 80) / 25.0f : 0.0f;
+}
+
+// How many lines `text` takes wrapped at `width` em, as the backends wrap it
+// (greedy, at spaces).
+int wrapped_lines(const std::string& text, float width) {
+    const float space = eng::text_width_em(" ");
+    int lines = 1;
+    float line = 0;
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t stop = text.find_first_of(" \n", at);
+        if (stop == std::string::npos) stop = text.size();
+        const float word = eng::text_width_em(std::string_view(text).substr(at, stop - at));
+        if (word > 0) {
+            const float with = line == 0 ? word : line + space + word;
+            if (with > width && line > 0) {
+                ++lines;
+                line = word;
+            } else {
+                line = with;
+            }
+        }
+        if (stop < text.size() && text[stop] == '\n') {
+            ++lines;
+            line = 0;
+        }
+        at = stop + 1;
+    }
+    return lines;
+}
+
 }  // namespace
 
 struct Hint_Button::Loaded {
@@ -291,6 +375,7 @@ void Hint_Button::describe(eng::TypeBuilder<Hint_Button>& t) {
     t.field("step", &Hint_Button::step);
     t.field("shown", &Hint_Button::shown);
     t.field("reveal_seconds", &Hint_Button::reveal_seconds);
+    t.field("move_outline_seconds", &Hint_Button::move_outline_seconds);
     t.field("long_press", &Hint_Button::long_press);
     t.field("revealed", &Hint_Button::revealed);
     t.method("hint_fun", &Hint_Button::hint_fun);
@@ -364,8 +449,7 @@ void Hint_Button::hint_fun() {
         hint_waiting_ = true;
         shown = kThinking;
         if (hint_text && hint_text->text) {
-            hint_text->text->text = shown;
-            if (!hint_text->active_self()) hint_text->set_active(true);
+            show_text(shown);
             cancel_invoke("hint_hide_fun");
         }
         return;
@@ -382,14 +466,68 @@ void Hint_Button::hint_fun() {
     }
     if (grade < 3) ++grade;
     shown = h.grade(grade);
+    if (grade == 3) {
+        // The exact step as the game stands: a grid puzzle's next move from
+        // its pieces as they are now, its controls outlined in the open view.
+        const checker::LiveStep live = checker::live_step(loaded_->model, h, world());
+        shown = live.text;
+        outline_controls(live);
+    }
     if (hint_text && hint_text->text) {
-        hint_text->text->text = shown;
-        if (!hint_text->active_self()) hint_text->set_active(true);
-        // The hint stays up long enough to read, then clears the view.
+        show_text(shown);
+        // The hint stays up long enough to read (a longer one longer), then
+        // clears the view.
         cancel_invoke("hint_hide_fun");
-        invoke("hint_hide_fun", hint_seconds);
+        invoke("hint_hide_fun", hint_seconds + read_more_seconds(shown));
     }
     world().log().info("hint " + std::to_string(grade) + ": " + shown);
+}
+
+void Hint_Button::show_text(const std::string& text) {
+    if (!hint_text || !hint_text->text) return;
+    // The panel grows upwards from its place in the scene to hold every
+    // line: a puzzle's rule takes several.
+    if (!panel_sized_) {
+        panel_sized_ = true;
+        text_rect_ = hint_text->rect_size;
+        text_at_ = hint_text->local_position;
+        font_size_ = hint_text->text->font_size;
+        if (const eng::Object* panel = hint_text->find("panel")) panel_rect_ = panel->rect_size;
+    }
+    // A text of more than two lines is set a little smaller on a wider
+    // panel, so that a rule covers less of the view it is about.
+    float f = font_size_, width = text_rect_.x;
+    if (f > 0 && width > 0 && wrapped_lines(text, width / f) > 2) {
+        f *= kLongTextScale;
+        width *= kLongTextWiden;
+    }
+    float height = text_rect_.y;
+    if (f > 0 && width > 0) {
+        const int lines = wrapped_lines(text, width / f);
+        height = std::max(text_rect_.y, static_cast<float>(lines) * f * eng::kTextLineHeightEm + f * 0.3f);
+    }
+    const float grow = height - text_rect_.y, widen = width - text_rect_.x;
+    hint_text->text->font_size = f;
+    hint_text->rect_size = {width, height};
+    hint_text->local_position = {text_at_.x, text_at_.y + grow / 2, text_at_.z};
+    if (eng::Object* panel = hint_text->find("panel"))
+        panel->rect_size = {panel_rect_.x + widen, panel_rect_.y + grow};
+    hint_text->text->text = text;
+    if (!hint_text->active_self()) hint_text->set_active(true);
+}
+
+void Hint_Button::outline_controls(const checker::LiveStep& live) {
+    std::vector<eng::Rect> rects;
+    for (const std::string& name : live.presses) {
+        const eng::Object* o = world().find(live.puzzle + "/" + name);
+        if (!o || !o->active_in_hierarchy()) continue;
+        const eng::Rect r = o->collider ? o->collider_bounds() : o->bounds();
+        if (r.width() > 0 && r.height() > 0) rects.push_back(r);
+    }
+    if (rects.empty()) return;
+    const size_t n = rects.size();
+    world().show_outlines(std::move(rects), world().time() + move_outline_seconds);
+    world().log().info("hint controls shown: " + std::to_string(n));
 }
 
 void Hint_Button::hint_hide_fun() {

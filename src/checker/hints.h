@@ -12,6 +12,7 @@
 
 #include "checker/model.h"
 #include "platform/script.h"
+#include "puzzles/grid/grid_rules.h"
 
 class Global;
 
@@ -65,6 +66,23 @@ private:
 Hint hint_for(const Model& m, const State& now, size_t bound = 200'000, int here = 0,
               const WayTable* table = nullptr);
 
+// The exact step of a hint as the running game `live` stands: for a grid
+// puzzle, the next move from the arrangement its pieces stand in there (a
+// short search, within a frame), with the controls to press; for any other
+// hint its own step and no controls. The model knows only the puzzle's start.
+struct LiveStep {
+    std::string text;
+    std::vector<std::string> presses;  // the objects to press, by name under `puzzle`
+    std::string puzzle;                // the puzzle's path
+};
+LiveStep live_step(const Model& m, const Hint& h, const eng::World& live);
+// The same for a grid puzzle as the scene file has it (`puzzle`, its pieces
+// on their home places), standing in `from` (nullptr: its start); `name`:
+// what the player calls it; `bound`: the arrangements the search may look at
+// (0: none, the rule's step only).
+LiveStep grid_step(const eng::Object& puzzle, const grid::Arrangement* from, const std::string& name,
+                   size_t bound);
+
 }  // namespace checker
 
 // The hint button: each press shows the next grade of help for the progress
@@ -79,11 +97,12 @@ Hint hint_for(const Model& m, const State& now, size_t bound = 200'000, int here
 class Hint_Button : public eng::Script {
 public:
     eng::Object* hint_text = nullptr;  // where the hint is written; none: the log only
-    float hint_seconds = 6;            // how long a hint stays up
+    float hint_seconds = 6;            // how long a short hint stays up (a long one longer)
     int grade = 0;                     // the grade last shown
     int step = -1;                     // the action that grade was about
     std::string shown;                 // the text last shown
     float reveal_seconds = 1.5f;
+    float move_outline_seconds = 4;  // how long the third grade outlines the controls of a move
     float long_press = 0.6f;
     int revealed = 0;  // hotspots outlined by the last reveal
 
@@ -115,4 +134,12 @@ private:
     bool prepare(double ms);
     ::Global* model_for(
         bool quiet);  // the game's Global once the model is made; nullptr before or without one
+    // Writes `text` into `hint_text` and shows it, its panel as tall as its lines.
+    void show_text(const std::string& text);
+    // Outlines the controls of a puzzle's next move where they are shown.
+    void outline_controls(const checker::LiveStep& live);
+    bool panel_sized_ = false;
+    eng::Vec2 text_rect_{}, panel_rect_{};
+    eng::Vec3 text_at_{};
+    float font_size_ = 0;
 };

@@ -85,4 +85,14 @@ std::vector<Untitled> untitled(const Model& m) {
     return out;
 }
 
+std::vector<const eng::Object*> unruled(const Model& m) {
+    std::vector<const eng::Object*> out;
+    std::set<const eng::Object*> said;
+    for (const Action& a : m.actions)
+        if (a.kind == ActionKind::Puzzle && a.object && a.object->rule.empty() &&
+            said.insert(a.object).second)
+            out.push_back(a.object);
+    return out;
+}
+
 }  // namespace checker

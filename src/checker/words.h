@@ -39,5 +39,7 @@ struct Untitled {
 };
 // Every such thing of the model, each once, rooms first.
 std::vector<Untitled> untitled(const Model& m);
+// Every puzzle of the model without a rule (the object member "rule"), each once.
+std::vector<const eng::Object*> unruled(const Model& m);
 
 }  // namespace checker

@@ -306,6 +306,10 @@ public:
     // The name a player reads for the object ("the great clock"); "" when the
     // scene gives none.
     std::string title;
+    // How the object works, in a player's words, for a puzzle: what its
+    // controls do and where its clue is found ("Each brass button turns the
+    // four gears of its ring one place..."); "" when the scene gives none.
+    std::string rule;
 
     // Returns the existing one when present; a new one takes the size of the
     // sprite (or of the rect for UI parts).

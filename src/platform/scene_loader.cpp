@@ -93,6 +93,7 @@ struct Node : ObjectParts {
     bool active = true;
     std::string tag;
     std::string title;
+    std::string rule;
     Vec3 position{}, scale{1, 1, 1}, rotation{};
     Vec2 rect{};
     std::vector<std::unique_ptr<Script>> scripts;  // made and set up, attached in the build
@@ -817,6 +818,7 @@ Node* Loader::read_object(const JValue& j, const std::string& where, Node* paren
     m.boolean("active", n.active);
     m.text("tag", n.tag);
     m.text("title", n.title);
+    m.text("rule", n.rule);
     m.vec3("position", n.position);
     m.vec3("scale", n.scale);
     m.vec3("rotation", n.rotation);
@@ -1020,6 +1022,7 @@ bool Loader::build(World& world) {
         n.built = o;
         o->tag = n.tag;
         o->title = n.title;
+        o->rule = n.rule;
         o->local_position = n.position;
         o->local_scale = n.scale;
         o->local_rotation = n.rotation;

@@ -202,6 +202,9 @@ inline MemberTable object_members() {
             {"title", Kind::Text, nullptr,
              "The name a player reads for this object, written as the game's sentences use it (\"the great "
              "clock\")."},
+            {"rule", Kind::Text, nullptr,
+             "How a puzzle works, in a player's words: what its controls do and where its clue is found. The "
+             "hints tell it."},
             {"position", Kind::Vec3, nullptr, "Local position (default [0, 0, 0])."},
             {"scale", Kind::Vec3, nullptr, "Local scale (default [1, 1, 1])."},
             {"rotation", Kind::Vec3, nullptr, "Local rotation in degrees; z turns the drawing."},

@@ -137,6 +137,7 @@ Object* World::copy_tree(const Object* src, Object* parent,
     map.emplace_back(src, c);
     c->tag = src->tag;
     c->title = src->title;
+    c->rule = src->rule;
     c->active_self_ = src->active_self_;
     c->active_in_hierarchy_ = false;
     c->local_position = src->local_position;

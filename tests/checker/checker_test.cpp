@@ -20,11 +20,13 @@
 
 #include "checker/check.h"
 #include "checker/hints.h"
+#include "checker/move_words.h"
 #include "game.h"
 #include "platform/backend.h"
 #include "platform/driver.h"
 #include "platform/engine.h"
 #include "platform/program.h"
+#include "puzzles/grid/grid_scripts.h"
 #include "save_file/temp_folder.h"
 #include "state/Global.h"
 #include "state/Property.h"
@@ -104,6 +106,9 @@ const Case kCases[] = {
      "item\""},
     {"a board without a title (a warning)", [](json& s) { at(s, "Canvas/Bg1/board2").erase("title"); }, 0,
      "warning: TMP: Canvas/Bg1/board2: board has no title: the hints can only call it \"the place it fits\""},
+    {"a puzzle without a rule (a warning)", [](json& s) { at(s, "Canvas/Zoom/zoom1/lock").erase("rule"); }, 0,
+     "warning: TMP: Canvas/Zoom/zoom1/lock: puzzle has no rule: the hints can only say that it can be "
+     "solved, not how it works"},
     {"a clue nothing marks seen (a warning)", [](json& s) { script(s, "Canvas/Bg2/sign")["seen"] = 50; }, 0,
      "warning: TMP: Canvas/Bg2/sign: Clue.seen: clue 50 is marked seen by nothing in the scene, so the "
      "notebook "
@@ -606,7 +611,7 @@ TEST(Hints, SpeakTheScenesNames) {
         "Go to the study.",
         "Take the arrow on the right to the study.",
         "Look closer at the writing desk in the hall.",
-        "The desk lock can be solved now.",
+        "Press the two keys in the order the sign in the study gives.",
         "Pick up the brass key here.",
         "Drag the brass key from your bar onto the front door.",
     };
@@ -798,6 +803,64 @@ TEST(Hints, APressBeforeTheTableThinksThenAnswers) {
 // the bar: after every step of the player the button answers, and what it
 // tells is a step not yet done that the progress allows; pressed three
 // times it goes from where to what to the exact step.
+// The move a hint tells inside each grid puzzle of the tower, a few moves
+// from its end: the solver's next move in words the player reads on the
+// pieces and buttons, naming controls that exist, and one that brings the
+// end a move nearer. Far from the end, where the search a press may make
+// does not reach it, the hint falls back to the puzzle's rule.
+TEST(Hints, TellTheNextMoveOfTheTowersGridPuzzles) {
+    eng::Engine engine;
+    engine.services.log.sink = nullptr;
+    ASSERT_TRUE(engine.start(game::setup(std::string(ESCAPE_ASSET_DIR) + "/scene.json"),
+                             eng::make_headless_backend()));
+    const struct {
+        const char* puzzle;
+        const char* words;  // what the first move's text must hold
+    } cases[] = {
+        {"Canvas/Zoom/zoom45/puzzle", "Tap the piece in the "},
+        {"Canvas/Zoom/zoom46/puzzle", "the brass button marked"},
+        {"Canvas/Zoom/zoom47/puzzle", "Press the switch marked "},
+        {"Canvas/Zoom/zoom48/puzzle", "Tap the drawer marked "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.puzzle);
+        const eng::Object* p = engine.world->find(c.puzzle);
+        ASSERT_NE(p, nullptr);
+        grid::Grid g;
+        std::string error;
+        ASSERT_TRUE(grid::puzzle_rules(*p, g, error)) << error;
+        const grid::Solution whole = grid::solve(g);
+        ASSERT_EQ(whole.status, grid::Solution::Status::Solved);
+        ASSERT_GE(whole.moves.size(), 3u);
+        // Three moves from the end.
+        grid::Arrangement a = g.start;
+        for (size_t i = 0; i + 3 < whole.moves.size(); ++i) a = *grid::apply(g, a, whole.moves[i]);
+        const checker::LiveStep told = checker::grid_step(*p, &a, p->title, checker::kMoveSolveBound);
+        EXPECT_NE(told.text.find(c.words), std::string::npos) << told.text;
+        ASSERT_FALSE(told.presses.empty()) << told.text;
+        for (const std::string& name : told.presses) EXPECT_NE(p->find(name), nullptr) << name;
+        // The presses told, made as moves, leave two moves to the end.
+        grid::Move m;
+        if (told.presses[0].rfind("btn", 0) == 0) {
+            m = {grid::Move::Kind::Rotate, std::stoi(told.presses[0].substr(3)), 0};
+        } else {
+            ASSERT_EQ(told.presses.size(), 2u);
+            m = {grid::Move::Kind::Exchange, std::stoi(told.presses[0].substr(1)),
+                 std::stoi(told.presses[1].substr(1))};
+        }
+        const auto next = grid::apply(g, a, m);
+        ASSERT_TRUE(next.has_value()) << told.text;
+        EXPECT_EQ(grid::solve(g, *next).moves.size(), 2u) << told.text;
+        // From the start the search of a press does not reach the end (but
+        // for the painting, a short one): the rule is told instead.
+        const checker::LiveStep far = checker::grid_step(*p, nullptr, p->title, checker::kMoveSolveBound);
+        if (std::string(c.puzzle) != "Canvas/Zoom/zoom45/puzzle") {
+            EXPECT_TRUE(far.presses.empty()) << far.text;
+            EXPECT_NE(far.text.find(p->rule), std::string::npos) << far.text;
+        }
+    }
+}
+
 TEST(Hints, AlongTheWalkthrough) {
     const std::string scene = std::string(ESCAPE_ASSET_DIR) + "/scene.json";
     TempFolder data;
@@ -827,7 +890,7 @@ TEST(Hints, AlongTheWalkthrough) {
     eng::Driver driver(w, hooks, [&engine] { return engine.frame(); });
     std::ifstream in(std::string(ESCAPE_ASSET_DIR) + "/walkthrough.txt");
     std::string line;
-    int hints = 0, steps = 0;
+    int hints = 0, steps = 0, moves_told = 0;
     while (std::getline(in, line)) {
         // Before each step of the player, with the game at rest.
         auto run = [&] {
@@ -863,16 +926,24 @@ TEST(Hints, AlongTheWalkthrough) {
         EXPECT_FALSE(m.apply(a, now) == now) << "before " << line << ": a step already done: " << a.label;
         button->grade = 0;
         button->step = -1;
+        // The third grade is the step as the game stands: a grid puzzle's
+        // next move from its pieces as they are, in the player's words too.
+        const checker::LiveStep live = checker::live_step(m, h, w);
         for (int grade = 1; grade <= 3; ++grade) {
             button->hint_fun();
             EXPECT_EQ(button->grade, grade);
-            EXPECT_EQ(button->shown, h.grade(grade)) << "before " << line;
+            EXPECT_EQ(button->shown, grade == 3 ? live.text : h.grade(grade)) << "before " << line;
+            EXPECT_EQ(wrong_words(button->shown, m, now, names), "")
+                << "before " << line << ": " << button->shown;
         }
+        if (!live.presses.empty()) ++moves_told;
         ++hints;
         run();
     }
     EXPECT_GE(hints, steps / 6) << "of " << steps << " steps";
     EXPECT_GE(worded, steps / 2) << "of " << steps << " steps";
+    // Some of those presses came inside a grid puzzle near its end.
+    EXPECT_GT(moves_told, 0);
 }
 
 }  // namespace

@@ -60,6 +60,7 @@ void Grid_Frame::on_update() {
         pressed_from_ = arrangement();
         pressed_until_ = pressed_button_ > 0 ? world().time() + 1.5 : -1;
         map_until_ = hit->name == "view" && !mclip1 ? world().time() + 4.0 : -1;
+        refused_until_ = -1;
         press(hit);
     }
     update_marks();
@@ -336,7 +337,14 @@ void Grid_Frame::swap_places(eng::Object* a, eng::Object* b, float seconds, eng:
 
 void Grid_Frame::exchange_press(eng::Object* target, int pressed, bool pickable) {
     if (!mclip1) {
-        if (!pickable) return;
+        if (!pickable) {
+            // A piece that never exchanges: the line says so, and the marks
+            // show the pieces that do, and where.
+            if (Global)
+                Global->say("That one only moves with the buttons; the arrows show the ones that swap.");
+            map_until_ = world().time() + kRefusedMarkSeconds;
+            return;
+        }
         Global->Play_Sound("clk_snd");
         mclip1 = target;
         pulse(target, target->local_scale);
@@ -358,6 +366,11 @@ void Grid_Frame::exchange_press(eng::Object* target, int pressed, bool pickable)
         return;
     }
     refused();
+    // Where the first piece may go is shown again for a moment, with a line
+    // saying why nothing moved.
+    refused_piece_ = number_of(mclip1);
+    refused_until_ = world().time() + kRefusedMarkSeconds;
+    if (Global) Global->say("It cannot go there: the gold frames show where it may.");
     lower(mclip1);
     lower(mclip2);
     mclip1 = mclip2 = nullptr;

@@ -78,7 +78,9 @@ public:
     // pointer, of the button just pressed (while its pieces move), every
     // piece's moves after a press on "view" with nothing selected, or, in a
     // sliding puzzle left alone, the slides into its empty cells.
-    enum class Marking { None, Selected, Hovered, Pressed, Map, Idle };
+    // Refused: an exchange was refused, and the first piece's moves are
+    // shown again for a moment.
+    enum class Marking { None, Selected, Hovered, Pressed, Map, Idle, Refused };
     Marking marking() const { return marking_; }
     // The cells marked and the steps drawn (the union over pieces for Map
     // and Idle); `button` is the button the marks are for, 0 when none.
@@ -186,5 +188,8 @@ protected:
     int pressed_button_ = 0;          // the button last pressed, marked while its pieces move
     grid::Arrangement pressed_from_;  // the arrangement before that press
     double pressed_until_ = -1;
-    double map_until_ = -1;  // "view" with nothing selected: every piece's moves until then
+    double map_until_ = -1;      // "view" with nothing selected: every piece's moves until then
+    int refused_piece_ = 0;      // the first piece of an exchange refused...
+    double refused_until_ = -1;  // ...whose moves are marked until then
+    static constexpr double kRefusedMarkSeconds = 2.0;
 };

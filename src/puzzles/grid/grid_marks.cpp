@@ -150,6 +150,7 @@ void Grid_Frame::forget_marks() {
     pressed_button_ = 0;
     pressed_until_ = -1;
     map_until_ = -1;
+    refused_until_ = -1;
     marking_ = Marking::None;
     marks_ = {};
     marked_button_ = 0;
@@ -184,6 +185,9 @@ void Grid_Frame::update_marks() {
         p = grid::button_preview(rules, pressed_from_, pressed_button_);
     } else if (!move) {
         kind = Marking::None;
+    } else if (selected == 0 && refused_piece_ > 0 && now < refused_until_) {
+        kind = Marking::Refused;
+        p = grid::piece_preview(rules, a, refused_piece_);
     } else if (selected > 0) {
         kind = Marking::Selected;
         p = grid::piece_preview(rules, a, selected);
@@ -262,7 +266,8 @@ void Grid_Frame::draw_marks() {
         paint.arrow(a + u * from + off, b - u * to + off, w, head, kCream, base + 1, alpha);
     }
     const float t = unit * 0.06f;
-    if (marking_ == Marking::Selected || (marking_ == Marking::Hovered && marked_button_ == 0)) {
+    if (marking_ == Marking::Selected || marking_ == Marking::Refused ||
+        (marking_ == Marking::Hovered && marked_button_ == 0)) {
         for (const grid::Step& s : marks_.steps) {
             const Box b = cell_box(s.to);
             paint.frame(b, t, kGold, base + 3);
