@@ -76,6 +76,10 @@ eng::ReadableRoles readable_roles(const eng::World& world) {
                 break;
             }
         r.layers.push_back(zoom);
+        // Over a view the hint stays clear of its panel and what is pressed
+        // there (over a room it opens for a moment over the floor and goes).
+        if (const eng::Object* hint = active(world, "Canvas/inventory/hint_text/panel"))
+            r.fixed.push_back(hint);
     } else if (room) {
         // The room's sign and its scenery in every position (doors, props,
         // boards) stay clear of the fixed buttons; the sign itself stays

@@ -330,3 +330,25 @@ TEST(Answers, TheCaptionScrollsKeepTheirWordsClearOfTheirEdges) {
         }
     }
 }
+
+// Over an open view the hint keeps off the view's panel: where it stands it
+// passes, and moved up onto the panel it is a fault of the readable check.
+TEST(Answers, TheHintOverAViewKeepsOffItsPanel) {
+    for (bool moved : {false, true}) {
+        Room r;
+        r.enter();
+        r.click("Canvas/Bg1/zoom61");
+        r.wait(1.0);
+        ASSERT_TRUE(r.active("Canvas/Zoom/zoom61"));
+        eng::Object* hint = r.find("Canvas/inventory/hint_text");
+        hint->text->text = "Look closer at the painting.";
+        hint->set_active(true);
+        if (moved) hint->local_position.y += 40;
+        r.frames(1);
+        std::string error;
+        EXPECT_EQ(eng::expect_readable(*r.world, game::readable_roles, error), !moved) << error;
+        if (moved) {
+            EXPECT_NE(error.find("hint_text/panel covers"), std::string::npos) << error;
+        }
+    }
+}
