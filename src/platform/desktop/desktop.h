@@ -124,6 +124,8 @@ public:
     uint64_t frame_rasters() const { return frame_rasters_; }
     // Rasters and text textures let go to hold the budget since the start.
     uint64_t evicted() const { return evicted_; }
+    // Items left undrawn under an opaque picture that filled the view, since the start.
+    uint64_t hidden_items() const { return hidden_items_; }
 
 private:
     struct Raster {
@@ -219,6 +221,11 @@ private:
     void blit_clipped(const DrawList& list, const DrawItem& item, SDL_Texture* texture, const Placement& p,
                       Color color, bool opaque = false);
     Placement place(const Camera& camera, const Affine& t) const;
+    // Whether any of a placement can reach the view's letter-box.
+    bool on_view(const Placement& p) const;
+    // Whether the item will be drawn upright, at full alpha and unclipped
+    // with an opaque raster made already that covers the whole view.
+    bool covers_view(const DrawItem& item) const;
     // Draws a texture that is within a pixel of its placement at its own size
     // on whole pixels: the software renderer then copies instead of scaling.
     static void snap(Placement& p, int width, int height);
@@ -239,6 +246,7 @@ private:
     size_t pending_bytes_ = 0;         // of the rasters the worker is making
     uint64_t frame_rasters_ = 0;
     uint64_t evicted_ = 0;
+    uint64_t hidden_items_ = 0;
     size_t freed_since_give_back_ = 0;  // pixel bytes freed since the heap was last trimmed
     uint64_t next_ticket_ = 1;
     bool over_budget_logged_ = false;

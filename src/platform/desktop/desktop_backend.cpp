@@ -277,7 +277,9 @@ void DesktopBackend::close() {
         services_->log.info("desktop: images hold " + std::to_string(painter_->bytes_held() >> 20) +
                             " MiB at the end; " + std::to_string(painter_->evicted()) +
                             " let go to hold the budget; " + std::to_string(painter_->frame_rasters()) +
-                            " rasterisations were made or waited for in a frame");
+                            " rasterisations were made or waited for in a frame; " +
+                            std::to_string(painter_->hidden_items()) +
+                            " items were left undrawn under an opaque picture that filled the view");
     if (services_) {
         // The services outlive the backend: leave nothing that points into it.
         Services& s = *services_;

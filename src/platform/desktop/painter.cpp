@@ -541,7 +541,8 @@ void Painter::prefetch(World& world, const DrawList& upcoming) {
         ImageTextures& entry = image_entry(world, item.image);
         if (entry.failed || !entry.svg) continue;
         Placement p = place(view_, item.transform);
-        if (!drawable(p.center, p.width, p.height, p.angle) || p.width < 1 || p.height < 1) continue;
+        if (!drawable(p.center, p.width, p.height, p.angle) || p.width < 1 || p.height < 1 || !on_view(p))
+            continue;
         int w = int(std::lround(p.width)), h = int(std::lround(p.height));
         if (w > max_texture_size_ || h > max_texture_size_) continue;
         Raster* made = nullptr;
@@ -661,6 +662,16 @@ void Painter::blit(SDL_Texture* texture, const Placement& p, Color color, bool o
     SDL_SetTextureAlphaMod(texture, channel(color.a));
     SDL_FRect dst{p.center.x - p.width * 0.5f, p.center.y - p.height * 0.5f, p.width, p.height};
     const bool upright = std::fabs(p.angle) < 0.01 && !p.mirrored;
+    if (texture == white_ && std::fabs(p.angle) < 0.01) {
+        // A plain quad is a filled rectangle: the software renderer fills it
+        // in a fraction of the time it takes to stretch a pixel over it.
+        SDL_SetRenderDrawColor(renderer_, channel(color.r), channel(color.g), channel(color.b),
+                               channel(color.a));
+        SDL_SetRenderDrawBlendMode(renderer_,
+                                   channel(color.a) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_RenderFillRectF(renderer_, &dst);
+        return;
+    }
     // A turned copy has see-through corners, so it is always blended.
     if (opaque)
         SDL_SetTextureBlendMode(
@@ -744,12 +755,9 @@ void Painter::draw_item(World& world, const DrawList& list, const DrawItem& item
         return;
     }
     if (p.width < 0.01f || p.height < 0.01f) return;
-    // Nothing of it can reach the letter-box: skip the texture work.
-    float reach = (p.width + p.height) * 0.5f * 1.5f;
-    const SDL_Rect& v = view_clip_;
-    if (p.center.x + reach < float(v.x) || p.center.y + reach < float(v.y) ||
-        p.center.x - reach > float(v.x + v.w) || p.center.y - reach > float(v.y + v.h))
-        return;
+    // Nothing of it reaches the letter-box: no texture is made or drawn (a
+    // popup waiting off the screen holds no screen of pixels).
+    if (!on_view(p)) return;
 
     SDL_Texture* texture = nullptr;
     bool opaque = false;
@@ -774,6 +782,42 @@ void Painter::draw_item(World& world, const DrawList& list, const DrawItem& item
     }
     if (!texture) return;
     blit_clipped(list, item, texture, p, item.color, opaque);
+}
+
+bool Painter::on_view(const Placement& p) const {
+    // Upright: its own rectangle; turned: the circle around it.
+    const bool upright = std::fabs(p.angle) < 0.01;
+    const float hx = upright ? p.width * 0.5f : std::hypot(p.width, p.height) * 0.5f;
+    const float hy = upright ? p.height * 0.5f : hx;
+    const SDL_Rect& v = view_clip_;
+    return p.center.x + hx > float(v.x) && p.center.y + hy > float(v.y) &&
+           p.center.x - hx < float(v.x + v.w) && p.center.y - hy < float(v.y + v.h);
+}
+
+bool Painter::covers_view(const DrawItem& item) const {
+    if ((item.kind != DrawItem::Sprite && item.kind != DrawItem::Image) || item.image < 0 || item.clip >= 0 ||
+        channel(item.color.a) != 255 || size_t(item.image) >= images_.size())
+        return false;
+    const ImageTextures& entry = images_[size_t(item.image)];
+    if (!entry.prepared || entry.failed) return false;
+    Placement p = place(view_, item.transform);
+    if (!drawable(p.center, p.width, p.height, p.angle) || std::fabs(p.angle) >= 0.01) return false;
+    // The raster it will be drawn with, as raster_for picks it: a PNG's
+    // own, an SVG's exact raster of that size; only one made already counts.
+    const Raster* r = nullptr;
+    if (!entry.svg) {
+        if (!entry.rasters.empty()) r = &entry.rasters[0];
+    } else {
+        const int w = std::max(1, int(std::lround(p.width))), h = std::max(1, int(std::lround(p.height)));
+        for (const auto& c : entry.rasters)
+            if (c.exact && std::abs(c.asked_w - w) <= 1 && std::abs(c.asked_h - h) <= 1) r = &c;
+    }
+    if (!r || !r->opaque || !r->texture) return false;
+    snap(p, r->width, r->height);
+    const SDL_Rect& v = view_clip_;
+    return p.center.x - p.width * 0.5f <= float(v.x) && p.center.y - p.height * 0.5f <= float(v.y) &&
+           p.center.x + p.width * 0.5f >= float(v.x + v.w) &&
+           p.center.y + p.height * 0.5f >= float(v.y + v.h);
 }
 
 void Painter::draw(World& world, const DrawList& list, SDL_Texture* capture, Vec2 target_size) {
@@ -802,7 +846,17 @@ void Painter::draw(World& world, const DrawList& list, SDL_Texture* capture, Vec
                            channel(list.clear.a));
     SDL_RenderFillRect(renderer_, &view_clip_);
     SDL_RenderSetClipRect(renderer_, &view_clip_);
-    for (const DrawItem& item : list.items) draw_item(world, list, item, capture);
+    // What lies under the last opaque picture that fills the whole view (a
+    // room's background, a view's backdrop) cannot show: it is not drawn,
+    // which also spares its rasters. Their pixels would be overwritten.
+    size_t first = 0;
+    for (size_t i = list.items.size(); i-- > 0;)
+        if (covers_view(list.items[i])) {
+            first = i;
+            break;
+        }
+    hidden_items_ += first;
+    for (size_t i = first; i < list.items.size(); ++i) draw_item(world, list, list.items[i], capture);
     SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
