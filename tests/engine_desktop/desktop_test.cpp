@@ -779,6 +779,110 @@ TEST(DesktopPainter, SvgRastersFollowTheShownSizeWithoutRasterisingEveryFrame) {
     SDL_Quit();
 }
 
+// What cannot show is not drawn: items under the last opaque picture that
+// fills the view, and items off the view, which get no raster either. A
+// picture with a see-through hole or one that leaves an edge uncovered hides
+// nothing, and a translucent plain quad still blends over what is under it.
+TEST(DesktopPainter, OnlyWhatCanShowIsDrawn) {
+    NEED_DISPLAY();
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("painter", 0, 0, 1280, 720, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr);
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    ASSERT_NE(renderer, nullptr);
+    {
+        TempDir dir;
+        Services services;
+        services.log.sink = nullptr;
+        ScriptRegistry registry;
+        World world(services, registry);
+        auto svg = [&](const std::string& name, const std::string& body) {
+            write_text(
+                dir.file(name + ".svg"),
+                "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"128\" height=\"72\">" + body + "</svg>");
+            world.add_image(name, dir.file(name + ".svg"), 128, 72);
+        };
+        svg("red", "<rect width=\"128\" height=\"72\" fill=\"#ff0000\"/>");
+        svg("green", "<rect width=\"128\" height=\"72\" fill=\"#00ff00\"/>");
+        // Blue with a see-through band across its middle.
+        svg("holed",
+            "<rect width=\"128\" height=\"30\" fill=\"#0000ff\"/><rect y=\"42\" width=\"128\" "
+            "height=\"30\" fill=\"#0000ff\"/>");
+        auto sprite = [&](const std::string& name, const std::string& image, int order, Vec2 size) {
+            Object* o = world.create(name);
+            o->sprite = std::make_unique<Sprite>();
+            o->sprite->image = image;
+            o->sprite->size = size;
+            o->sprite->sorting_order = order;
+            return o;
+        };
+        Object* under = sprite("Under", "red", 0, {4, 4});
+        Object* cover = sprite("Cover", "green", 1, {12.8f, 7.2f});
+        Object* top = sprite("Top", "red", 2, {1, 1});
+        top->local_position = {5, 0, 0};
+        Object* away = sprite("Away", "holed", 3, {12.8f, 7.2f});
+        away->local_position = {0, 8, 0};  // wholly below the screen
+        world.begin();
+        desktop::Painter painter(renderer, services.log);
+        DrawList list;
+        std::vector<Uint32> pixels(1280 * 720);
+        auto frame = [&] {
+            world.step(1.0f / 60);
+            world.build_draw_list(list);
+            painter.draw(world, list, nullptr, {1280, 720});
+            EXPECT_EQ(
+                SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), 1280 * 4),
+                0);
+            painter.end_frame(world);
+            painter.wait_for_worker();
+        };
+        auto at = [&](int x, int y) { return pixels[size_t(y) * 1280 + size_t(x)] & 0xffffffu; };
+        for (int i = 0; i < 3; ++i) frame();
+        EXPECT_EQ(at(640, 360), 0x00ff00u) << "the cover";
+        EXPECT_EQ(at(1140, 360), 0xff0000u) << "drawn after the cover, so in front of it";
+        // The cover, the top and the red under the cover (drawn in the first
+        // frame, before the cover's raster was there); none for the one below the screen.
+        EXPECT_EQ(painter.texture_count(), 3u);
+        const uint64_t hidden = painter.hidden_items();
+        EXPECT_GE(hidden, 1u);
+
+        // A cover with a hole: what is under it shows through.
+        auto show = [&](Object* o, const std::string& image) {
+            o->sprite->image = image;
+            o->sprite->image_id = world.image_id(image);
+        };
+        show(cover, "holed");
+        for (int i = 0; i < 3; ++i) frame();
+        EXPECT_EQ(at(640, 360), 0xff0000u) << "the red under the hole";
+        EXPECT_EQ(at(640, 100), 0x0000ffu);
+        // A cover moved off by a little: the red under it shows at the edge.
+        show(cover, "green");
+        cover->local_position = {0, 0.5f, 0};
+        under->sprite->size = {12.8f, 7.2f};
+        const uint64_t before = painter.hidden_items();
+        for (int i = 0; i < 3; ++i) frame();
+        EXPECT_EQ(painter.hidden_items(), before);
+        EXPECT_EQ(at(640, 710), 0xff0000u) << "the uncovered edge";
+        EXPECT_EQ(at(640, 360), 0x00ff00u);
+
+        // A translucent plain quad over it all blends with what is under it.
+        Object* veil = world.create("Veil");
+        veil->rect_size = {12.8f, 7.2f};
+        veil->image = std::make_unique<Image>();  // no picture: a plain quad of its colour
+        veil->image->color = {0, 0, 0, 0.5f};
+        veil->image->sorting_order = 10;
+        for (int i = 0; i < 2; ++i) frame();
+        const Uint32 g = (at(640, 360) >> 8) & 0xff;
+        EXPECT_NEAR(double(g), 127.5, 2) << std::hex << at(640, 360);
+        EXPECT_EQ(at(640, 360) & 0xff00ffu, 0u);
+        for (const auto& l : services.log.lines()) EXPECT_NE(l.level, LogLevel::Error) << l.text;
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+}
+
 // --- dialogs ------------------------------------------------------------------------------------
 
 TEST(DesktopDialogs, ScriptedAnswersPressTheirButtonOnTheNextFrame) {
