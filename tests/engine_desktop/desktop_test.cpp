@@ -783,6 +783,7 @@ TEST(DesktopPainter, SvgRastersFollowTheShownSizeWithoutRasterisingEveryFrame) {
 // fills the view, and items off the view, which get no raster either. A
 // picture with a see-through hole or one that leaves an edge uncovered hides
 // nothing, and a translucent plain quad still blends over what is under it.
+// Pictures of one colour are drawn as filled rectangles of it, tinted.
 TEST(DesktopPainter, OnlyWhatCanShowIsDrawn) {
     NEED_DISPLAY();
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -841,12 +842,20 @@ TEST(DesktopPainter, OnlyWhatCanShowIsDrawn) {
         for (int i = 0; i < 3; ++i) frame();
         EXPECT_EQ(at(640, 360), 0x00ff00u) << "the cover";
         EXPECT_EQ(at(1140, 360), 0xff0000u) << "drawn after the cover, so in front of it";
+        // Pictures of one colour hold a pixel each, not a screen of them:
+        // what is held is the top's small raster (its soft edge is not one colour).
+        EXPECT_LT(painter.bytes_held(), size_t(64) << 10);
         // The cover, the top and the red under the cover (drawn in the first
         // frame, before the cover's raster was there); none for the one below the screen.
         EXPECT_EQ(painter.texture_count(), 3u);
         const uint64_t hidden = painter.hidden_items();
         EXPECT_GE(hidden, 1u);
 
+        // A tint multiplies the one colour as it does a picture's pixels.
+        top->sprite->color = {0.5f, 1, 1, 1};
+        frame();
+        EXPECT_NEAR(double(at(1140, 360) >> 16), 127.5, 1.5) << std::hex << at(1140, 360);
+        EXPECT_EQ(at(1140, 360) & 0xffffu, 0u);
         // A cover with a hole: what is under it shows through.
         auto show = [&](Object* o, const std::string& image) {
             o->sprite->image = image;

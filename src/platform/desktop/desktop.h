@@ -47,7 +47,9 @@ public:
         std::shared_ptr<const std::vector<unsigned char>> svg;
         SDL_Surface* surface = nullptr;  // the result; null when the image cannot be rasterised
         bool opaque = false;             // every pixel of it is
-        double ms = 0;                   // how long it took
+        bool uniform = false;            // every pixel has one colour, `colour`
+        SDL_Color colour{};
+        double ms = 0;  // how long it took
     };
     RasterWorker();
     ~RasterWorker();  // waits for the job in hand, drops the rest
@@ -107,6 +109,8 @@ public:
     size_t texture_count() const;
     // Whether no pixel of the surface lets anything behind it show.
     static bool is_opaque(const SDL_Surface* surface);
+    // Whether every pixel of the surface has one colour, and which.
+    static bool is_uniform(const SDL_Surface* surface, SDL_Color& colour);
     size_t font_count() const { return fonts_.size(); }
     // The memory budget of rasters and text textures, in bytes (0: none).
     void set_budget(size_t bytes) { budget_ = bytes; }
@@ -136,7 +140,15 @@ private:
         bool opaque = false;           // no pixel lets anything behind it show
         int asked_w = 0, asked_h = 0;  // that size (an SVG keeps its aspect inside it)
         uint64_t last_used = 0;
+        // A picture of one colour (a backdrop) keeps a texture of one pixel
+        // and is drawn as a filled rectangle of `colour`.
+        bool uniform = false;
+        SDL_Color colour{};
     };
+    // Bytes a raster holds.
+    static size_t held(const Raster& r);
+    // The raster's texture: the surface's pixels, or one pixel of its colour when uniform.
+    SDL_Texture* raster_texture(SDL_Surface* surface, bool uniform, SDL_Color colour);
     struct ImageTextures {
         bool prepared = false, failed = false, svg = false;
         // Kept to rasterise again at other sizes; shared with the worker's jobs.

@@ -119,6 +119,7 @@ void RasterWorker::run(Job& job) {
     job.surface = rw ? IMG_LoadSizedSVG_RW(rw, job.width, job.height) : nullptr;
     if (rw) SDL_RWclose(rw);
     job.opaque = job.surface && Painter::is_opaque(job.surface);
+    job.uniform = job.surface && Painter::is_uniform(job.surface, job.colour);
     job.ms = now_ms() - start;
 }
 
@@ -241,6 +242,32 @@ bool Painter::is_opaque(const SDL_Surface* surface) {
             if ((row[x] & f->Amask) != f->Amask) return false;
     }
     return true;
+}
+
+bool Painter::is_uniform(const SDL_Surface* surface, SDL_Color& colour) {
+    const SDL_PixelFormat* f = surface->format;
+    if (!f || f->BytesPerPixel != 4 || surface->w <= 0 || surface->h <= 0) return false;
+    const Uint32 first = *static_cast<const Uint32*>(surface->pixels);
+    for (int y = 0; y < surface->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
+                                                          size_t(y) * size_t(surface->pitch));
+        for (int x = 0; x < surface->w; ++x)
+            if (row[x] != first) return false;
+    }
+    SDL_GetRGBA(first, f, &colour.r, &colour.g, &colour.b, &colour.a);
+    return true;
+}
+
+size_t Painter::held(const Raster& r) { return r.uniform ? 4 : bytes_of(r.width, r.height); }
+
+SDL_Texture* Painter::raster_texture(SDL_Surface* surface, bool uniform, SDL_Color colour) {
+    if (!uniform) return make_texture(surface);
+    SDL_Surface* one = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!one) return nullptr;
+    *static_cast<Uint32*>(one->pixels) = SDL_MapRGBA(one->format, colour.r, colour.g, colour.b, colour.a);
+    SDL_Texture* t = make_texture(one);
+    SDL_FreeSurface(one);
+    return t;
 }
 
 SDL_Surface* Painter::load_surface(const World::ImageResource& image) {
@@ -394,7 +421,9 @@ const Painter::Raster* Painter::rasterise(ImageTextures& entry, const std::strin
     SDL_RWops* rw = SDL_RWFromConstMem(entry.svg_bytes->data(), int(entry.svg_bytes->size()));
     SDL_Surface* surface = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
     if (rw) SDL_RWclose(rw);
-    SDL_Texture* t = surface ? make_texture(surface) : nullptr;
+    SDL_Color colour{};
+    const bool uniform = surface && is_uniform(surface, colour);
+    SDL_Texture* t = surface ? raster_texture(surface, uniform, colour) : nullptr;
     const double took = now_ms() - start;
     raster_ms_this_frame_ += took;
     ++frame_rasters_;
@@ -407,7 +436,9 @@ const Painter::Raster* Painter::rasterise(ImageTextures& entry, const std::strin
         return nullptr;
     }
     entry.rasters.push_back({t, surface->w, surface->h, step, exact, is_opaque(surface), w, h, frame_});
-    bytes_ += bytes_of(surface->w, surface->h);
+    entry.rasters.back().uniform = uniform;
+    entry.rasters.back().colour = colour;
+    bytes_ += held(entry.rasters.back());
     SDL_FreeSurface(surface);
     return &entry.rasters.back();
 }
@@ -459,7 +490,7 @@ const Painter::Raster* Painter::keep(int id, RasterWorker::Job& job) {
     }
     pending_bytes_ -= std::min(pending_bytes_, bytes_of(it->w, it->h));
     entry->pending.erase(it);
-    SDL_Texture* t = surface ? make_texture(surface) : nullptr;
+    SDL_Texture* t = surface ? raster_texture(surface, job.uniform, job.colour) : nullptr;
     if (!t) {
         log_.error("desktop: cannot rasterise SVG image number " + std::to_string(id) + " at " +
                    std::to_string(job.width) + "x" + std::to_string(job.height) + ": " +
@@ -470,7 +501,9 @@ const Painter::Raster* Painter::keep(int id, RasterWorker::Job& job) {
     }
     entry->ms_per_mpixel = job.ms * 1e6 / double(std::max(1, surface->w * surface->h));
     entry->rasters.push_back({t, surface->w, surface->h, 0, true, job.opaque, job.width, job.height, frame_});
-    bytes_ += bytes_of(surface->w, surface->h);
+    entry->rasters.back().uniform = job.uniform;
+    entry->rasters.back().colour = job.colour;
+    bytes_ += held(entry->rasters.back());
     freed_since_give_back_ += bytes_of(surface->w, surface->h);
     SDL_FreeSurface(surface);
     return &entry->rasters.back();
@@ -521,8 +554,8 @@ void Painter::destroy(Raster& r) {
     if (!r.texture) return;
     SDL_DestroyTexture(r.texture);
     r.texture = nullptr;
-    bytes_ -= std::min(bytes_, bytes_of(r.width, r.height));
-    freed_since_give_back_ += bytes_of(r.width, r.height);
+    bytes_ -= std::min(bytes_, held(r));
+    freed_since_give_back_ += held(r);
 }
 
 void Painter::prefetch(World& world, const DrawList& upcoming) {
@@ -531,7 +564,7 @@ void Painter::prefetch(World& world, const DrawList& upcoming) {
     size_t kept = pending_bytes_;
     for (const auto& img : images_)
         for (const auto& r : img.rasters)
-            if (r.last_used == frame_) kept += bytes_of(r.width, r.height);
+            if (r.last_used == frame_) kept += held(r);
     for (const auto& t : texts_)
         if (t.second.last_used == frame_) kept += bytes_of(t.second.width, t.second.height);
     // Then, most wanted first while the budget has room: what is made
@@ -553,7 +586,7 @@ void Painter::prefetch(World& world, const DrawList& upcoming) {
         for (const auto& q : entry.pending)
             asked = asked || (std::abs(q.w - w) <= 1 && std::abs(q.h - h) <= 1);
         if (asked) continue;
-        const size_t size = made ? bytes_of(made->width, made->height) : bytes_of(w, h);
+        const size_t size = made ? held(*made) : bytes_of(w, h);
         if (budget_ > 0 && kept + size > budget_) break;
         kept += size;
         if (made)
@@ -775,6 +808,14 @@ void Painter::draw_item(World& world, const DrawList& list, const DrawItem& item
         texture = r->texture;
         opaque = r->opaque;
         snap(p, r->width, r->height);
+        if (r->uniform) {
+            // One colour: a plain quad of it, as the picture tints it.
+            const SDL_Color& k = r->colour;
+            const Color c{item.color.r * float(k.r) / 255, item.color.g * float(k.g) / 255,
+                          item.color.b * float(k.b) / 255, item.color.a * float(k.a) / 255};
+            blit_clipped(list, item, white_, p, c);
+            return;
+        }
     } else if (item.kind == DrawItem::Sprite) {
         return;
     } else {
