@@ -12,4 +12,12 @@ void give_back_free_memory() {
 #endif
 }
 
+void map_large_blocks_apart(size_t bytes) {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, int(bytes));
+#else
+    (void)bytes;
+#endif
+}
+
 }  // namespace eng

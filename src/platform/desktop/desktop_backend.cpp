@@ -16,6 +16,7 @@
 #include "ads_overlay.h"
 #include "desktop.h"
 #include "platform/http.h"
+#include "platform/memory.h"
 #include "platform/push.h"
 #include "platform/screenshot.h"
 #include "threaded_ads.h"
@@ -34,6 +35,8 @@ constexpr double kNoVsyncSeconds = 1.0 / 240;
 // this long, and a rewarded placeholder grants its reward after this long on screen.
 constexpr double kAdLoadSeconds = 1.5;
 constexpr double kAdRewardSeconds = 5;
+// Blocks of this size and more (a picture of 256 × 256 pixels) are mapped apart.
+constexpr size_t kOwnPagesBytes = size_t(256) << 10;
 
 bool is_pointer_event(const SDL_Event& e) {
     switch (e.type) {
@@ -204,6 +207,9 @@ bool DesktopBackend::open(Services& services, const BackendOptions& options) {
     img_up_ = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
     if (!img_up_) log.error(std::string("desktop: cannot start SDL_image for PNG: ") + IMG_GetError());
 
+    // Pixels of pictures and screens come and go with the texture budget:
+    // each in pages of its own, so what is let go leaves the resident size.
+    map_large_blocks_apart(kOwnPagesBytes);
     painter_ = std::make_unique<Painter>(renderer_, log);
     audio_ = std::make_unique<MixerAudio>(log);
     dialogs_ = std::make_unique<SdlDialogs>(log, scripted_);
