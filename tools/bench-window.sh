@@ -22,10 +22,21 @@ for size in 1280x720 1920x1080; do
         2>"$tmp/err" &
     runner=$!
     : >"$tmp/rss"
+    : >"$tmp/smaps"
     pid=
+    peak=0
     while kill -0 "$runner" 2>/dev/null; do
         [ -n "$pid" ] || pid=$(pgrep -n -f "^$exe --size $size --frame-stats" || true)
-        [ -n "$pid" ] && awk '/^VmRSS:/ { printf "%d\n", $2 / 1024 }' "/proc/$pid/status" >>"$tmp/rss" 2>/dev/null || true
+        if [ -n "$pid" ]; then
+            rss=$(awk '/^VmRSS:/ { printf "%d", $2 / 1024 }' "/proc/$pid/status" 2>/dev/null || true)
+            if [ -n "$rss" ]; then
+                echo "$rss" >>"$tmp/rss"
+                if [ "$rss" -gt "$peak" ]; then
+                    peak=$rss
+                    cp "/proc/$pid/smaps" "$tmp/smaps" 2>/dev/null || true
+                fi
+            fi
+        fi
         sleep 0.5
     done
     status=0
@@ -41,4 +52,23 @@ for size in 1280x720 1920x1080; do
         END { if (NR == 0) { print size ": no resident size read"; exit }
               half = r[int((NR + 1) / 2)]; last = r[NR]
               printf "%s: resident peak %d MiB, halfway %d MiB, at the end %d MiB (growth over the second half %+d MiB)\n", size, peak, half, last, last - half }' "$tmp/rss"
+    awk -v size="$size" '
+        /^[0-9a-f]+-[0-9a-f]+ / {
+            name = $6
+            for (i = 7; i <= NF; ++i) name = name " " $i
+            if (name == "[heap]") kind = "main heap"
+            else if (name ~ /SYSV|^\/dev\/shm/) kind = "window image"
+            else if (name == "") kind = "other anonymous"
+            else if (name ~ /^\[/) kind = "stacks"
+            else kind = "files"
+            next
+        }
+        /^Rss:/ { kb[kind] += $2 }
+        END {
+            if (length(kb) == 0) exit
+            line = size ": at the peak"
+            n = split("main heap,other anonymous,window image,files,stacks", order, ",")
+            for (i = 1; i <= n; ++i) line = line sprintf("%s %s %.1f MiB", i > 1 ? ";" : "", order[i], kb[order[i]] / 1024)
+            print line
+        }' "$tmp/smaps"
 done
