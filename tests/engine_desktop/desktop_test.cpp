@@ -418,6 +418,54 @@ TEST(DesktopWindow, CaptureBecomesATextureARawImageShows) {
     EXPECT_TRUE(near(p.at(940, 360), {0, 0, 255}, 6)) << "the captured svg sprite";
 }
 
+// A capture is kept through frames that draw over the window before
+// anything shows it, and a later capture replaces it.
+TEST(DesktopWindow, ACaptureOutlivesTheFramesDrawnAfterIt) {
+    NEED_DISPLAY();
+    GameRun run(true);
+    ASSERT_TRUE(run.opened) << run.log_text();
+    World& w = *run.world;
+    ASSERT_TRUE(run.runner->frame());
+    Capture cap = run.services.capture_frame();
+    ASSERT_TRUE(run.runner->frame());  // this frame is the capture
+    Object* room = w.find("Room");
+    room->set_active(false);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(run.runner->frame());  // empty frames, no capture
+
+    Object* shot = w.create("Shot");
+    shot->rect_size = {12.8f, 7.2f};
+    shot->raw_image = std::make_unique<RawImage>();
+    shot->raw_image->texture = cap.texture;
+    ASSERT_TRUE(run.runner->frame());
+    std::string file = run.dir.file("capture.png");
+    ASSERT_TRUE(run.services.save_capture_png(file)) << run.log_text();
+    Picture p(file);
+    ASSERT_TRUE(p.ok());
+    EXPECT_TRUE(near(p.at(290, 360), {255, 0, 0}, 6)) << "the red sprite of the captured frame";
+    EXPECT_TRUE(near(p.at(940, 360), {0, 0, 255}, 6)) << "the svg sprite of the captured frame";
+
+    // A capture of a frame that shows the last one, with the room gone:
+    // shown again, it still holds the room as the first capture had it.
+    run.services.capture_frame();
+    ASSERT_TRUE(run.runner->frame());
+    ASSERT_TRUE(run.runner->frame());
+    ASSERT_TRUE(run.services.save_capture_png(file)) << run.log_text();
+    Picture q(file);
+    ASSERT_TRUE(q.ok());
+    EXPECT_TRUE(near(q.at(290, 360), {255, 0, 0}, 6));
+    // Without the picture, a new capture is the empty screen.
+    shot->set_active(false);
+    run.services.capture_frame();
+    ASSERT_TRUE(run.runner->frame());
+    shot->set_active(true);
+    ASSERT_TRUE(run.runner->frame());
+    ASSERT_TRUE(run.services.save_capture_png(file)) << run.log_text();
+    Picture e(file);
+    ASSERT_TRUE(e.ok());
+    EXPECT_FALSE(near(e.at(290, 360), {255, 0, 0}, 40)) << "the old capture, not the new one";
+    for (const auto& l : run.services.log.lines()) EXPECT_NE(l.level, LogLevel::Error) << l.text;
+}
+
 TEST(DesktopWindow, ScreenshotToAFolderThatDoesNotExistFailsWithALogLine) {
     NEED_DISPLAY();
     GameRun run(true);

@@ -60,6 +60,20 @@ void AdOverlay::text(SDL_Renderer* renderer, const std::string& s, int size, SDL
     SDL_RenderCopyF(renderer, it->second, nullptr, &r);
 }
 
+namespace {
+ads::AdHandle full_screen(const ads::SimulatedAds& ads) {
+    ads::AdHandle full;
+    for (ads::Kind k :
+         {ads::Kind::AppOpen, ads::Kind::Interstitial, ads::Kind::Rewarded, ads::Kind::RewardedInterstitial})
+        if (!full) full = ads.showing(k);
+    return full;
+}
+}  // namespace
+
+bool AdOverlay::shows_anything(const ads::SimulatedAds& ads) {
+    return ads.showing(ads::Kind::Banner) || full_screen(ads);
+}
+
 void AdOverlay::draw(SDL_Renderer* renderer, const SDL_Rect& viewport, SDL_FPoint v,
                      const ads::SimulatedAds& ads, double reward_in) {
     if (renderer != renderer_) {
@@ -67,10 +81,7 @@ void AdOverlay::draw(SDL_Renderer* renderer, const SDL_Rect& viewport, SDL_FPoin
         renderer_ = renderer;
     }
     ads::AdHandle banner = ads.showing(ads::Kind::Banner);
-    ads::AdHandle full;
-    for (ads::Kind k :
-         {ads::Kind::AppOpen, ads::Kind::Interstitial, ads::Kind::Rewarded, ads::Kind::RewardedInterstitial})
-        if (!full) full = ads.showing(k);
+    ads::AdHandle full = full_screen(ads);
     if (!banner && !full) return;
 
     float scale = v.x > 0 ? float(viewport.w) / v.x : 1;

@@ -29,6 +29,8 @@ public:
     // grants it; < 0: granted).
     void draw(SDL_Renderer* renderer, const SDL_Rect& viewport, SDL_FPoint virtual_size,
               const ads::SimulatedAds& ads, double reward_in);
+    // Whether draw() would draw anything: a banner or a full-screen placeholder is up.
+    static bool shows_anything(const ads::SimulatedAds& ads);
     // Whether a point of the virtual screen is on the full-screen placeholder's close button.
     static bool on_close_button(SDL_FPoint virtual_point, SDL_FPoint virtual_size);
     // Frees the fonts and textures; before the renderer and SDL_ttf go.

@@ -72,6 +72,11 @@ private:
     Vec2 to_virtual(float window_x, float window_y) const;
     void handle_event(const SDL_Event& e, World& world, bool& edge);
     SDL_Texture* target_texture(SDL_Texture*& t, int w, int h);
+    // A texture of the window's pixel format, `w` × `h`, of SDL's `access`;
+    // `t` is made again when it is not.
+    SDL_Texture* window_texture(SDL_Texture*& t, int w, int h, int access);
+    // Copies the capture the window holds into capture_tex_.
+    void read_back_capture();
     void render(World& world, const DrawList& list, SDL_Texture* target, int w, int h);
     Capture capture();
     bool save_png(const std::string& path);
@@ -124,6 +129,13 @@ private:
     SDL_Texture* frame_tex_ = nullptr;
     SDL_Texture* capture_tex_ = nullptr;
     int capture_w_ = 0, capture_h_ = 0;
+    // The software renderer's window keeps its pixels from one frame to the next.
+    bool window_keeps_pixels_ = false;
+    // The last frame was a capture drawn straight into the window, in
+    // held_viewport_ of a window of held_out_w_ × held_out_h_ pixels.
+    bool window_holds_capture_ = false;
+    SDL_Rect held_viewport_{0, 0, 0, 0};
+    int held_out_w_ = 0, held_out_h_ = 0;
     SDL_Texture* shot_tex_ = nullptr;  // for PNG export at the virtual size
     const DrawList* last_list_ = nullptr;
     DrawList upcoming_;  // the images of what the game may show next
@@ -192,6 +204,7 @@ bool DesktopBackend::open(Services& services, const BackendOptions& options) {
     SDL_GetRendererInfo(renderer_, &info);
     // The software renderer has no vsync of its own, whatever it reports.
     vsync_ = !choice.software && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    window_keeps_pixels_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     // A scripted run is never capped (pace_frame): it steps 1/60 s a frame
     // as fast as the window draws, which only vsync can slow.
     capped_ = vsync_wanted_ && !vsync_ && !scripted_;
@@ -541,9 +554,37 @@ float DesktopBackend::frame_time() {
     return std::clamp(dt, 0.0f, kLongestFrame);
 }
 
+void DesktopBackend::read_back_capture() {
+    // The window's surface is made again when its size changes: then the
+    // frame is gone, and so is the capture.
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    if (w != held_out_w_ || h != held_out_h_) {
+        if (capture_tex_) SDL_DestroyTexture(capture_tex_);
+        capture_tex_ = nullptr;
+        return;
+    }
+    SDL_Texture* t =
+        window_texture(capture_tex_, held_viewport_.w, held_viewport_.h, SDL_TEXTUREACCESS_STREAMING);
+    void* pixels = nullptr;
+    int pitch = 0;
+    Uint32 format = 0;
+    SDL_QueryTexture(t, &format, nullptr, nullptr, nullptr);
+    if (!t || SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) return;
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderSetViewport(renderer_, nullptr);
+    if (SDL_RenderReadPixels(renderer_, &held_viewport_, format, pixels, pitch) != 0 && services_)
+        services_->log.error(std::string("desktop: cannot keep the screen capture: ") + SDL_GetError());
+    SDL_UnlockTexture(t);
+}
+
 SDL_Texture* DesktopBackend::target_texture(SDL_Texture*& t, int w, int h) {
-    int tw = 0, th = 0;
-    if (t && (SDL_QueryTexture(t, nullptr, nullptr, &tw, &th) != 0 || tw != w || th != h)) {
+    return window_texture(t, w, h, SDL_TEXTUREACCESS_TARGET);
+}
+
+SDL_Texture* DesktopBackend::window_texture(SDL_Texture*& t, int w, int h, int access) {
+    int tw = 0, th = 0, ta = 0;
+    if (t && (SDL_QueryTexture(t, nullptr, &ta, &tw, &th) != 0 || tw != w || th != h || ta != access)) {
         SDL_DestroyTexture(t);
         t = nullptr;
     }
@@ -553,7 +594,7 @@ SDL_Texture* DesktopBackend::target_texture(SDL_Texture*& t, int w, int h) {
         Uint32 format = SDL_GetWindowPixelFormat(window_);
         if (format == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_FOURCC(format))
             format = SDL_PIXELFORMAT_ARGB8888;
-        t = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);
+        t = SDL_CreateTexture(renderer_, format, access, w, h);
         if (!t) {
             if (services_)
                 services_->log.error(std::string("desktop: cannot make a frame texture: ") + SDL_GetError());
@@ -575,24 +616,54 @@ void DesktopBackend::present(World& world, const DrawList& list) {
     world_ = &world;
     last_list_ = &list;
     update_layout();  // cheap, and catches every change of the window's pixel size
+    bool shows_capture = false;
+    for (const DrawItem& item : list.items)
+        if (item.kind == DrawItem::RawImage && item.image == kCaptureTexture) shows_capture = true;
+    // With the software renderer the window keeps the last frame's pixels
+    // until this one draws over them: a capture is that frame, drawn
+    // straight into the window, and read back into a texture only when
+    // something is going to show it or a frame that is no capture is about
+    // to draw over it (the rooms ask for a capture every frame and rarely
+    // show it). The advertisements and the game's own cursor are drawn over
+    // the window, not the capture: while they show, a capture is drawn into a
+    // texture of its own as with other renderers.
+    const bool direct = window_keeps_pixels_ && soft_cursor_ < 0 && !AdOverlay::shows_anything(*ads_);
+    if (window_holds_capture_ && (shows_capture || !(capture_wanted_ && direct))) read_back_capture();
+    window_holds_capture_ = false;
     // The letter-box bars.
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_RenderSetViewport(renderer_, nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
+    if (capture_wanted_ && direct) {
+        SDL_RenderSetViewport(renderer_, &viewport_);
+        painter_->draw(world, list, capture_tex_, {float(viewport_.w), float(viewport_.h)});
+        SDL_RenderSetViewport(renderer_, nullptr);
+        window_holds_capture_ = true;
+        held_viewport_ = viewport_;
+        held_out_w_ = out_w_;
+        held_out_h_ = out_h_;
+        capture_w_ = viewport_.w;
+        capture_h_ = viewport_.h;
+        // The window holds the latest capture: the textures of older ones
+        // go, unless this frame shows one (a screenshot draws it again).
+        for (SDL_Texture** t : {&frame_tex_, shows_capture ? nullptr : &capture_tex_})
+            if (t && *t) {
+                SDL_DestroyTexture(*t);
+                *t = nullptr;
+            }
+    }
     // A frame that shows the last capture is drawn into a second texture,
-    // which then becomes the capture; one that does not (the rooms ask for a
-    // capture every frame and rarely show it) is drawn into the capture
-    // itself, and the second texture, a screen of pixels, is let go.
-    bool shows_capture = false;
-    if (capture_wanted_)
-        for (const DrawItem& item : list.items)
-            if (item.kind == DrawItem::RawImage && item.image == kCaptureTexture) shows_capture = true;
+    // which then becomes the capture; one that does not is drawn into the
+    // capture itself, and the second texture, a screen of pixels, is let go.
     SDL_Texture* frame =
-        capture_wanted_ ? target_texture(shows_capture ? frame_tex_ : capture_tex_, viewport_.w, viewport_.h)
-                        : nullptr;
-    if (frame) {
+        capture_wanted_ && !direct
+            ? target_texture(shows_capture ? frame_tex_ : capture_tex_, viewport_.w, viewport_.h)
+            : nullptr;
+    if (capture_wanted_ && direct) {
+        // Drawn above.
+    } else if (frame) {
         render(world, list, frame, viewport_.w, viewport_.h);
         SDL_RenderCopy(renderer_, frame, nullptr, &viewport_);
         if (shows_capture) {
