@@ -15,7 +15,7 @@ namespace checker {
 
 // A search this small ends within a few milliseconds on the house's
 // puzzles (docs/performance.md), so a hint's press stays a normal frame.
-inline constexpr size_t kMoveSolveBound = 30'000;
+inline constexpr size_t kMoveSolveBound = 20'000;
 
 struct NextMove {
     bool found = false;                // the solver found a way within its bound
