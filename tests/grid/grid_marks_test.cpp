@@ -204,10 +204,18 @@ TEST(GridMarks, ASelectedDrawerShowsThePlacesItMayGoAndViewShowsEveryMove) {
     for (int cell : {1, 2, 5, 6, 8, 10, 11, 12})
         EXPECT_FALSE(marked_around(r, 4, cell, marks)) << "cell " << cell;
 
-    // A refused second press clears the selection and its marks.
+    // A refused second press clears the selection, but shows again for a
+    // moment where the drawer may go, and says why nothing moved.
     r.tap_piece(4, 12);
     r.frames(1);
     EXPECT_NE(f->marking(), Grid_Frame::Marking::Selected);
+    EXPECT_EQ(f->marking(), Grid_Frame::Marking::Refused);
+    EXPECT_EQ(f->marks().cells, (CellList{3, 4, 7, 9}));
+    const auto again = drawn_marks(r, 4);
+    for (int cell : {4, 7, 9}) EXPECT_TRUE(marked_around(r, 4, cell, again)) << "cell " << cell;
+    EXPECT_TRUE(r.logged("say: It cannot go there: the gold frames show where it may."));
+    r.wait(2.2);
+    EXPECT_NE(f->marking(), Grid_Frame::Marking::Refused);
 
     // "view" with nothing selected: every drawer's moves for a few seconds.
     r.click(GridRoom::view(4) + "/view");
@@ -219,6 +227,19 @@ TEST(GridMarks, ASelectedDrawerShowsThePlacesItMayGoAndViewShowsEveryMove) {
     EXPECT_EQ(f->marks().steps.size(), every);
     r.wait(4.2);
     EXPECT_NE(f->marking(), Grid_Frame::Marking::Map);
+}
+
+// A gear that never swaps answers its press: a line, and the swaps there are.
+TEST(GridMarks, APieceThatNeverSwapsShowsTheOnesThatDo) {
+    GridRoom r;
+    Grid_Frame* f = r.open(10);  // Swap_Move: only cells 2, 6, 8 and 12 exchange
+    ASSERT_TRUE(f && f->ready());
+    hover(r, "Canvas/Bg1");
+    r.tap_piece(10, 1);
+    r.frames(1);
+    EXPECT_EQ(f->marking(), Grid_Frame::Marking::Map);
+    EXPECT_EQ(f->marks().cells, (CellList{2, 6, 8, 12}));
+    EXPECT_TRUE(r.logged("say: That one only moves with the buttons; the arrows show the ones that swap."));
 }
 
 TEST(GridMarks, AButtonShowsItsRingWhenHoveredAndWhileItsPiecesMove) {
