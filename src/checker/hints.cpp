@@ -166,7 +166,7 @@ LiveStep grid_step(const eng::Object& puzzle, const grid::Arrangement* from, con
         // the rule again, with a word on how to go about it.
         const std::string what = name.empty() ? std::string("the puzzle") : name;
         out.text = puzzle.rule.empty() ? "Bring a few pieces of " + what + " to their places, then ask again."
-                                       : "Bring a few pieces to their places, then ask again. " + puzzle.rule;
+                                       : "A few pieces at a time. " + puzzle.rule;
     }
     return out;
 }
@@ -319,6 +319,9 @@ const char* const kThinking = "Thinking\u2026";
 // A long hint's font and width against the scene's.
 constexpr float kLongTextScale = 0.82f;
 constexpr float kLongTextWiden = 1.35f;
+// Over an open view: the width, and the smallest font a long hint is set in.
+constexpr float kViewWiden = 1.1f;
+constexpr float kSmallestFont = 14.0f;
 
 // The time a hint stays up beyond `hint_seconds`: a second for every 25
 // characters past the 80 of a short hint.
@@ -376,6 +379,7 @@ void Hint_Button::describe(eng::TypeBuilder<Hint_Button>& t) {
     t.field("shown", &Hint_Button::shown);
     t.field("reveal_seconds", &Hint_Button::reveal_seconds);
     t.field("move_outline_seconds", &Hint_Button::move_outline_seconds);
+    t.field("view_grow", &Hint_Button::view_grow);
     t.field("long_press", &Hint_Button::long_press);
     t.field("revealed", &Hint_Button::revealed);
     t.method("hint_fun", &Hint_Button::hint_fun);
@@ -495,17 +499,30 @@ void Hint_Button::show_text(const std::string& text) {
         if (const eng::Object* panel = hint_text->find("panel")) panel_rect_ = panel->rect_size;
     }
     // A text of more than two lines is set a little smaller on a wider
-    // panel, so that a rule covers less of the view it is about.
+    // panel. Over a room the panel grows upwards to hold it; over an open
+    // view it stays clear of the view's panel, growing by `view_grow` at
+    // most, and the text is set as large as fits there.
     float f = font_size_, width = text_rect_.x;
+    auto lines_height = [&](float size) {
+        return static_cast<float>(wrapped_lines(text, width / size)) * size * eng::kTextLineHeightEm +
+               size * 0.3f;
+    };
+    const ::Global* g = ::Global::of(object());
+    const bool over_view = g && g->zoom;
     if (f > 0 && width > 0 && wrapped_lines(text, width / f) > 2) {
-        f *= kLongTextScale;
-        width *= kLongTextWiden;
+        if (over_view) {
+            width *= kViewWiden;
+            const float room = text_rect_.y + view_grow;
+            while (f > kSmallestFont && lines_height(f) > room) f -= 1;
+            // Past the smallest font the panel still keeps its place.
+            if (lines_height(f) > room) width = text_rect_.x * kLongTextWiden;
+        } else {
+            f *= kLongTextScale;
+            width *= kLongTextWiden;
+        }
     }
     float height = text_rect_.y;
-    if (f > 0 && width > 0) {
-        const int lines = wrapped_lines(text, width / f);
-        height = std::max(text_rect_.y, static_cast<float>(lines) * f * eng::kTextLineHeightEm + f * 0.3f);
-    }
+    if (f > 0 && width > 0) height = std::max(text_rect_.y, lines_height(f));
     const float grow = height - text_rect_.y, widen = width - text_rect_.x;
     hint_text->text->font_size = f;
     hint_text->rect_size = {width, height};

@@ -102,6 +102,7 @@ public:
     int step = -1;                     // the action that grade was about
     std::string shown;                 // the text last shown
     float reveal_seconds = 1.5f;
+    float view_grow = 0;             // how far a long hint's panel may grow upwards over an open view
     float move_outline_seconds = 4;  // how long the third grade outlines the controls of a move
     float long_press = 0.6f;
     int revealed = 0;  // hotspots outlined by the last reveal

@@ -873,6 +873,8 @@ TEST(Hints, AlongTheWalkthrough) {
     eng::Object* bar = w.find("Canvas/inventory");
     ASSERT_NE(bar, nullptr);
     Hint_Button* button = w.create("hint_btn", bar)->add<Hint_Button>();
+    button->hint_text = w.find("Canvas/inventory/hint_text");  // the panel a player reads
+    ASSERT_NE(button->hint_text, nullptr);
     engine.begin();
     button->finish_now();  // the table a game makes over its first frames
 
@@ -935,8 +937,16 @@ TEST(Hints, AlongTheWalkthrough) {
             EXPECT_EQ(button->shown, grade == 3 ? live.text : h.grade(grade)) << "before " << line;
             EXPECT_EQ(wrong_words(button->shown, m, now, names), "")
                 << "before " << line << ": " << button->shown;
+            // However long, the hint's panel keeps off the view's panel and
+            // what is pressed there (what else moves there at the moment is
+            // the walkthrough's to check).
+            ASSERT_TRUE(driver.run_text("frames 1").ok);
+            const eng::DriverResult readable = driver.run_text("expect readable");
+            EXPECT_EQ(readable.message.find("hint_text/panel"), std::string::npos)
+                << "before " << line << ", grade " << grade << ": " << readable.message;
         }
         if (!live.presses.empty()) ++moves_told;
+        button->hint_hide_fun();  // the walkthrough goes on as a player who has read it
         ++hints;
         run();
     }
