@@ -154,11 +154,12 @@ int first_step_by_table(const Model& m, const WayTable& t, const State& now) {
 }  // namespace
 
 LiveStep grid_step(const eng::Object& puzzle, const grid::Arrangement* from, const std::string& name,
-                   size_t bound) {
+                   size_t bound, int toward) {
     LiveStep out;
-    const NextMove next = next_grid_move(puzzle, from, bound);
+    const NextMove next = next_grid_move(puzzle, from, bound, toward);
     out.presses = next.presses;
     out.puzzle = puzzle.path();
+    out.toward = next.toward;
     if (next.found) {
         out.text = next.text;
     } else {
@@ -171,7 +172,7 @@ LiveStep grid_step(const eng::Object& puzzle, const grid::Arrangement* from, con
     return out;
 }
 
-LiveStep live_step(const Model& m, const Hint& h, const eng::World& live) {
+LiveStep live_step(const Model& m, const Hint& h, const eng::World& live, int toward) {
     LiveStep out;
     if (!h.found || h.action < 0) return out;
     const Action& a = m.actions[static_cast<size_t>(h.action)];
@@ -181,7 +182,7 @@ LiveStep live_step(const Model& m, const Hint& h, const eng::World& live) {
     if (!kind || !kind->grid || !m.puzzles[static_cast<size_t>(a.puzzle)].hint.empty()) return out;
     const eng::Object* running = live.find(a.object->path());
     const grid::Arrangement* from = running ? live_arrangement(*running) : nullptr;
-    return grid_step(*a.object, from, Words{m}.puzzle(a), kMoveSolveBound);
+    return grid_step(*a.object, from, Words{m}.puzzle(a), kMoveSolveBound, toward);
 }
 
 Hint hint_for(const Model& m, const State& now, size_t bound, int here, const WayTable* table) {
@@ -473,7 +474,12 @@ void Hint_Button::hint_fun() {
     if (grade == 3) {
         // The exact step as the game stands: a grid puzzle's next move from
         // its pieces as they are now, its controls outlined in the open view.
-        const checker::LiveStep live = checker::live_step(loaded_->model, h, world());
+        // A stepping stone told before for the same puzzle is kept while the
+        // player walks to it, so the moves told one after another get on.
+        const checker::LiveStep live =
+            checker::live_step(loaded_->model, h, world(), h.action == stone_step_ ? stone_ : 0);
+        stone_step_ = h.action;
+        stone_ = live.toward;
         shown = live.text;
         outline_controls(live);
     }

@@ -74,14 +74,16 @@ struct LiveStep {
     std::string text;
     std::vector<std::string> presses;  // the objects to press, by name under `puzzle`
     std::string puzzle;                // the puzzle's path
+    int toward = 0;  // the stepping stone the move leads to (0: the end; see next_grid_move)
 };
-LiveStep live_step(const Model& m, const Hint& h, const eng::World& live);
+// `toward`: the stone the last step told for the same puzzle (0: none).
+LiveStep live_step(const Model& m, const Hint& h, const eng::World& live, int toward = 0);
 // The same for a grid puzzle as the scene file has it (`puzzle`, its pieces
 // on their home places), standing in `from` (nullptr: its start); `name`:
 // what the player calls it; `bound`: the arrangements the search may look at
 // (0: none, the rule's step only).
 LiveStep grid_step(const eng::Object& puzzle, const grid::Arrangement* from, const std::string& name,
-                   size_t bound);
+                   size_t bound, int toward = 0);
 
 }  // namespace checker
 
@@ -128,6 +130,8 @@ private:
     double press_start_ = 0;
     eng::Vec2 press_at_{};
     bool long_done_ = true;
+    int stone_step_ = -1;          // the step a grid puzzle's stepping stone was told for
+    int stone_ = 0;                // that stone (see checker::next_grid_move)
     bool hint_waiting_ = false;    // a press came before the table was made
     bool reveal_waiting_ = false;  // so did a reveal
     // Takes the making of the model and table one part further within about

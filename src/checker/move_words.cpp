@@ -94,7 +94,7 @@ struct Board {
 
 }  // namespace
 
-NextMove next_grid_move(const eng::Object& puzzle, const grid::Arrangement* from, size_t bound) {
+NextMove next_grid_move(const eng::Object& puzzle, const grid::Arrangement* from, size_t bound, int toward) {
     NextMove out;
     grid::Grid g;
     std::string error;
@@ -104,9 +104,26 @@ NextMove next_grid_move(const eng::Object& puzzle, const grid::Arrangement* from
         out.solved = true;
         return out;
     }
-    const grid::Solution s = grid::solve(g, a, bound);
-    if (s.status != grid::Solution::Status::Solved || s.moves.empty()) return out;
+    // A way to an arrangement with `stone` pieces in place (0: to the end).
+    grid::Solution s;
+    auto way_to = [&](int stone) {
+        grid::Grid nearer = g;
+        if (stone > 0) nearer.check.need = stone;
+        s = grid::solve(nearer, a, bound);
+        const bool found = s.status == grid::Solution::Status::Solved && !s.moves.empty();
+        if (found) out.toward = stone;
+        return found;
+    };
+    // While a stone told before is ahead, the way to it (one search a press);
+    // else the way to the end, and when that is beyond the search, a stone of
+    // one more piece in place. A puzzle judged by sums has no such count.
+    const bool counts = g.check.kind != grid::Check::Kind::Rows15;
+    const int here = counts ? grid::matching(g, a) : 0;
+    const bool ahead = counts && toward > here && toward < g.check.need;
+    if (!(ahead && way_to(toward)) && !way_to(0) && !(counts && here + 1 < g.check.need && way_to(here + 1)))
+        return out;
     const grid::Move& m = s.moves.front();
+    out.move = m;
     const bool several_empty = std::count(g.empty.begin(), g.empty.end(), true) > 1;
     out.presses = grid::presses(g, a, {m}, several_empty);
     const Board b(puzzle, g.pieces);

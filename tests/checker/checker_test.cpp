@@ -807,7 +807,7 @@ TEST(Hints, APressBeforeTheTableThinksThenAnswers) {
 // from its end: the solver's next move in words the player reads on the
 // pieces and buttons, naming controls that exist, and one that brings the
 // end a move nearer. Far from the end, where the search a press may make
-// does not reach it, the hint falls back to the puzzle's rule.
+// does not reach it, the hint tells a move to a stepping stone instead.
 TEST(Hints, TellTheNextMoveOfTheTowersGridPuzzles) {
     eng::Engine engine;
     engine.services.log.sink = nullptr;
@@ -852,12 +852,53 @@ TEST(Hints, TellTheNextMoveOfTheTowersGridPuzzles) {
         ASSERT_TRUE(next.has_value()) << told.text;
         EXPECT_EQ(grid::solve(g, *next).moves.size(), 2u) << told.text;
         // From the start the search of a press does not reach the end (but
-        // for the painting, a short one): the rule is told instead.
+        // for the painting, a short one): a move to a stepping stone is told,
+        // one more piece in place; with no search at all, the rule.
         const checker::LiveStep far = checker::grid_step(*p, nullptr, p->title, checker::kMoveSolveBound);
+        ASSERT_FALSE(far.presses.empty()) << far.text;
+        for (const std::string& name : far.presses) EXPECT_NE(p->find(name), nullptr) << name;
         if (std::string(c.puzzle) != "Canvas/Zoom/zoom45/puzzle") {
-            EXPECT_TRUE(far.presses.empty()) << far.text;
-            EXPECT_NE(far.text.find(p->rule), std::string::npos) << far.text;
+            EXPECT_GT(far.toward, 0) << far.text;
         }
+        const checker::LiveStep none = checker::grid_step(*p, nullptr, p->title, 0);
+        EXPECT_TRUE(none.presses.empty()) << none.text;
+        EXPECT_NE(none.text.find(p->rule), std::string::npos) << none.text;
+    }
+}
+
+// A player stuck at the start of a tower puzzle who follows every move the
+// hint tells, asking again after each, solves it: where the end is beyond
+// the search of a press, each move leads to a stepping stone of one more
+// piece in place, and a stone once told is kept until it is reached.
+TEST(Hints, MovesToldOneAfterAnotherSolveTheTowersGridPuzzles) {
+    eng::Engine engine;
+    engine.services.log.sink = nullptr;
+    ASSERT_TRUE(engine.start(game::setup(std::string(ESCAPE_ASSET_DIR) + "/scene.json"),
+                             eng::make_headless_backend()));
+    for (const char* path :
+         {"Canvas/Zoom/zoom46/puzzle", "Canvas/Zoom/zoom47/puzzle", "Canvas/Zoom/zoom48/puzzle"}) {
+        SCOPED_TRACE(path);
+        const eng::Object* p = engine.world->find(path);
+        ASSERT_NE(p, nullptr);
+        grid::Grid g;
+        std::string error;
+        ASSERT_TRUE(grid::puzzle_rules(*p, g, error)) << error;
+        grid::Arrangement a = g.start;
+        int toward = 0, moves = 0;
+        bool stone_told = false;
+        for (; moves < 400; ++moves) {
+            const checker::NextMove next = checker::next_grid_move(*p, &a, checker::kMoveSolveBound, toward);
+            if (next.solved) break;
+            ASSERT_TRUE(next.found) << "no move told after " << moves << " moves";
+            ASSERT_FALSE(next.presses.empty());
+            stone_told = stone_told || next.toward > 0;
+            const auto after = grid::apply(g, a, next.move);
+            ASSERT_TRUE(after.has_value());
+            a = *after;
+            toward = next.toward;
+        }
+        EXPECT_TRUE(grid::solved(g, a)) << "not solved after " << moves << " moves";
+        EXPECT_TRUE(stone_told);  // from the start the end is beyond one press's search
     }
 }
 

@@ -481,6 +481,8 @@ bool single_goal(const Search& s, std::string& goal) {
             ++placed[static_cast<size_t>(l)];
         }
     } else if (c.kind == Check::Kind::GroupSets) {
+        // Fewer pieces needed than there are: many arrangements end it.
+        if (c.need < n) return false;
         for (int p = 1; p <= n; ++p) {
             const int grp = p < static_cast<int>(c.group_of.size()) ? c.group_of[static_cast<size_t>(p)] : -1;
             if (grp < 0 || grp >= static_cast<int>(c.group_cells.size())) return false;
