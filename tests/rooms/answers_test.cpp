@@ -189,6 +189,43 @@ TEST(Answers, EveryLineOfEveryRoomIsSaidWhereItStands) {
     EXPECT_EQ(rooms_with_lines, 9);
 }
 
+// A solved puzzle's spot opens nothing any more; pressed, its solved look
+// says so, in the room it stands in, after a restart as well as live.
+TEST(Answers, EverySolvedSpotSaysItIsDone) {
+    Room r;
+    r.enter([](Global& g) {
+        for (int z = 31; z <= 50; ++z) g.code_arr[z] = true;
+        for (int h = 9; h <= 12; ++h)
+            g.hit_arr[h] = true;  // the gems in the great clock show the tower's spots
+    });
+    int spots = 0;
+    for (int n = 5; n <= 9; ++n) {
+        go_to_room(r, n);
+        r.frames(1);  // a spot a board shows starts a frame after the board
+        const std::string room = "Canvas/Bg" + std::to_string(n);
+        for (eng::Object* spot : r.find(room)->children()) {
+            const int z = spot->name.rfind("zoom", 0) == 0 ? std::atoi(spot->name.c_str() + 4) : 0;
+            eng::Object* done = spot->find("object");
+            if (!spot->get<Zoom_Touch>() || z < 31 || z > 50 || !done) continue;
+            ++spots;
+            const std::string path = room + "/" + spot->name;
+            ASSERT_TRUE(done->active_in_hierarchy()) << path << " does not show solved";
+            const Press_Line* line = done->get<Press_Line>();
+            ASSERT_NE(line, nullptr) << path << " has no line once solved";
+            const int said = r.log_count("say: " + line->line);
+            r.click(path);
+            EXPECT_EQ(r.log_count("say: " + line->line), said + 1) << path;
+            EXPECT_FALSE(r.g().zoom) << path << " opened its view";
+            r.wait(0.6);
+        }
+        r.find(room)->set_active(false);
+        r.find("Canvas/Bg1")->set_active(true);
+        r.g().current_bg = 1;
+        r.frames(1);
+    }
+    EXPECT_EQ(spots, 19);
+}
+
 // The letter leaves the bar when the brass key is taken (its words stay in
 // the notebook), and the player is told so; a letter never read stays.
 TEST(Answers, TheLetterGoesWithALineWhenTheBrassKeyIsTaken) {
