@@ -279,7 +279,7 @@ std::string usage_text() {
            "                       figures (median, p99, worst, frames over 16.7 and 33 ms) to\n"
            "                       stderr and the log\n"
            "  --texture-budget MIB keep the images' rasters and textures under MIB mebibytes\n"
-           "                       (default: eight screens of the window, at least 40); those\n"
+           "                       (default: nine screens of the window, at least 40); those\n"
            "                       drawn longest ago are made again when needed\n"
            "  --check [SCENE]      check the scene (default: the bundled one) and exit: 0 nothing\n"
            "                       stands in a player's way, 1 a finding blocks progress, 2 the\n"

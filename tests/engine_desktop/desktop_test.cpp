@@ -891,11 +891,14 @@ TEST(DesktopPainter, OnlyWhatCanShowIsDrawn) {
         EXPECT_EQ(at(640, 360), 0x00ff00u) << "the cover";
         EXPECT_EQ(at(1140, 360), 0xff0000u) << "drawn after the cover, so in front of it";
         // Pictures of one colour hold a pixel each, not a screen of them:
-        // what is held is the top's small raster (its soft edge is not one colour).
-        EXPECT_LT(painter.bytes_held(), size_t(64) << 10);
+        // what is held is the top's small rasters (its soft edge is not one
+        // colour; a frame with time to spare makes it in a size step first,
+        // then at its exact size).
+        EXPECT_LT(painter.bytes_held(), size_t(128) << 10);
         // The cover, the top and the red under the cover (drawn in the first
         // frame, before the cover's raster was there); none for the one below the screen.
-        EXPECT_EQ(painter.texture_count(), 3u);
+        EXPECT_GE(painter.texture_count(), 3u);
+        EXPECT_LE(painter.texture_count(), 4u);
         const uint64_t hidden = painter.hidden_items();
         EXPECT_GE(hidden, 1u);
 

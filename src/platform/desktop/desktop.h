@@ -160,6 +160,9 @@ private:
         std::vector<Pending> pending;  // exact rasters the worker is making
         double ms_per_mpixel = 0;      // the last rasterisation's speed, 0 before one
         int natural_width = 0, natural_height = 0;
+        // Rasterised at its own size it is not of one colour: no use looking
+        // again before a large rasterisation.
+        bool several_colours = false;
         std::vector<Raster> rasters;  // a PNG has one, at its natural size
         // Pixel sizes asked for without an exact raster, this frame and the
         // last: a size asked for twice in a row is holding still and gets one.

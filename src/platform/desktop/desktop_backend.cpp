@@ -228,13 +228,14 @@ bool DesktopBackend::open(Services& services, const BackendOptions& options) {
     dialogs_ = std::make_unique<SdlDialogs>(log, scripted_);
     dialogs_->set_window(window_);
     update_layout();
-    // By default room for eight screens of the window's pictures (a room,
+    // By default room for nine screens of the window's pictures (a room,
     // the rooms and views one step from it, the bar and the views' frame;
-    // backdrops of one colour and what waits off the view hold none), and
-    // never less than 40 MiB: 40 MiB at 1280 × 720, 63 MiB at 1920 × 1080.
+    // backdrops of one colour and what waits off the view hold none): the
+    // gallery, a room of eight spots, with its neighbours needs that much.
+    // Never less than 40 MiB: 40 MiB at 1280 × 720, 71 MiB at 1920 × 1080.
     painter_->set_budget(options.texture_budget > 0
                              ? options.texture_budget
-                             : std::max(size_t(40) << 20, size_t(8) * size_t(out_w_) * size_t(out_h_) * 4));
+                             : std::max(size_t(40) << 20, size_t(9) * size_t(out_w_) * size_t(out_h_) * 4));
 
     // Advertisements are served to the Android build only. In a player's
     // window they load on their own; in a scripted one the driver decides.

@@ -418,15 +418,40 @@ const Painter::Raster* Painter::raster_for(int id, ImageTextures& entry, const s
 const Painter::Raster* Painter::rasterise(ImageTextures& entry, const std::string& name, int w, int h,
                                           int step, bool exact) {
     double start = now_ms();
-    SDL_RWops* rw = SDL_RWFromConstMem(entry.svg_bytes->data(), int(entry.svg_bytes->size()));
-    SDL_Surface* surface = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
-    if (rw) SDL_RWclose(rw);
+    // A picture of one colour at its own size (a veil, a plain backdrop) is
+    // of that colour at any size: found so at that size, it is never made
+    // large, which for a full-window one took a whole frame's time.
+    const int nw = std::max(1, entry.natural_width), nh = std::max(1, entry.natural_height);
+    SDL_Surface* surface = nullptr;
+    if (!entry.several_colours && int64_t(w) * h >= 16 * int64_t(nw) * nh) {
+        SDL_RWops* rw = SDL_RWFromConstMem(entry.svg_bytes->data(), int(entry.svg_bytes->size()));
+        surface = rw ? IMG_LoadSizedSVG_RW(rw, nw, nh) : nullptr;
+        if (rw) SDL_RWclose(rw);
+        SDL_Color small_colour{};
+        if (surface && !is_uniform(surface, small_colour)) {
+            entry.several_colours = true;
+            SDL_FreeSurface(surface);
+            surface = nullptr;
+        }
+    }
+    if (!surface) {
+        SDL_RWops* rw = SDL_RWFromConstMem(entry.svg_bytes->data(), int(entry.svg_bytes->size()));
+        surface = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
+        if (rw) SDL_RWclose(rw);
+    }
     SDL_Color colour{};
     const bool uniform = surface && is_uniform(surface, colour);
     SDL_Texture* t = surface ? raster_texture(surface, uniform, colour) : nullptr;
     const double took = now_ms() - start;
     raster_ms_this_frame_ += took;
     ++frame_rasters_;
+    // A picture made in the frame that draws it is what a stall on entering
+    // a room or view comes from: the log names the long ones.
+    if (took > 8)
+        log_.info("desktop: rasterised \"" + name + "\" at " + std::to_string(w) + "x" + std::to_string(h) +
+                  " in the frame (" + std::to_string(int(took)) + " ms)");
+    // (Timed at its own size, a small picture's speed overstates what a
+    // large one costs: a guess on the safe side.)
     if (surface) entry.ms_per_mpixel = took * 1e6 / double(std::max(1, surface->w * surface->h));
     if (!t) {
         log_.error("desktop: cannot rasterise SVG image \"" + name + "\" at " + std::to_string(w) + "x" +
@@ -435,7 +460,15 @@ const Painter::Raster* Painter::rasterise(ImageTextures& entry, const std::strin
         if (entry.rasters.empty()) entry.failed = true;
         return nullptr;
     }
-    entry.rasters.push_back({t, surface->w, surface->h, step, exact, is_opaque(surface), w, h, frame_});
+    // A picture of one colour made at its own size stands for the size asked
+    // (the picture keeps its aspect inside it).
+    int made_w = surface->w, made_h = surface->h;
+    if (uniform && surface->w < w) {
+        const float fit = std::min(float(w) / float(nw), float(h) / float(nh));
+        made_w = std::max(1, int(std::lround(float(nw) * fit)));
+        made_h = std::max(1, int(std::lround(float(nh) * fit)));
+    }
+    entry.rasters.push_back({t, made_w, made_h, step, exact, is_opaque(surface), w, h, frame_});
     entry.rasters.back().uniform = uniform;
     entry.rasters.back().colour = colour;
     bytes_ += held(entry.rasters.back());
@@ -607,7 +640,8 @@ void Painter::hold_budget() {
     for (auto& img : images_)
         if (img.svg)
             for (auto& r : img.rasters)
-                if (r.last_used < frame_) candidates.push_back({r.last_used, &r, texts_.end()});
+                // One pixel freed would cost a rasterisation to make again.
+                if (r.last_used < frame_ && !r.uniform) candidates.push_back({r.last_used, &r, texts_.end()});
     for (auto it = texts_.begin(); it != texts_.end(); ++it)
         if (it->second.last_used < frame_) candidates.push_back({it->second.last_used, nullptr, it});
     std::sort(candidates.begin(), candidates.end(),
