@@ -468,6 +468,12 @@ void Hint_Button::hint_fun() {
     if (h.action != step) {
         step = h.action;
         grade = 0;
+        // Already in the view where the step is made, where it lies is no
+        // news: the first press tells what to do there.
+        if (h.action >= 0) {
+            const checker::Action& a = loaded_->model.actions[static_cast<size_t>(h.action)];
+            if (a.zoom > 0 && g->zoom && g->current_zoom == a.zoom) grade = 1;
+        }
     }
     if (grade < 3) ++grade;
     shown = h.grade(grade);

@@ -972,7 +972,9 @@ TEST(Hints, AlongTheWalkthrough) {
         // The third grade is the step as the game stands: a grid puzzle's
         // next move from its pieces as they are, in the player's words too.
         const checker::LiveStep live = checker::live_step(m, h, w);
-        for (int grade = 1; grade <= 3; ++grade) {
+        // In the view where the step is made, the first press skips where it lies.
+        const bool in_its_view = a.zoom > 0 && g->zoom && g->current_zoom == a.zoom;
+        for (int grade = in_its_view ? 2 : 1; grade <= 3; ++grade) {
             button->hint_fun();
             EXPECT_EQ(button->grade, grade);
             EXPECT_EQ(button->shown, grade == 3 ? live.text : h.grade(grade)) << "before " << line;
