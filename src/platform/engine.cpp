@@ -35,7 +35,12 @@ bool Runner::frame() {
     using clock = std::chrono::steady_clock;
     const auto start = clock::now();
     const bool go_on = run_frame();
-    stats->add(std::chrono::duration<double, std::milli>(clock::now() - start).count());
+    const double ms = std::chrono::duration<double, std::milli>(clock::now() - start).count();
+    // A frame over the slower goal is named, so the log shows what it did.
+    if (stats->frames() > 0 && ms > 33.0)
+        world_.log().info("frame-stats: frame " + std::to_string(stats->frames()) + " took " +
+                          std::to_string(int(ms)) + " ms");
+    stats->add(ms);
     return go_on;
 }
 
