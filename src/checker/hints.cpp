@@ -536,9 +536,12 @@ void Hint_Button::show_text(const std::string& text) {
     float height = text_rect_.y;
     if (f > 0 && width > 0) height = std::max(text_rect_.y, lines_height(f));
     const float grow = height - text_rect_.y, widen = width - text_rect_.x;
+    // Over a view a widened panel moves towards the middle, up to the middle,
+    // so it keeps its right end off the view's skip button at the corner.
+    const float shift = over_view && widen > 0 && text_at_.x > 0 ? -std::min(widen / 2, text_at_.x) : 0.0f;
     hint_text->text->font_size = f;
     hint_text->rect_size = {width, height};
-    hint_text->local_position = {text_at_.x, text_at_.y + grow / 2, text_at_.z};
+    hint_text->local_position = {text_at_.x + shift, text_at_.y + grow / 2, text_at_.z};
     if (eng::Object* panel = hint_text->find("panel"))
         panel->rect_size = {panel_rect_.x + widen, panel_rect_.y + grow};
     hint_text->text->text = text;
