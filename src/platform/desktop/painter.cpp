@@ -39,6 +39,14 @@ constexpr double kSmallRasterPixels = 256.0 * 256.0;
 constexpr size_t kGiveBackBytes = size_t(16) << 20;
 
 size_t bytes_of(int w, int h) { return size_t(std::max(w, 0)) * size_t(std::max(h, 0)) * 4; }
+
+// An SVG file's bytes drawn at w x h pixels; nullptr when they cannot be.
+SDL_Surface* svg_surface(const std::vector<unsigned char>& svg, int w, int h) {
+    SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), int(svg.size()));
+    SDL_Surface* surface = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    return surface;
+}
 // Text larger than this is drawn scaled from this size.
 constexpr int kMaxFontPixels = 400;
 
@@ -115,9 +123,7 @@ RasterWorker::~RasterWorker() {
 
 void RasterWorker::run(Job& job) {
     const double start = now_ms();
-    SDL_RWops* rw = SDL_RWFromConstMem(job.svg->data(), int(job.svg->size()));
-    job.surface = rw ? IMG_LoadSizedSVG_RW(rw, job.width, job.height) : nullptr;
-    if (rw) SDL_RWclose(rw);
+    job.surface = svg_surface(*job.svg, job.width, job.height);
     job.opaque = job.surface && Painter::is_opaque(job.surface);
     job.uniform = job.surface && Painter::is_uniform(job.surface, job.colour);
     job.ms = now_ms() - start;
@@ -424,9 +430,7 @@ const Painter::Raster* Painter::rasterise(ImageTextures& entry, const std::strin
     const int nw = std::max(1, entry.natural_width), nh = std::max(1, entry.natural_height);
     SDL_Surface* surface = nullptr;
     if (!entry.several_colours && int64_t(w) * h >= 16 * int64_t(nw) * nh) {
-        SDL_RWops* rw = SDL_RWFromConstMem(entry.svg_bytes->data(), int(entry.svg_bytes->size()));
-        surface = rw ? IMG_LoadSizedSVG_RW(rw, nw, nh) : nullptr;
-        if (rw) SDL_RWclose(rw);
+        surface = svg_surface(*entry.svg_bytes, nw, nh);
         SDL_Color small_colour{};
         if (surface && !is_uniform(surface, small_colour)) {
             entry.several_colours = true;
@@ -434,11 +438,7 @@ const Painter::Raster* Painter::rasterise(ImageTextures& entry, const std::strin
             surface = nullptr;
         }
     }
-    if (!surface) {
-        SDL_RWops* rw = SDL_RWFromConstMem(entry.svg_bytes->data(), int(entry.svg_bytes->size()));
-        surface = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
-        if (rw) SDL_RWclose(rw);
-    }
+    if (!surface) surface = svg_surface(*entry.svg_bytes, w, h);
     SDL_Color colour{};
     const bool uniform = surface && is_uniform(surface, colour);
     SDL_Texture* t = surface ? raster_texture(surface, uniform, colour) : nullptr;
